@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Cliffhop needs to build, test and run, when any is missing.
+# Sourced by ./play and ./test.
+cliffhop_packages=(
+  g++ cmake make pkg-config
+  libsdl1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
+  libgtest-dev fonts-dejavu-core fonts-dejavu-extra
+  vorbis-tools
+)
+cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox)
+
+cliffhop_install() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}

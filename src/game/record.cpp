@@ -1,0 +1,142 @@
+// The game record (running game and player settings in one 100-byte record), the ship and the per-game counters.
+#include "game/record.h"
+
+#include <cstring>
+
+#include "shell/tables.h"
+
+GameRecord gameRecord;
+Ship ship;
+
+int32_t secondTimer = 0;
+int32_t scrollRequest = 0;
+uint8_t inputByte = 0;
+uint8_t lastInputByte = 0;
+int32_t inputRunLength = 0;
+int32_t recorderRestart = 0;
+int32_t savedSkill = 0;
+int32_t joyMusicLatch = 0;
+
+namespace {
+
+void put32(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+void put16(uint8_t* p, uint16_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+int32_t get32(const uint8_t* p)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint16_t get16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+}  // namespace
+
+GameRecordBytes game_record_to_bytes(const GameRecord& r)
+{
+    GameRecordBytes b{};
+    uint8_t* p = b.data();
+    put32(p + 0, static_cast<uint32_t>(r.height));
+    put32(p + 4, static_cast<uint32_t>(r.level));
+    put32(p + 8, static_cast<uint32_t>(r.timeLeft));
+    put32(p + 12, static_cast<uint32_t>(r.lives));
+    std::memcpy(p + 16, r.unused, sizeof r.unused);
+    put32(p + 28, static_cast<uint32_t>(r.score));
+    put32(p + 32, static_cast<uint32_t>(r.gameMode));
+    put16(p + 36, r.exhaustColourGroup);
+    put16(p + 38, r.shipColour);
+    put32(p + 40, static_cast<uint32_t>(r.skill));
+    put16(p + 44, static_cast<uint16_t>(r.sfxVolume));
+    put16(p + 46, static_cast<uint16_t>(r.musicVolume));
+    put32(p + 48, static_cast<uint32_t>(r.playMode));
+    put32(p + 52, static_cast<uint32_t>(r.recordSlot));
+    put32(p + 56, static_cast<uint32_t>(r.speedLimit));
+    std::memcpy(p + 60, r.playerName, sizeof r.playerName);
+    put32(p + 72, static_cast<uint32_t>(r.particleGravityX));
+    put32(p + 76, static_cast<uint32_t>(r.particleGravityY));
+    put32(p + 80, static_cast<uint32_t>(r.shipGravityX));
+    put32(p + 84, static_cast<uint32_t>(r.shipGravityY));
+    put32(p + 88, static_cast<uint32_t>(r.spareSetting));
+    put32(p + 92, static_cast<uint32_t>(r.bombEnabled));
+    put32(p + 96, static_cast<uint32_t>(r.bombCount));
+    return b;
+}
+
+void game_record_from_bytes(GameRecord& r, const uint8_t* data, size_t n)
+{
+    GameRecordBytes b = game_record_to_bytes(r);
+    if (n > b.size())
+        n = b.size();
+    std::memcpy(b.data(), data, n);
+    const uint8_t* p = b.data();
+    r.height = get32(p + 0);
+    r.level = get32(p + 4);
+    r.timeLeft = get32(p + 8);
+    r.lives = get32(p + 12);
+    std::memcpy(r.unused, p + 16, sizeof r.unused);
+    r.score = get32(p + 28);
+    r.gameMode = get32(p + 32);
+    r.exhaustColourGroup = get16(p + 36);
+    r.shipColour = get16(p + 38);
+    r.skill = get32(p + 40);
+    r.sfxVolume = static_cast<int16_t>(get16(p + 44));
+    r.musicVolume = static_cast<int16_t>(get16(p + 46));
+    r.playMode = get32(p + 48);
+    r.recordSlot = get32(p + 52);
+    r.speedLimit = get32(p + 56);
+    std::memcpy(r.playerName, p + 60, sizeof r.playerName);
+    r.particleGravityX = get32(p + 72);
+    r.particleGravityY = get32(p + 76);
+    r.shipGravityX = get32(p + 80);
+    r.shipGravityY = get32(p + 84);
+    r.spareSetting = get32(p + 88);
+    r.bombEnabled = get32(p + 92);
+    r.bombCount = get32(p + 96);
+}
+
+void game_record_defaults(GameRecord& r)
+{
+    r = GameRecord{};
+    r.sfxVolume = 64;
+    r.musicVolume = 64;
+    r.speedLimit = to_fixed(1.5f);
+    r.particleGravityX = 0;
+    r.particleGravityY = 2621;
+    r.shipGravityX = 0;
+    r.shipGravityY = 3276;
+    r.spareSetting = 0;
+}
+
+void init_ship_startup_values()
+{
+    ship.x = 240 << 16;
+    ship.y = 200 << 16;
+    ship.width = 16;
+    ship.height = 16;
+    ship.angle = 0;
+    ship.vx = 0;
+    ship.vy = 0;
+}
+
+void place_ship_for_start()
+{
+    ship.angle = 768;
+    ship.vx = 0;
+    ship.vy = 0;
+    ship.x = 80 << 16;
+    ship.y = 200 << 16;
+}

@@ -1,0 +1,8 @@
+// The game step: one frame of game and menu logic, with lives, respawn and game over.
+#pragma once
+
+void game_step();
+void respawn_ship();
+void title_step();
+void game_over_step();
+void end_playback_to_main_menu();   // Start during a replay, or a replay out of input

@@ -1,0 +1,16 @@
+// The title menu pages: their logic, their drawing, the cursor star and the attract mode.
+#pragma once
+#include <cstdint>
+#include "render/shapes.h"
+
+extern int32_t attractCountdown;
+extern int32_t replaySlot;
+extern float cursor_vertices[16];
+extern VectorShape cursor_shape;
+
+void init_cursor_shape();
+// The branch of the game step for the menu screen in screenState.
+// Returns 1 when the frame's game step must end here (a game or a replay has started).
+int menu_step();
+void draw_menu_page();
+void draw_menu_cursor(int with_particle);

@@ -1,0 +1,17 @@
+// The on-screen keyboard on which the player types a name.
+#pragma once
+#include <cstdint>
+
+struct NameKey {
+    int32_t character;
+    int32_t x;
+    int32_t y;
+};
+
+extern const NameKey name_keys[30];
+extern int32_t nameCell;
+extern int32_t nameLength;
+
+void enter_name_entry();
+void name_entry_step();
+void draw_name_entry();

@@ -1,0 +1,22 @@
+// High-score tables: five replay files per mode and skill in "HiScore/".
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct HighScoreEntry {
+    uint32_t score;
+    int32_t height;
+    char name[12];   // always terminated; "EMPTY" for an empty place
+};
+
+extern HighScoreEntry high_score_table[5];
+extern int32_t scoreTableIndex;
+
+extern const char* const HIGH_SCORE_DIR;   // "HiScore"
+
+std::string high_score_file_name(int32_t place);   // of table scoreTableIndex
+void high_scores_load();
+int high_score_insert();
+int copy_file(const std::string& source, const std::string& target);
+// A name from a place file made fit to draw: at most 8 printable characters.
+std::string printable_name(const char* bytes, int size);

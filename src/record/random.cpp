@@ -1,0 +1,116 @@
+// The two random streams: the game stream (MT19937) steers games, the effect stream (taus88) only looks.
+#include "record/random.h"
+
+#include <array>
+
+namespace {
+
+constexpr int MT_N = 624;
+constexpr int MT_M = 397;
+constexpr uint32_t MT_MATRIX = 0x9908B0DFu;
+constexpr uint32_t MT_UPPER = 0x80000000u;
+constexpr uint32_t MT_LOWER = 0x7FFFFFFFu;
+
+std::array<uint32_t, MT_N> mt;
+int32_t mti = MT_N + 1;   // never seeded
+
+uint32_t s1 = 0x1745D12Du;
+uint32_t s2 = 0x249248EDu;
+uint32_t s3 = 0x333332F9u;
+
+void mt_twist()
+{
+    for (int k = 0; k < MT_N; k++) {
+        uint32_t y = (mt[k] & MT_UPPER) | (mt[(k + 1) % MT_N] & MT_LOWER);
+        mt[k] = mt[(k + MT_M) % MT_N] ^ (y >> 1) ^ ((y & 1u) ? MT_MATRIX : 0u);
+    }
+}
+
+// Rejection instead of a modulo keeps every value equally likely; a draw can cost more than one number.
+template <typename Next>
+int32_t below(int32_t n, Next next)
+{
+    uint32_t limit = 0xFFFFFFFFu / static_cast<uint32_t>(n);
+    uint32_t r;
+    do {
+        r = next() / limit;
+    } while (r >= static_cast<uint32_t>(n));
+    return static_cast<int32_t>(r);
+}
+
+}  // namespace
+
+void game_random_seed(uint32_t seed)
+{
+    mt[0] = seed;
+    for (int i = 1; i < MT_N; i++)
+        mt[i] = 1812433253u * (mt[i - 1] ^ (mt[i - 1] >> 30)) + static_cast<uint32_t>(i);
+    mti = MT_N;
+}
+
+uint32_t game_random_next()
+{
+    if (mti >= MT_N) {
+        if (mti == MT_N + 1)
+            game_random_seed(5489u);
+        mt_twist();
+        mti = 0;
+    }
+    uint32_t y = mt[mti++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9D2C5680u;
+    y ^= (y << 15) & 0xEFC60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+int32_t game_random_below(int32_t n)
+{
+    return below(n, game_random_next);
+}
+
+int32_t game_random_range(int32_t lo, int32_t hi)
+{
+    return lo + game_random_below(hi - lo + 1);
+}
+
+void effect_random_seed(uint32_t a, uint32_t b, uint32_t c)
+{
+    // A component seeded below its threshold would degenerate; it keeps its value instead.
+    if (a > 2u)
+        s1 = a;
+    if (b > 8u)
+        s2 = b;
+    if (c > 16u)
+        s3 = c;
+    effect_random_next();
+}
+
+uint32_t effect_random_next()
+{
+    uint32_t b = ((s1 << 13) ^ s1) >> 19;
+    s1 = ((s1 & 0xFFFFFFFEu) << 12) ^ b;
+    b = ((s2 << 2) ^ s2) >> 25;
+    s2 = ((s2 & 0xFFFFFFF8u) << 4) ^ b;
+    b = ((s3 << 3) ^ s3) >> 11;
+    s3 = ((s3 & 0xFFFFFFF0u) << 17) ^ b;
+    return s1 ^ s2 ^ s3;
+}
+
+int32_t effect_random_below(int32_t n)
+{
+    return below(n, effect_random_next);
+}
+
+int32_t effect_random_range(int32_t lo, int32_t hi)
+{
+    return lo + effect_random_below(hi - lo + 1);
+}
+
+void reset_random_streams()
+{
+    mti = MT_N + 1;
+    s1 = 0x1745D12Du;
+    s2 = 0x249248EDu;
+    s3 = 0x333332F9u;
+}

@@ -1,0 +1,46 @@
+// Replay files: a 52-byte header and 1000-byte blocks of (count, control byte) pairs.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+constexpr int REPLAY_HEADER_BYTES = 52;
+constexpr int REPLAY_BLOCK_BYTES = 1000;
+
+struct ReplayHeader {
+    int32_t format;
+    uint32_t seed;
+    uint32_t score;
+    int32_t height;
+    char name[8];      // no terminator when the name has 8 characters
+    int32_t gameMode;
+    int32_t skill;
+    int32_t particleGravityX;
+    int32_t particleGravityY;
+    int32_t shipGravityX;
+    int32_t shipGravityY;
+    int32_t spareSetting;
+};
+
+extern std::array<uint8_t, REPLAY_BLOCK_BYTES> replay_block;
+extern int32_t replay_block_pos;
+extern FILE* replay_out;
+extern FILE* replay_in;
+extern std::string replay_path;
+
+std::string replay_slot_name(int32_t slot);   // "replay%d"
+
+void replay_begin_recording();
+void replay_append(uint8_t b);
+void replay_finish(uint8_t b);
+// Next pair's byte (its count goes to inputRunLength). Returns -1 when the replay has no input left
+// or cannot be read; with close non-zero it closes the playback file and returns 0.
+int replay_read(int close, int reseed);
+void replay_abandon_recording();
+void replay_end_playback();
+int replay_file_exists(const std::string& path);
+
+// Header codec, little-endian, field by field. read returns false on a short or unreadable header.
+bool replay_header_read(FILE* f, ReplayHeader& h);
+bool replay_header_write(FILE* f, const ReplayHeader& h);

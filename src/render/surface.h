@@ -1,0 +1,45 @@
+// The drawing surfaces, images, the doubling copy, the blended blit and text.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+extern int32_t screen_width;
+extern int32_t screen_height;
+
+extern SDL_Surface* screen;
+extern SDL_Surface* canvas;
+extern SDL_Surface* terrain_layer;
+extern SDL_Surface* background;
+extern SDL_Surface* background_source;
+extern SDL_Surface* pause_panel;
+extern SDL_Surface* bottom_bar;
+extern SDL_Surface* key_back_image;
+extern SDL_Surface* key_ok_image;
+extern TTF_Font* game_font;
+
+extern const char* const FONT_PATH;   // "font/Digirtu_.ttf"
+
+// Opens the font; a missing font is reported on one line and every text then draws nothing.
+void open_game_font();
+// canvas, terrain_layer and pause_panel, in that order, in the screen's format.
+void create_surfaces();
+// The keyboard keys (keyed on white) and the HUD bar.
+void load_interface_images();
+void free_surfaces();
+
+SDL_Surface* load_image(const std::string& path);
+void set_colour_key(SDL_Surface* surface, uint32_t key);
+uint16_t map_rgb(uint8_t r, uint8_t g, uint8_t b);   // in the screen's format
+
+// Each canvas pixel becomes a 2x2 block of screen pixels; only the rectangle's size is used.
+void double_canvas_to_screen(SDL_Surface* dst, SDL_Surface* src, SDL_Rect rect);
+void blend_blit(SDL_Surface* src, int16_t dx, int16_t dy, SDL_Surface* dst, int dst_width, int dst_height,
+                uint16_t key, SDL_Rect src_rect, int src_row, int alpha);
+
+void draw_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b);
+// Width and height of a text in the game font (0, 0 without a font).
+void text_size(const std::string& text, int* w, int* h);
+int centred_x(const std::string& text);
+SDL_Color text_colour();   // the RGB of pixel value 0: black

@@ -1,0 +1,112 @@
+// The main loop, the frame function and the draw dispatch: one frame, start to end.
+//
+//   main_loop:   poll one event -> wait for the frame time -> run_frame
+//   run_frame:   SDL_Flip -> (paused ? pause_menu_step : game_step) -> draw_screen
+//   draw_screen: background, terrain, debris, particles -> doubling copy -> HUD, ship, overlays, menus
+#include "shell/frame.h"
+
+#include <SDL.h>
+
+#include "fx/particles.h"
+#include "game/record.h"
+#include "game/step.h"
+#include "menu/menus.h"
+#include "menu/pause_menu.h"
+#include "render/hud.h"
+#include "render/playfield.h"
+#include "render/surface.h"
+#include "shell/screen_state.h"
+
+int32_t framePeriodMs = 25;
+uint32_t lastFrameTick = 0;
+
+void wait_for_frame_time()
+{
+    // Sleep through most of the wait and spin only for the last couple of milliseconds:
+    // the pacing is as exact as a pure spin, without keeping a core busy.
+    for (;;) {
+        int32_t left = static_cast<int32_t>(lastFrameTick + static_cast<uint32_t>(framePeriodMs) - SDL_GetTicks());
+        if (left <= 0)
+            return;
+        if (left > 2)
+            SDL_Delay(static_cast<uint32_t>(left - 2));
+    }
+}
+
+void main_loop()
+{
+    while (!quitRequested) {
+        SDL_Event event;
+        // One event per frame: input is read from the current key state, so a burst of
+        // events never stalls the loop.
+        if (SDL_PollEvent(&event) && event.type == SDL_QUIT) {
+            quitRequested = 1;
+            continue;
+        }
+        wait_for_frame_time();
+        lastFrameTick = SDL_GetTicks();
+        run_frame();
+        if (joystick_button(9) && paused == 0 && screenState == SCREEN_PLAYING)
+            set_paused(1);
+    }
+}
+
+void run_frame()
+{
+    SDL_Flip(screen);
+    if (paused == 1)
+        pause_menu_step();
+    else
+        game_step();
+    if (screenState != SCREEN_STARTING)
+        draw_screen();
+}
+
+static void draw_playfield(bool with_terrain)
+{
+    draw_background();
+    if (with_terrain)
+        draw_terrain_layer();
+    update_and_draw_debris();
+    plot_particles();
+    SDL_Rect whole = {0, 0, static_cast<Uint16>(screen_width / 2), static_cast<Uint16>(screen_height / 2)};
+    double_canvas_to_screen(screen, canvas, whole);
+}
+
+void draw_screen()
+{
+    switch (screenState) {
+    case SCREEN_PLAYING:
+    case SCREEN_SHIP_LOST:
+        draw_playfield(true);
+        draw_hud();
+        if (screenState == SCREEN_PLAYING)
+            draw_ship();
+        if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
+            draw_replay_overlay();
+        if (paused == 1)
+            draw_pause_menu();
+        break;
+    case SCREEN_GAME_OVER:
+        draw_playfield(true);
+        draw_hud();
+        draw_game_over();
+        break;
+    case SCREEN_MAIN_MENU:
+    case SCREEN_START_MENU:
+    case SCREEN_OPTIONS:
+    case SCREEN_CONTROLS:
+    case SCREEN_CREDITS:
+    case SCREEN_HOW_TO_PLAY:
+    case SCREEN_NAME_ENTRY:
+    case SCREEN_HIGH_SCORES:
+        draw_playfield(false);
+        draw_menu_page();
+        break;
+    case SCREEN_TITLE:
+        draw_playfield(false);
+        break;
+    default:
+        break;
+    }
+}

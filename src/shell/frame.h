@@ -1,0 +1,12 @@
+// The main loop, the frame function and the draw dispatch: one frame, start to end.
+#pragma once
+#include <cstdint>
+
+extern int32_t framePeriodMs;
+extern uint32_t lastFrameTick;
+
+void main_loop();
+void run_frame();
+void draw_screen();
+// Waits until framePeriodMs have passed since lastFrameTick; a late frame is not caught up.
+void wait_for_frame_time();

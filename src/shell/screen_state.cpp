@@ -1,0 +1,38 @@
+// The screen-state machine's values and the shell flags that go with it.
+#include "shell/screen_state.h"
+
+int32_t screenState = 0;
+int32_t menuPage = 9;
+int32_t menuCursor = 0;
+int32_t paused = 0;
+int32_t quitRequested = 0;
+int32_t inputLatch = 0;
+int32_t titleFrameCount = 0;
+int32_t gameOverCountdown = 750;
+
+SDL_Joystick* joystick = nullptr;
+
+int joystick_button(int button)
+{
+    if (joystick == nullptr || button >= SDL_JoystickNumButtons(joystick))
+        return 0;
+    return SDL_JoystickGetButton(joystick, button) ? 1 : 0;
+}
+
+void set_paused(int flag)
+{
+    paused = flag == 1 ? 1 : 0;
+    menuCursor = 0;
+}
+
+void reset_shell_state()
+{
+    screenState = 0;
+    menuPage = 9;
+    menuCursor = 0;
+    paused = 0;
+    quitRequested = 0;
+    inputLatch = 0;
+    titleFrameCount = 0;
+    gameOverCountdown = 750;
+}

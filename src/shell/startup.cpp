@@ -1,0 +1,77 @@
+// The start-up sequence that brings SDL and every process-wide resource up in order.
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include "audio/audio.h"
+#include "fx/particles.h"
+#include "game/record.h"
+#include "menu/menus.h"
+#include "record/random.h"
+#include "render/playfield.h"
+#include "render/surface.h"
+#include "shell/frame.h"
+#include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/tables.h"
+#include "terrain/level_script.h"
+#include "terrain/terrain.h"
+
+int startup_game()
+{
+    reset_shell_state();
+    std::printf("Startup.\n");
+    std::fflush(stdout);
+    set_world_constants();
+
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    SDL_ShowCursor(SDL_DISABLE);
+    screen = SDL_SetVideoMode(screen_width, screen_height, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
+    if (screen == nullptr) {
+        // Every colour and surface of the game is made in the screen's format: without a
+        // screen there is nothing to run.
+        std::printf("SDL_SetVideoMode screen not initialised.\n%s\n", SDL_GetError());
+        std::fflush(stdout);
+        return 1;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_WM_SetCaption("Cliffhop", nullptr);
+    joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
+    TTF_Init();
+    Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 256);
+    open_game_font();
+
+    uint32_t t = SDL_GetTicks();
+    game_random_seed(t);
+    effect_random_seed(t, 2 * t, 3 * t);
+
+    start_audio();
+    std::printf("If you can read this then your Serial Cable is working!\n");
+    std::fflush(stdout);
+
+    init_ship_startup_values();
+    init_ship_shape();
+    init_cursor_shape();
+    build_trig_tables();
+    build_particle_palette();
+    reset_particle_pools();
+
+    framePeriodMs = 25;
+    lastFrameTick = SDL_GetTicks();
+
+    create_surfaces();
+    load_settings();
+    reset_particle_pools();
+    level_files_scan();
+    build_refraction_table();
+    load_background(0);
+    terrain_start(1);
+    load_interface_images();
+
+    screenState = SCREEN_TITLE;
+    titleFrameCount = 0;
+    return 0;
+}

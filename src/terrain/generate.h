@@ -1,0 +1,13 @@
+// Building terrain sections from random outlined rectangles.
+#pragma once
+#include <cstdint>
+#include "terrain/terrain.h"
+
+extern uint16_t terrain_edge_colour;
+extern uint16_t terrain_fill_colour;
+
+void generate_dense_section(int32_t n, TerrainSection& section);
+void generate_sparse_section(int32_t n, TerrainSection& section);
+// The generator of the current game mode; other modes leave the section as it is.
+void generate_section_for_mode(int32_t n, TerrainSection& section);
+void clear_start_band(TerrainSection& section);

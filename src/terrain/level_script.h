@@ -1,0 +1,26 @@
+// Level scripts: the background picture and the colour sets of a landscape.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+constexpr int LEVEL_FILES_MAX = 64;
+constexpr int LEVEL_COUNT_MAX = 4096;
+
+extern std::vector<std::string> level_files;     // "bscript/" + entry name, at most 64
+extern int32_t level_file_count;
+extern std::string level_background_name;
+extern int32_t level_pair_count;
+extern std::vector<uint16_t> level_edge_colours;
+extern std::vector<uint16_t> level_fill_colours;
+extern int32_t level_ship_colour_count;
+extern std::vector<uint16_t> level_ship_colours;
+
+void level_files_scan();
+// The next line that is neither blank nor a comment, from its first non-blank character.
+// Returns false at the end of the file. Lines are read at most size - 1 characters at a time.
+bool next_meaningful_line(std::string& line, int size, FILE* file);
+int level_script_read(const std::string& path);
+// The built-in colours a landscape uses when no script could be read.
+void level_use_builtin_colours();

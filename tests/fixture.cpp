@@ -1,0 +1,106 @@
+// The shared test fixture: SDL with dummy drivers, a fresh working directory holding the game data.
+#include "fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "shell/frame.h"
+#include "shell/screen_state.h"
+#include "shell/shutdown.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+TempWorkDir::TempWorkDir(bool link_data)
+{
+    char tmpl[] = "/tmp/cliffhop-test-XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    if (made == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    dir_ = made;
+    old_cwd_ = fs::current_path().string();
+    if (link_data) {
+        for (const char* entry : {"Images", "font", "bscript", "sounds", "music", "musicdir.cfg"}) {
+            fs::path target = fs::path(CLIFFHOP_GAME_DATA) / entry;
+            if (fs::exists(target))
+                fs::create_directory_symlink(target, fs::path(dir_) / entry);
+        }
+    }
+    fs::current_path(dir_);
+}
+
+TempWorkDir::~TempWorkDir()
+{
+    std::error_code ec;
+    fs::current_path(old_cwd_, ec);
+    fs::remove_all(dir_, ec);
+}
+
+void use_dummy_drivers()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+void GameTest::SetUp()
+{
+    use_dummy_drivers();
+    work = std::make_unique<TempWorkDir>();
+    ASSERT_EQ(startup_game(), 0);
+}
+
+void GameTest::TearDown()
+{
+    release_all_keys();
+    shutdown_game();
+    work.reset();
+}
+
+void set_key(SDLKey key, bool down)
+{
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    keys[key] = down ? 1 : 0;
+}
+
+void release_all_keys()
+{
+    int n = 0;
+    Uint8* keys = SDL_GetKeyState(&n);
+    for (int i = 0; i < n; i++)
+        keys[i] = 0;
+}
+
+void run_frames(int n)
+{
+    for (int i = 0; i < n; i++)
+        run_frame();
+}
+
+void skip_to_main_menu()
+{
+    run_frames(126);
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+long file_size(const std::string& path)
+{
+    std::error_code ec;
+    auto n = fs::file_size(path, ec);
+    return ec ? -1 : static_cast<long>(n);
+}

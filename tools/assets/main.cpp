@@ -1,0 +1,28 @@
+// cliffhop-assets DIR: writes the game data folder.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "assets.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: cliffhop-assets DIR\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    std::error_code ec;
+    for (const char* sub : {"", "/Images", "/bscript", "/sounds", "/music", "/font"}) {
+        std::filesystem::create_directories(dir + sub, ec);
+        if (ec) {
+            std::fprintf(stderr, "cliffhop-assets: cannot create %s%s: %s\n", dir.c_str(), sub, ec.message().c_str());
+            return 1;
+        }
+    }
+    make_pictures(dir);
+    make_level_scripts(dir);
+    make_sounds(dir);
+    make_music(dir);
+    return 0;
+}
