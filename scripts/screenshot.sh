@@ -17,8 +17,8 @@ shift $(( $# < 2 ? $# : 2 ))
 
 steps=("$@")
 if [ ${#steps[@]} -eq 0 ]; then
-  # main menu, "Start Game", "Classic", then climb with the engine on, veering a little
-  steps=(4.5 key:x 0.4 key:x 1 down:x 1.6 down:Left 0.25 up:Left 0.8 down:Right 0.3 up:Right 0.6)
+  # main menu, "Start Game", "Classic", then climb with the engine on
+  steps=(4.5 key:x 0.4 key:x 1 down:x 4)
 fi
 
 x11_start 90
