@@ -115,5 +115,5 @@ key_tap() {   # key_tap KEY [HOLD_SECONDS]: press, hold long enough for a few fr
 }
 
 shot() {   # shot FILE: the whole screen as PNG
-  import -display "$x11_display" -window root "$1"
+  import -display "$x11_display" -window root -depth 8 "$1"
 }
