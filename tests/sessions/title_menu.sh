@@ -14,9 +14,11 @@ fail() {
 
 # Pixels of a screenshot region that differ from the same region of a 160 x 120 picture doubled to
 # 320 x 240. The 16-bit screen rounds colours, so small differences are allowed.
+convert=convert
+[ -x /usr/bin/convert ] && convert=/usr/bin/convert   # ImageMagick's own, whatever else is on PATH
 differing_pixels() {   # differing_pixels SHOT PICTURE GEOMETRY
-  convert "$2" -scale 200% -crop "$3" +repage "$x11_tmp/expected.png"
-  convert "$1" -crop "$3" +repage "$x11_tmp/actual.png"
+  "$convert" "$2" -scale 200% -crop "$3" +repage "$x11_tmp/expected.png"
+  "$convert" "$1" -crop "$3" +repage "$x11_tmp/actual.png"
   compare -metric AE -fuzz 4% "$x11_tmp/actual.png" "$x11_tmp/expected.png" null: 2>&1 | cut -d' ' -f1
 }
 
