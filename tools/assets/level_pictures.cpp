@@ -376,6 +376,98 @@ Picture forest()
     return p;
 }
 
+
+// Space: a nebula of rose and teal gas, dense stars and a ringed planet.
+Picture space()
+{
+    Picture p(W, H);
+    vertical_gradient(p, 0, H, {{0, rgb(8, 6, 22)}, {1, rgb(16, 10, 36)}});
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            float a = fractal_noise(x / 34.0f, y / 26.0f, 901, 5);
+            float b = fractal_noise(x / 28.0f + 7, y / 30.0f, 902, 5);
+            float diag = std::clamp(1 - std::fabs((x - y * 1.1f) - 30) / 90.0f, 0.0f, 1.0f);
+            add_light(p, x, y, rgb(190, 60, 150), std::pow(std::max(0.0f, a - 0.35f) * 1.8f, 2.0f) * diag);
+            add_light(p, x, y, rgb(40, 150, 170), std::pow(std::max(0.0f, b - 0.45f) * 1.8f, 2.0f));
+        }
+    stars(p, 0, H, 16, 903, 1.0f);
+    glow(p, 118, 34, 18, rgb(255, 220, 240), 0.5f);   // a bright young star in the gas
+    fill_disc(p, 118, 34, 1.2f, rgb(255, 255, 255));
+    // the planet, lit from the upper right, with bands
+    const float px = 40, py = 84, pr = 17;
+    auto ring = [&](bool front) {
+        for (float t = 0; t < 6.2832f; t += 0.004f) {
+            bool near_half = std::sin(t) > 0;
+            if (near_half != front)
+                continue;
+            for (float r = 24; r < 30; r += 0.5f) {
+                int x = int(std::lround(px + std::cos(t) * r));
+                int y = int(std::lround(py + std::sin(t) * r * 0.28f - std::cos(t) * r * 0.12f));
+                Colour c = r < 26 ? rgb(230, 200, 160) : rgb(190, 150, 120);
+                blend(p, x, y, c, 0.8f);
+            }
+        }
+    };
+    ring(false);
+    for (int y = int(py - pr - 1); y <= int(py + pr + 1); y++)
+        for (int x = int(px - pr - 1); x <= int(px + pr + 1); x++) {
+            float dx = (x + 0.5f - px) / pr, dy = (y + 0.5f - py) / pr;
+            float d2 = dx * dx + dy * dy;
+            if (d2 > 1)
+                continue;
+            float light = std::clamp(0.25f + 0.9f * (dx * 0.6f - dy * 0.5f + std::sqrt(1 - d2) * 0.6f), 0.1f, 1.0f);
+            float band = 0.5f + 0.5f * std::sin(dy * 9 + fractal_noise(x / 6.0f, y / 2.0f, 904, 2) * 2);
+            Colour c = mix(rgb(210, 140, 90), rgb(240, 210, 160), band);
+            p.at(x, y) = scale(c, light);
+        }
+    ring(true);
+    fill_disc(p, 140, 98, 3.5f, rgb(150, 160, 180));   // its moon
+    fill_disc(p, 139, 97, 2.2f, rgb(200, 206, 220));
+    return p;
+}
+
+// Aurora: green and violet curtains over dark peaks and a frozen lake that mirrors them.
+Picture aurora()
+{
+    Picture p(W, H);
+    vertical_gradient(p, 0, 90, {{0, rgb(4, 10, 28)}, {1, rgb(14, 40, 64)}});
+    stars(p, 0, 90, 10, 1001, 0.9f);
+    // curtains: vertical rays hanging from a wavy top edge
+    for (int x = 0; x < W; x++) {
+        float top = 18 + 10 * std::sin(x / 21.0f) + 6 * std::sin(x / 7.3f + 1) + fractal_noise(x / 9.0f, 0, 1002, 3) * 8;
+        float rays = 0.45f + 0.55f * fractal_noise(x / 2.2f, 0, 1003, 2);
+        float strength = 0.5f + 0.5f * std::sin(x / 30.0f + 0.8f);
+        for (int y = 0; y < 90; y++) {
+            float u = (y - top) / 40.0f;   // 0 at the top edge, 1 at the hem
+            if (u < -0.08f || u > 1)
+                continue;
+            float a = (u < 0 ? 1 + u / 0.08f : std::pow(1 - u, 1.6f)) * rays * strength;
+            Colour c = mix(rgb(80, 255, 150), rgb(170, 90, 230), std::clamp(-u * 6 + 0.1f, 0.0f, 1.0f));
+            if (u > 0.55f)
+                c = mix(c, rgb(60, 200, 200), (u - 0.55f) * 1.5f);
+            add_light(p, x, y, c, a * 0.95f);
+        }
+    }
+    // mountains with snow on their lit crests
+    std::vector<int> top = ridge(p, 74, 16, 22, 1004, rgb(20, 32, 54), 5);
+    for (int x = 0; x < W; x++)
+        for (int k = 0; k < 3; k++)
+            blend(p, x, top[size_t(x)] + k, rgb(170, 200, 220), 0.6f - k * 0.2f);
+    // the frozen lake: the sky mirrored, darker, with cracks of light
+    for (int y = 90; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            int src = 2 * 89 - y;
+            Colour c = src >= 0 ? p.at(x, src) : rgb(10, 20, 40);
+            c = mix(scale(c, 0.55f), rgb(30, 50, 80), 0.35f);
+            if (hash01(x / 3, y, 1005) < 0.03f)
+                c = mix(c, rgb(200, 230, 250), 0.4f);
+            p.at(x, y) = c;
+        }
+    for (int x = 0; x < W; x++)
+        p.at(x, 90) = mix(p.at(x, 90), rgb(180, 210, 230), 0.5f);
+    return p;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, Picture>> paint_level_pictures()
@@ -389,5 +481,7 @@ std::vector<std::pair<std::string, Picture>> paint_level_pictures()
     out.emplace_back("desert.bmp", desert());
     out.emplace_back("volcano.bmp", volcano());
     out.emplace_back("forest.bmp", forest());
+    out.emplace_back("space.bmp", space());
+    out.emplace_back("aurora.bmp", aurora());
     return out;
 }
