@@ -19,8 +19,7 @@ Picture night()
     // the Milky Way: a soft diagonal band of light with more stars in it
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
-            float d = std::fabs((x - 20) * 0.55f - (y - 110) * 0.83f - 0) / 26.0f;
-            d = std::fabs((x * 0.6f + y) - 95) / 22.0f;
+            float d = std::fabs((x * 0.6f + y) - 95) / 22.0f;
             float band = std::max(0.0f, 1 - d);
             float n = fractal_noise(x / 14.0f, y / 14.0f, 3, 4);
             add_light(p, x, y, rgb(120, 110, 170), band * band * (0.15f + 0.35f * n));
