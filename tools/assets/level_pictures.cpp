@@ -100,11 +100,30 @@ Picture cave()
         for (int x = 0; x < W; x++) {
             float n = fractal_noise(x / 18.0f, y / 18.0f, 301, 5);
             float strata = 0.5f + 0.5f * std::sin((y + n * 30) / 5.0f);
-            float k = 0.65f + 0.5f * n + 0.15f * strata;
+            float k = 0.5f + 0.8f * n + 0.2f * strata;
             p.at(x, y) = scale(rgb(46, 34, 38), k);
+            if (std::fabs(fractal_noise(x / 20.0f, y / 20.0f, 302, 4) - 0.5f) < 0.012f)
+                p.at(x, y) = rgb(24, 16, 20);   // cracks
         }
     // a distant, lighter chamber in the middle
     glow(p, 80, 62, 60, rgb(70, 60, 90), 0.6f);
+    // pillars where roof and floor have met, lit on their left
+    const float pillars[][3] = {{34, 7, 911}, {120, 9, 912}, {78, 4, 913}};
+    for (const auto& pl : pillars) {
+        for (int y = 0; y < H; y++) {
+            float waist = 1 - 0.45f * std::sin(y / float(H) * 3.1416f);
+            float wobble = (fractal_noise(y / 10.0f, 0, uint32_t(pl[2]), 3) - 0.5f) * 6;
+            float half = pl[1] * waist;
+            int x0 = int(std::lround(pl[0] + wobble - half)), x1 = int(std::lround(pl[0] + wobble + half));
+            for (int x = x0; x <= x1; x++) {
+                float shade = 0.8f + 0.5f * fractal_noise(x / 4.0f, y / 9.0f, uint32_t(pl[2]) + 3, 3);
+                Colour c = pl[1] < 5 ? rgb(58, 48, 62) : rgb(74, 60, 66);
+                blend(p, x, y, scale(c, shade));
+            }
+            blend(p, x0, y, rgb(130, 110, 120), 0.8f);
+            blend(p, x1, y, rgb(30, 22, 26), 0.8f);
+        }
+    }
     // stalactites and stalagmites
     for (int i = 0; i < 16; i++) {
         float x = 4 + i * 10 + hash01(i, 0, 303) * 6;
@@ -260,34 +279,53 @@ Picture desert()
     fill_polygon(p, {116, 52, 128, 52, 134, 72, 122, 72}, rgb(170, 98, 76));
     fill_polygon(p, {136, 72, 140, 60, 152, 60, 156, 72}, rgb(196, 124, 92));
     fill_polygon(p, {10, 72, 14, 62, 26, 62, 30, 72}, rgb(214, 150, 110));
-    // dunes, far to near; each crest lit on its left, shaded on its right
-    struct Dune {
-        float base, amp, period, phase;
-        Colour lit, shade;
+    // dunes, far to near: each a long lit windward slope on the left and a short, steep slip face
+    // in shadow on the right of its sharp crest
+    struct Hump {
+        float crest, height, left, right;
     };
-    const Dune dunes[] = {{72, 3, 40, 0.3f, rgb(246, 214, 160), rgb(226, 186, 132)},
-                          {84, 5, 46, 1.7f, rgb(244, 200, 140), rgb(214, 164, 104)},
-                          {98, 6, 58, 2.9f, rgb(240, 186, 118), rgb(200, 140, 84)},
-                          {112, 6, 70, 4.1f, rgb(232, 170, 100), rgb(186, 122, 70)}};
+    struct Dune {
+        float base;
+        Colour lit, shade;
+        std::vector<Hump> humps;
+    };
+    const Dune dunes[] = {
+        {80, rgb(246, 216, 164), rgb(226, 188, 136), {{20, 8, 40, 14}, {70, 6, 30, 12}, {150, 9, 44, 16}}},
+        {94, rgb(244, 202, 140), rgb(212, 162, 104), {{44, 14, 50, 18}, {112, 12, 40, 16}, {180, 10, 40, 14}}},
+        {110, rgb(238, 186, 118), rgb(196, 136, 82), {{8, 16, 40, 18}, {86, 20, 62, 22}, {150, 12, 40, 18}}},
+        {124, rgb(230, 172, 102), rgb(182, 120, 70), {{40, 14, 60, 20}, {126, 16, 50, 22}}},
+    };
     for (const Dune& d : dunes)
         for (int x = 0; x < W; x++) {
-            float s = std::sin(x / d.period * 6.283f + d.phase);
-            float top = d.base - d.amp * (s * 0.8f + 0.2f * std::sin(x / 9.0f + d.phase));
-            float slope = std::cos(x / d.period * 6.283f + d.phase);
-            Colour c = slope > 0 ? d.lit : d.shade;
-            for (int y = int(top); y < H; y++) {
-                float grain = hash01(x, y, 601) * 0.06f;
-                p.at(x, y) = scale(c, 0.97f + grain);
+            float best = 0;
+            bool lit = true;
+            for (const Hump& h : d.humps) {
+                float dx = x + 0.5f - h.crest;
+                float u = dx < 0 ? 1 + dx / h.left : 1 - dx / h.right;
+                if (u <= 0)
+                    continue;
+                float rise = h.height * (dx < 0 ? std::pow(u, 1.6f) : std::pow(u, 0.8f));
+                if (rise > best) {
+                    best = rise;
+                    lit = dx < 0;
+                }
             }
-            blend(p, x, int(top), rgb(255, 240, 200), 0.6f);
+            int top = int(std::lround(d.base - best));
+            for (int y = std::max(top, 0); y < H; y++) {
+                float depth = std::min(1.0f, (y - top) / 24.0f);
+                Colour c = mix(lit ? d.lit : d.shade, d.shade, depth * 0.4f);
+                p.at(x, y) = scale(c, 0.97f + hash01(x, y, 601) * 0.06f);
+            }
+            if (lit)
+                blend(p, x, top, rgb(255, 244, 210), 0.7f);
         }
     // a cactus
-    fill_rect(p, 140, 92, 3, 16, rgb(70, 120, 60));
-    fill_rect(p, 136, 96, 2, 6, rgb(70, 120, 60));
-    fill_rect(p, 136, 100, 4, 2, rgb(70, 120, 60));
-    fill_rect(p, 145, 94, 2, 6, rgb(70, 120, 60));
-    fill_rect(p, 143, 98, 3, 2, rgb(70, 120, 60));
-    for (int y = 92; y < 108; y++)
+    fill_rect(p, 140, 96, 3, 16, rgb(70, 120, 60));
+    fill_rect(p, 136, 100, 2, 6, rgb(70, 120, 60));
+    fill_rect(p, 136, 104, 4, 2, rgb(70, 120, 60));
+    fill_rect(p, 145, 98, 2, 6, rgb(70, 120, 60));
+    fill_rect(p, 143, 102, 3, 2, rgb(70, 120, 60));
+    for (int y = 96; y < 112; y++)
         blend(p, 140, y, rgb(120, 170, 90));
     return p;
 }
