@@ -207,11 +207,15 @@ Picture sea()
             blend(p, int(x) + 1, y, scale(c, 0.7f));
         }
     }
-    // a small shoal
+    // a small shoal swimming left
+    const char* fish[3] = {".###.#", "######", ".###.#"};
     for (int i = 0; i < 7; i++) {
-        float fx = 100 + hash01(i, 0, 404) * 40, fy = 40 + hash01(i, 1, 404) * 18;
-        fill_polygon(p, {fx, fy, fx + 5, fy - 1.5f, fx + 5, fy + 1.5f}, rgb(230, 170, 60));
-        fill_polygon(p, {fx + 5, fy, fx + 7, fy - 1.5f, fx + 7, fy + 1.5f}, rgb(230, 170, 60));
+        int fx = 98 + int(hash01(i, 0, 404) * 44), fy = 38 + int(hash01(i, 1, 404) * 22);
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 6; c++)
+                if (fish[r][c] == '#')
+                    p.at(fx + c, fy + r) = r == 0 ? rgb(255, 200, 90) : rgb(236, 150, 50);
+        p.at(fx + 1, fy + 1) = rgb(40, 30, 40);   // the eye
     }
     // bubbles
     for (int i = 0; i < 26; i++) {
