@@ -2,6 +2,7 @@
 # folder linked to a build's game data, keys through xdotool, screenshots, and a clean end.
 # Source it, then call x11_start, game_start ...; x11_cleanup runs on exit.
 
+x11_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 x11_pids=()
 x11_tmp=""
 x11_display=""
@@ -69,7 +70,10 @@ game_start() {
   for entry in "$build"/game/*; do
     ln -s "$entry" "$game_dir/$(basename "$entry")"
   done
-  (cd "$game_dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$build/cliffhop" >"$x11_tmp/stdout" 2>"$x11_tmp/stderr") &
+  # A sanitizer build reports the X11 library's own leaks at exit; those are suppressed.
+  (cd "$game_dir" &&
+    LSAN_OPTIONS="suppressions=$x11_lib_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$build/cliffhop" >"$x11_tmp/stdout" 2>"$x11_tmp/stderr") &
   game_pid=$!
 }
 
