@@ -76,11 +76,16 @@ void draw_terrain_rectangle(TerrainSection& section, int32_t x, int32_t y, int32
     int32_t c1 = std::min(right, TERRAIN_WIDTH - 1);
     int32_t r0 = std::max(y, 0);
     int32_t r1 = std::min(bottom, TERRAIN_ROWS - 1);
+    if (c0 > c1)
+        return;
     for (int32_t r = r0; r <= r1; r++) {
         uint16_t* row = section.pixels.data() + r * TERRAIN_WIDTH;
         bool edge_row = r == y || r == bottom;
-        for (int32_t c = c0; c <= c1; c++)
-            row[c] = (edge_row || c == x || c == right) ? terrain_edge_colour : terrain_fill_colour;
+        std::fill(row + c0, row + c1 + 1, edge_row ? terrain_edge_colour : terrain_fill_colour);
+        if (x == c0)
+            row[x] = terrain_edge_colour;
+        if (right == c1)
+            row[right] = terrain_edge_colour;
     }
 }
 
