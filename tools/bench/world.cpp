@@ -124,6 +124,7 @@ int main(int argc, char** argv)
     set_world_constants();
     build_trig_tables();
     build_refraction_table();
+    init_ship_shape();
     create_surfaces();
     build_particle_palette();
     reset_particle_pools();
