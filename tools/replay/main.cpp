@@ -39,8 +39,9 @@ const char* const USAGE =
     "  verify FILE...    plays each file to its game over; prints the final score, height and\n"
     "                    frame count beside the recorded ones. Exit 0 when every file matches,\n"
     "                    1 on a mismatch, 2 when a file cannot be read\n"
-    "  bench FILE        plays the file as fast as it can; frames per second, median and\n"
-    "                    slowest frame\n"
+    "  bench FILE [--passes N]\n"
+    "                    plays the file N times (5) as fast as it can; frames per second, and\n"
+    "                    the median and slowest frame, each frame timed by its fastest pass\n"
     "  --help            this text\n";
 
 struct Recorded {
@@ -101,6 +102,18 @@ const char* skill_name(int32_t skill)
     case SKILL_EASY: return "Easy";
     case SKILL_HARD: return "Hard";
     default: return "unknown";
+    }
+}
+
+const char* state_name(int32_t state)
+{
+    switch (state) {
+    case SCREEN_PLAYING: return "playing";
+    case SCREEN_SHIP_LOST: return "ship lost";
+    case SCREEN_GAME_OVER: return "game over";
+    case SCREEN_MAIN_MENU: return "main menu";
+    case SCREEN_HIGH_SCORES: return "high scores";
+    default: return "other";
     }
 }
 
@@ -179,6 +192,8 @@ struct Played {
     long total_frames = 0;     // every frame run, ship-lost frames included
     bool out_of_input = false;
     std::vector<double> frame_ms;
+    std::vector<int32_t> state_before;   // screen state each timed frame began in
+    std::vector<int32_t> state_after;
 };
 
 // Plays one replay exactly as the menus start it: the starting frame, then run_frame until
@@ -205,8 +220,11 @@ Played play(const std::string& path, bool timed)
         if (timed)
             t0 = Clock::now();
         run_frame();
-        if (timed)
+        if (timed) {
             p.frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            p.state_before.push_back(playing ? SCREEN_PLAYING : SCREEN_SHIP_LOST);
+            p.state_after.push_back(screenState);
+        }
         p.total_frames++;
         if (playing)
             p.frames++;
@@ -268,7 +286,7 @@ int command_verify(const std::vector<std::string>& files)
     return result;
 }
 
-int command_bench(const std::string& path)
+int command_bench(const std::string& path, int passes)
 {
     Recorded r;
     if (!read_recorded(path, r))
@@ -280,24 +298,54 @@ int command_bench(const std::string& path)
     silence_game_output();
     if (!start_game_code())
         return EXIT_UNREADABLE;
-    Played p = play(path, true);
-    stop_game_code();
-    if (!p.started || p.frame_ms.empty()) {
-        std::fprintf(out, "%s: the replay did not start\n", path.c_str());
-        std::fflush(out);
-        return EXIT_UNREADABLE;
+    // Every pass plays the same frames, so a frame's least time over the passes is its own cost
+    // without the other processes that shared the machine in some pass.
+    Played best;
+    double best_total = 0;
+    std::vector<double> least;
+    for (int pass = 0; pass < passes; pass++) {
+        Played p = play(path, true);
+        if (!p.started || p.frame_ms.empty()) {
+            stop_game_code();
+            std::fprintf(out, "%s: the replay did not start\n", path.c_str());
+            std::fflush(out);
+            return EXIT_UNREADABLE;
+        }
+        double total = 0;
+        for (double ms : p.frame_ms)
+            total += ms;
+        if (pass == 0) {
+            least = p.frame_ms;
+        } else if (p.frame_ms.size() == least.size()) {
+            for (size_t i = 0; i < least.size(); i++)
+                least[i] = std::min(least[i], p.frame_ms[i]);
+        }
+        if (pass == 0 || total < best_total) {
+            best_total = total;
+            best = p;
+        }
     }
-    double total = 0;
-    for (double ms : p.frame_ms)
-        total += ms;
-    std::vector<double> sorted = p.frame_ms;
+    stop_game_code();
+
+    std::vector<double> sorted = least;
     std::sort(sorted.begin(), sorted.end());
     double median = sorted.size() % 2 == 1 ? sorted[sorted.size() / 2]
                                            : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-    std::fprintf(out, "%s: %ld frames in %.1f ms: %.0f frames per second\n", path.c_str(), p.total_frames, total,
-                 total > 0 ? 1000.0 * static_cast<double>(p.total_frames) / total : 0.0);
-    std::fprintf(out, "median frame %.4f ms, slowest frame %.4f ms (simulation and drawing)\n", median,
-                 sorted.back());
+    std::fprintf(out, "%s: %ld frames; fastest of %d passes %.1f ms: %.0f frames per second\n", path.c_str(),
+                 best.total_frames, passes, best_total,
+                 best_total > 0 ? 1000.0 * static_cast<double>(best.total_frames) / best_total : 0.0);
+    std::fprintf(out, "each frame's least time over the passes (simulation and drawing):\n");
+    std::fprintf(out, "median frame %.4f ms, slowest frame %.4f ms\n", median, sorted.back());
+    // Where the time goes: the slowest frames, with the screen states they went between.
+    std::vector<size_t> order(least.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return least[x] > least[y]; });
+    for (size_t k = 0; k < order.size() && k < 5; k++) {
+        size_t i = order[k];
+        std::fprintf(out, "  frame %zu: %.4f ms, %s -> %s\n", i + 1, least[i], state_name(best.state_before[i]),
+                     state_name(best.state_after[i]));
+    }
     std::fflush(out);
     return EXIT_MATCH;
 }
@@ -317,12 +365,24 @@ int main(int argc, char** argv)
         std::fputs(USAGE, stdout);
         return EXIT_MATCH;
     }
-    if (command == "info" || command == "bench") {
+    if (command == "info") {
         if (files.size() != 1) {
-            std::fprintf(stderr, "cliffhop-replay: %s takes one replay file\n%s", command.c_str(), USAGE);
+            std::fprintf(stderr, "cliffhop-replay: info takes one replay file\n%s", USAGE);
             return EXIT_UNREADABLE;
         }
-        return command == "info" ? command_info(files[0]) : command_bench(files[0]);
+        return command_info(files[0]);
+    }
+    if (command == "bench") {
+        int passes = 5;
+        if (files.size() == 3 && files[1] == "--passes") {
+            passes = std::atoi(files[2].c_str());
+            files.resize(1);
+        }
+        if (files.size() != 1 || passes < 1 || passes > 1000) {
+            std::fprintf(stderr, "cliffhop-replay: bench takes one replay file and --passes 1..1000\n%s", USAGE);
+            return EXIT_UNREADABLE;
+        }
+        return command_bench(files[0], passes);
     }
     if (command == "verify") {
         if (files.empty()) {
