@@ -1,5 +1,6 @@
 // The title menu pages: cursor movement, the latch, option values, the attract mode and starting games.
 #include <cstdint>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -267,6 +268,168 @@ TEST_F(Menus, MissingReplayLeavesThePageAsItIs)
     menuCursor = 2;
     tap(SDLK_x);
     EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
+}
+
+// --- through the real frame function ---
+
+void put_u32(std::string& s, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A short recorded Classic game: a few seconds of climbing, then drifting.
+std::string tiny_replay(uint32_t seed)
+{
+    std::string s(52 + 1000, '\0');
+    put_u32(s, 0, 1);
+    put_u32(s, 4, seed);
+    std::memcpy(&s[16], "DEMO", 4);
+    put_u32(s, 24, GAME_MODE_CLASSIC);
+    put_u32(s, 28, SKILL_EASY);
+    put_u32(s, 36, 2621);
+    put_u32(s, 44, 3276);
+    for (int i = 0; i < 20; i++) {
+        s[52 + 2 * i] = static_cast<char>(200);
+        s[53 + 2 * i] = static_cast<char>(i % 2 == 0 ? 0x01 : 0x00);
+    }
+    return s;
+}
+
+void write_all_replay_slots()
+{
+    for (int slot = 0; slot < 10; slot++)
+        write_file("replay" + std::to_string(slot), tiny_replay(1000u + static_cast<uint32_t>(slot)));
+}
+
+TEST_F(Menus, EveryActionResetsTheAttractCountdown)
+{
+    struct Case {
+        int32_t page;
+        int32_t cursor;
+        SDLKey key;
+    };
+    const Case cases[] = {
+        {SCREEN_MAIN_MENU, 0, SDLK_DOWN},  {SCREEN_MAIN_MENU, 0, SDLK_UP},     {SCREEN_MAIN_MENU, 0, SDLK_SPACE},
+        {SCREEN_MAIN_MENU, 4, SDLK_LEFT},  {SCREEN_MAIN_MENU, 4, SDLK_RIGHT},  {SCREEN_MAIN_MENU, 0, SDLK_x},
+        {SCREEN_START_MENU, 0, SDLK_DOWN}, {SCREEN_START_MENU, 0, SDLK_UP},    {SCREEN_START_MENU, 3, SDLK_x},
+    };
+    for (const Case& c : cases) {
+        open_page(c.page);
+        menuCursor = c.cursor;
+        replaySlot = 5;
+        attractCountdown = 10;
+        set_key(c.key, true);
+        menu_frame();
+        release_all_keys();
+        EXPECT_EQ(attractCountdown, 1000) << "page " << c.page << " key " << c.key;
+        menu_frame();
+    }
+}
+
+TEST_F(Menus, IdleMainMenuStartsARecordedGameAfter1001Frames)
+{
+    write_all_replay_slots();
+    skip_to_main_menu();
+    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    attractCountdown = 1000;
+    run_frames(1000);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    run_frames(1);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+}
+
+TEST_F(Menus, ActionRestartsTheIdleCount)
+{
+    write_all_replay_slots();
+    skip_to_main_menu();
+    attractCountdown = 1000;
+    run_frames(900);
+    set_key(SDLK_DOWN, true);
+    run_frames(1);
+    release_all_keys();
+    run_frames(1000);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(menuCursor, 1);
+    run_frames(1);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+}
+
+TEST_F(Menus, MissingAttractReplayWaitsForTheNextCountdown)
+{
+    skip_to_main_menu();
+    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    attractCountdown = 1000;
+    run_frames(1001);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(attractCountdown, 1000);
+}
+
+// The frame that starts a live game must leave the game stream exactly where a replay of that
+// game leaves it, even with a cursor key held beside Select.
+TEST_F(Menus, StartFrameOfALiveGameDrawsLikeItsReplay)
+{
+    skip_to_main_menu();
+    gameRecord.recordSlot = 2;
+    open_page(SCREEN_START_MENU);
+    set_key(SDLK_x, true);
+    set_key(SDLK_DOWN, true);
+    run_frames(1);
+    release_all_keys();
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(gameRecord.gameMode, GAME_MODE_CLASSIC);
+    const uint32_t live_next = game_random_next();
+    ASSERT_GT(file_size("replay2"), 51);
+    const std::string header = read_file("replay2").substr(0, 52);
+
+    // Back to the menus, then the same game as a replay from the main menu.
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    write_file("replay6", header + std::string(1000, '\0'));
+    open_page(SCREEN_MAIN_MENU);
+    menuCursor = 4;
+    replaySlot = 6;
+    inputLatch = 0;
+    set_key(SDLK_x, true);
+    run_frames(1);
+    release_all_keys();
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    EXPECT_EQ(game_random_next(), live_next);
+}
+
+TEST_F(Menus, StartMenuItemsStartTheirModes)
+{
+    skip_to_main_menu();
+    const int32_t modes[3] = {GAME_MODE_CLASSIC, GAME_MODE_ARCADE, GAME_MODE_ADRENALINE};
+    const int32_t lives[3] = {1, 3, 3};
+    for (int i = 0; i < 3; i++) {
+        gameRecord.playMode = PLAY_MODE_RECORD;
+        open_page(SCREEN_START_MENU);
+        menuCursor = i;
+        inputLatch = 0;
+        set_key(SDLK_x, true);
+        EXPECT_EQ(menu_frame(), 1);
+        release_all_keys();
+        EXPECT_EQ(screenState, SCREEN_PLAYING);
+        EXPECT_EQ(gameRecord.gameMode, modes[i]);
+        EXPECT_EQ(gameRecord.lives, lives[i]);
+    }
+}
+
+TEST_F(Menus, HighScoreRowPlaysItsPlace)
+{
+    std::filesystem::create_directory("HiScore");
+    write_file("HiScore/are02", tiny_replay(77));
+    skip_to_main_menu();
+    open_page(SCREEN_HIGH_SCORES);
+    scoreTableIndex = 2;
+    menuCursor = 1;
+    set_key(SDLK_x, true);
+    run_frames(1);
+    release_all_keys();
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
 }
 
 }  // namespace
