@@ -71,8 +71,7 @@ protected:
     {
         int place = 1;
         for (uint32_t s : scores) {
-            char name[8];
-            std::snprintf(name, sizeof name, "P%d", place);
+            const std::string name = "P" + std::to_string(place);
             write_file("HiScore/" + prefix + "0" + std::to_string(place), replay_bytes(s, 10 * place, name));
             place++;
         }

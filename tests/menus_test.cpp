@@ -1,5 +1,6 @@
 // The title menu pages: cursor movement, the latch, option values, the attract mode and starting games.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "menu/menus.h"
 #include "record/high_scores.h"
 #include "record/random.h"
+#include "record/replay.h"
 #include "shell/screen_state.h"
 
 namespace {
@@ -380,6 +382,8 @@ TEST_F(Menus, StartFrameOfALiveGameDrawsLikeItsReplay)
     ASSERT_EQ(screenState, SCREEN_PLAYING);
     EXPECT_EQ(gameRecord.gameMode, GAME_MODE_CLASSIC);
     const uint32_t live_next = game_random_next();
+    ASSERT_NE(replay_out, nullptr);
+    std::fflush(replay_out);
     ASSERT_GT(file_size("replay2"), 51);
     const std::string header = read_file("replay2").substr(0, 52);
 
