@@ -1,6 +1,7 @@
 // The title menu pages: their logic, their drawing, the cursor star and the attract mode.
 #include "menu/menus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <SDL.h>
@@ -375,8 +376,8 @@ void value_at(const std::string& text, int x, int row, int min_x)
 {
     int w = 0, h = 0;
     text_size(text, &w, &h);
-    if (x + w > screen_width - 2)
-        x = screen_width - 2 - w;
+    if (x + w > screen_width)
+        x = screen_width - w;
     if (x < min_x)
         x = min_x;
     text_at(text, x, ITEM_Y + LINE_STEP * row);
@@ -415,7 +416,7 @@ void draw_options()
     value_at(std::to_string(g.sfxVolume), VALUE_X, 1, VALUE_X);
     value_at(std::to_string(g.musicVolume), VALUE_X, 2, VALUE_X);
     value_at("Slot " + std::to_string(g.recordSlot), VALUE_X, 3, VALUE_X);
-    value_at(printable_name(g.playerName, static_cast<int>(sizeof g.playerName)), VALUE_X, 4, 210);
+    value_at(printable_name(g.playerName, static_cast<int>(sizeof g.playerName)), VALUE_X, 4, 208);
     draw_menu_cursor(1);
 }
 
@@ -425,12 +426,17 @@ void draw_high_scores()
     title(std::string(TABLE_NAMES[table]) + " High Scores");
     for (int i = 0; i < 5; i++) {
         const HighScoreEntry& e = high_score_table[i];
+        // Numbers longer than five digits push the next column right instead of running into it.
         char number[16];
+        int w = 0, h = 0;
         std::snprintf(number, sizeof number, "%05u", static_cast<unsigned>(e.score));
         text_at(number, 100, ITEM_Y + LINE_STEP * i);
+        text_size(number, &w, &h);
+        int x = std::max(150, 100 + w + 6);
         std::snprintf(number, sizeof number, "%05d", static_cast<int>(e.height));
-        text_at(number, 150, ITEM_Y + LINE_STEP * i);
-        value_at(printable_name(e.name, static_cast<int>(sizeof e.name)), 250, i, 205);
+        text_at(number, x, ITEM_Y + LINE_STEP * i);
+        text_size(number, &w, &h);
+        value_at(printable_name(e.name, static_cast<int>(sizeof e.name)), 250, i, std::max(205, x + w + 6));
     }
     text_at("Back", ITEM_X, 132);
     text_at("Left/Right for more", ITEM_X, 160);
