@@ -11,9 +11,11 @@
 #include "game/controls.h"
 #include "game/record.h"
 #include "menu/menus.h"
+#include "menu/name_entry.h"
 #include "record/high_scores.h"
 #include "record/random.h"
 #include "record/replay.h"
+#include "render/surface.h"
 #include "shell/screen_state.h"
 
 namespace {
@@ -434,6 +436,59 @@ TEST_F(Menus, HighScoreRowPlaysItsPlace)
     release_all_keys();
     EXPECT_EQ(screenState, SCREEN_PLAYING);
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+}
+
+// --- drawing ---
+
+int black_pixels_in(int x0, int y0, int x1, int y1)
+{
+    SDL_LockSurface(screen);
+    int n = 0;
+    const uint16_t black = map_rgb(0, 0, 0);
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            n += reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x] == black;
+    SDL_UnlockSurface(screen);
+    return n;
+}
+
+TEST_F(Menus, CursorStarSitsBesideTheCurrentItem)
+{
+    struct Case {
+        int32_t page;
+        int32_t cursor;
+    };
+    const Case cases[] = {{SCREEN_MAIN_MENU, 3}, {SCREEN_START_MENU, 2}, {SCREEN_OPTIONS, 5}, {SCREEN_HIGH_SCORES, 6}};
+    for (const Case& c : cases) {
+        open_page(c.page);
+        menuCursor = c.cursor;
+        SDL_FillRect(screen, nullptr, map_rgb(255, 255, 255));
+        draw_menu_page();
+        const int y = 55 + 14 * c.cursor;
+        EXPECT_GT(black_pixels_in(70, y - 9, 90, y + 9), 6) << "page " << c.page;
+        // Nothing of the star at the first item when another is current.
+        EXPECT_EQ(black_pixels_in(70, 46, 90, 64), 0) << "page " << c.page;
+    }
+}
+
+TEST_F(Menus, NameEntryBoxIsRedAroundTheCurrentCell)
+{
+    open_page(SCREEN_NAME_ENTRY);
+    nameCell = 13;   // N: cell (47, 15)
+    SDL_FillRect(screen, nullptr, map_rgb(255, 255, 255));
+    draw_menu_page();
+    SDL_LockSurface(screen);
+    auto at = [](int x, int y) {
+        return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x];
+    };
+    const uint16_t red = map_rgb(255, 0, 0);
+    const int bx = 47 + 80, by = 15 + 160;
+    EXPECT_EQ(at(bx, by), red);
+    EXPECT_EQ(at(bx + 16, by + 16), red);
+    EXPECT_EQ(at(bx + 8, by), red);
+    EXPECT_EQ(at(bx, by + 8), red);
+    EXPECT_NE(at(bx - 16, by), red);
+    SDL_UnlockSurface(screen);
 }
 
 }  // namespace
