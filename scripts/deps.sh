@@ -4,7 +4,7 @@
 cliffhop_packages=(
   g++ cmake make pkg-config
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
-  libgtest-dev fonts-dejavu-core fonts-dejavu-extra
+  libgtest-dev fonts-play
   vorbis-tools
 )
 cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox)

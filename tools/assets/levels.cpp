@@ -1,3 +1,110 @@
-// STUB: to be written.
+// The level scripts: one per mood, each naming its picture, its terrain colour pairs and ship colours.
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "assets.h"
-void make_level_scripts(const std::string&) {}
+
+namespace {
+
+struct Triple {
+    int r, g, b;
+};
+
+struct ColourPair {
+    Triple edge, fill;
+};
+
+struct LevelScript {
+    const char* file;      // in "bscript/"
+    const char* comment;   // one or two lines, each written as a "#" comment
+    const char* picture;   // in "Images/"
+    std::vector<ColourPair> pairs;
+    std::vector<Triple> ships;
+};
+
+// Terrain is drawn as outlined blocks over the picture: the fills stand apart from the picture's
+// tones and the edges are a step lighter or darker, so the blocks read as rock. The ship is a thin
+// outline flying over the picture, so its colours are the picture's strongest contrast. No channel
+// triple is near black: black is empty space to the game.
+const std::vector<LevelScript> scripts = {
+    {"night.lev", "Night sky: moonlit stone over dark blue hills.\nLight rock, warm ship colours.", "night.bmp",
+     {{{206, 214, 236}, {112, 122, 160}}, {{236, 206, 130}, {150, 116, 70}}, {{176, 232, 206}, {70, 128, 110}},
+      {{220, 190, 236}, {118, 92, 140}}},
+     {{255, 236, 80}, {255, 255, 255}, {255, 150, 60}}},
+    {"dusk.lev", "Dusk: dark violet rock rimmed with sunset light.\nThe ship stays cool and bright.", "dusk.bmp",
+     {{{255, 196, 120}, {86, 46, 98}}, {{255, 140, 160}, {60, 36, 84}}, {{250, 226, 160}, {118, 56, 72}},
+      {{200, 170, 255}, {54, 40, 110}}},
+     {{255, 255, 255}, {120, 255, 255}, {200, 255, 120}}},
+    {"cave.lev", "Cave: ochre, slate and rust rock in the dark.", "cave.bmp",
+     {{{232, 192, 120}, {170, 120, 62}}, {{186, 186, 206}, {102, 102, 124}}, {{232, 144, 86}, {150, 70, 42}},
+      {{200, 226, 150}, {108, 130, 70}}},
+     {{90, 240, 255}, {160, 255, 100}, {255, 255, 255}}},
+    {"sea.lev", "Sea: coral, sand and sea-foam under the waves.", "sea.bmp",
+     {{{255, 170, 150}, {200, 84, 84}}, {{250, 232, 170}, {200, 170, 110}}, {{170, 250, 210}, {60, 150, 120}},
+      {{255, 200, 110}, {190, 110, 50}}},
+     {{255, 240, 60}, {255, 255, 255}, {255, 140, 40}}},
+    {"ice.lev", "Ice: deep blue and slate blocks on a bright glacier.\nDark, strong ship colours.", "ice.bmp",
+     {{{150, 200, 240}, {40, 80, 140}}, {{200, 220, 236}, {70, 90, 112}}, {{140, 220, 220}, {30, 110, 122}},
+      {{190, 170, 236}, {80, 60, 140}}},
+     {{220, 20, 40}, {110, 0, 150}, {10, 30, 110}}},
+    {"desert.lev", "Desert: red sandstone and dark basalt under a hot sky.", "desert.bmp",
+     {{{226, 124, 74}, {150, 66, 40}}, {{176, 126, 96}, {90, 60, 50}}, {{200, 150, 200}, {110, 60, 110}},
+      {{140, 170, 200}, {60, 80, 110}}},
+     {{20, 40, 170}, {150, 0, 70}, {0, 110, 100}}},
+    {"volcano.lev", "Volcano: basalt and obsidian with glowing seams.", "volcano.bmp",
+     {{{255, 150, 50}, {80, 80, 92}}, {{255, 90, 40}, {70, 50, 82}}, {{232, 212, 190}, {130, 120, 110}},
+      {{255, 220, 90}, {110, 60, 50}}},
+     {{100, 240, 255}, {255, 255, 255}, {200, 255, 80}}},
+    {"forest.lev", "Forest: moss, bark and river stone in the morning mist.", "forest.bmp",
+     {{{150, 200, 110}, {70, 110, 58}}, {{190, 150, 100}, {100, 70, 40}}, {{200, 200, 180}, {110, 110, 100}},
+      {{220, 170, 200}, {120, 70, 100}}},
+     {{230, 20, 30}, {255, 60, 210}, {60, 20, 120}}},
+};
+
+std::string script_text(const LevelScript& s)
+{
+    std::string out;
+    std::string comment = s.comment;
+    size_t start = 0;
+    while (start <= comment.size()) {
+        size_t end = comment.find('\n', start);
+        if (end == std::string::npos)
+            end = comment.size();
+        out += "# " + comment.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    char buf[128];
+    out += std::string(s.picture) + "\n";
+    out += "\n# colour pairs: edge red green blue, fill red green blue\n";
+    std::snprintf(buf, sizeof buf, "%zu\n", s.pairs.size());
+    out += buf;
+    for (const ColourPair& p : s.pairs) {
+        std::snprintf(buf, sizeof buf, "%d %d %d %d %d %d\n", p.edge.r, p.edge.g, p.edge.b, p.fill.r, p.fill.g,
+                      p.fill.b);
+        out += buf;
+    }
+    out += "\n# ship colours: red green blue\n";
+    std::snprintf(buf, sizeof buf, "%zu\n", s.ships.size());
+    out += buf;
+    for (const Triple& t : s.ships) {
+        std::snprintf(buf, sizeof buf, "%d %d %d\n", t.r, t.g, t.b);
+        out += buf;
+    }
+    return out;
+}
+
+} // namespace
+
+void make_level_scripts(const std::string& dir)
+{
+    for (const LevelScript& s : scripts) {
+        std::string path = dir + "/bscript/" + s.file;
+        std::string text = script_text(s);
+        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), std::fclose);
+        if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
+            throw std::runtime_error("cannot write " + path);
+    }
+}

@@ -1,0 +1,275 @@
+// The shipped game data: level scripts, their colours and every picture the game loads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <SDL.h>
+
+#include "fixture.h"
+#include "render/surface.h"
+#include "terrain/level_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string data_dir = CLIFFHOP_GAME_DATA;
+
+std::vector<std::string> shipped_scripts()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data_dir + "/bscript"))
+        if (entry.path().extension() == ".lev")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A script read independently of the game's reader: the meaningful lines split into words.
+struct ParsedScript {
+    std::string picture;
+    std::vector<std::vector<int>> pairs;   // six numbers each
+    std::vector<std::vector<int>> ships;   // three numbers each
+};
+
+ParsedScript parse_script(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::vector<std::string>> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        std::string word;
+        while (words >> word)
+            w.push_back(word);
+        if (!w.empty() && w[0][0] != '#')
+            lines.push_back(w);
+    }
+    ParsedScript s;
+    size_t at = 0;
+    auto numbers = [&](size_t n) {
+        std::vector<int> v;
+        for (size_t i = 0; i < n && at < lines.size() && i < lines[at].size(); i++)
+            v.push_back(std::atoi(lines[at][i].c_str()));
+        at++;
+        return v;
+    };
+    if (lines.empty())
+        return s;
+    s.picture = lines[at++][0];
+    int pairs = numbers(1).at(0);
+    for (int i = 0; i < pairs; i++)
+        s.pairs.push_back(numbers(6));
+    int ships = numbers(1).at(0);
+    for (int i = 0; i < ships; i++)
+        s.ships.push_back(numbers(3));
+    return s;
+}
+
+struct Format16 {
+    const char* name;
+    Uint32 r, g, b;
+};
+const Format16 formats16[] = {{"RGB565", 0xF800, 0x07E0, 0x001F}, {"RGB555", 0x7C00, 0x03E0, 0x001F}};
+
+SDL_Surface* load_converted(const std::string& path, SDL_PixelFormat* format)
+{
+    SDL_Surface* raw = SDL_LoadBMP(path.c_str());
+    if (raw == nullptr)
+        return nullptr;
+    SDL_Surface* out = SDL_ConvertSurface(raw, format, SDL_SWSURFACE);
+    SDL_FreeSurface(raw);
+    return out;
+}
+
+Uint16 pixel16(SDL_Surface* s, int x, int y)
+{
+    return static_cast<Uint16*>(s->pixels)[y * (s->pitch / 2) + x];
+}
+
+class Surface565 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        use_dummy_drivers();
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        target = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
+        ASSERT_NE(target, nullptr);
+    }
+    void TearDown() override
+    {
+        SDL_FreeSurface(target);
+        SDL_Quit();
+    }
+    SDL_Surface* target = nullptr;
+};
+
+} // namespace
+
+TEST(LevelScripts, AtLeastEightShipWithTheirPictures)
+{
+    std::vector<std::string> names = shipped_scripts();
+    EXPECT_GE(names.size(), 8u);
+    std::set<std::string> pictures;
+    for (const std::string& name : names) {
+        ParsedScript s = parse_script(data_dir + "/bscript/" + name);
+        EXPECT_TRUE(fs::exists(data_dir + "/Images/" + s.picture)) << name << " names " << s.picture;
+        EXPECT_GE(s.pairs.size(), 2u) << name;
+        EXPECT_GE(s.ships.size(), 2u) << name;
+        pictures.insert(s.picture);
+    }
+    EXPECT_EQ(pictures.size(), names.size()) << "every mood has a picture of its own";
+}
+
+// Pixel value 0 is empty space to the terrain and the colour key of the terrain layer: a colour that
+// maps to it would draw invisible, passable rock (or a ship that cannot be seen).
+TEST(LevelScripts, NoColourMapsToEmptyIn16BitFormats)
+{
+    use_dummy_drivers();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    for (const Format16& f : formats16) {
+        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, f.r, f.g, f.b, 0);
+        ASSERT_NE(s, nullptr);
+        for (const std::string& name : shipped_scripts()) {
+            ParsedScript script = parse_script(data_dir + "/bscript/" + name);
+            std::vector<std::vector<int>> triples;
+            for (const auto& p : script.pairs) {
+                ASSERT_EQ(p.size(), 6u) << name;
+                triples.push_back({p[0], p[1], p[2]});
+                triples.push_back({p[3], p[4], p[5]});
+            }
+            for (const auto& t : script.ships) {
+                ASSERT_EQ(t.size(), 3u) << name;
+                triples.push_back(t);
+            }
+            for (const auto& t : triples) {
+                for (int v : t)
+                    EXPECT_TRUE(v >= 0 && v <= 255) << name << ": " << v;
+                Uint32 mapped = SDL_MapRGB(s->format, Uint8(t[0]), Uint8(t[1]), Uint8(t[2]));
+                EXPECT_NE(mapped, 0u) << name << " in " << f.name << ": " << t[0] << " " << t[1] << " " << t[2];
+            }
+        }
+        SDL_FreeSurface(s);
+    }
+    SDL_Quit();
+}
+
+class ShippedScripts : public GameTest {};
+
+TEST_F(ShippedScripts, EachReadsWithTheGameReader)
+{
+    for (const std::string& name : shipped_scripts()) {
+        std::string path = "bscript/" + name;
+        ParsedScript expected = parse_script(path);
+        ASSERT_EQ(level_script_read(path), 1) << name;
+        EXPECT_EQ(level_background_name, expected.picture) << name;
+        ASSERT_EQ(level_pair_count, int32_t(expected.pairs.size())) << name;
+        ASSERT_EQ(level_ship_colour_count, int32_t(expected.ships.size())) << name;
+        for (size_t i = 0; i < expected.pairs.size(); i++) {
+            const auto& p = expected.pairs[i];
+            EXPECT_EQ(level_edge_colours[i], SDL_MapRGB(screen->format, Uint8(p[0]), Uint8(p[1]), Uint8(p[2])));
+            EXPECT_EQ(level_fill_colours[i], SDL_MapRGB(screen->format, Uint8(p[3]), Uint8(p[4]), Uint8(p[5])));
+            EXPECT_NE(level_edge_colours[i], 0) << name;
+            EXPECT_NE(level_fill_colours[i], 0) << name;
+        }
+        for (size_t i = 0; i < expected.ships.size(); i++)
+            EXPECT_NE(level_ship_colours[i], 0) << name;
+    }
+}
+
+TEST_F(Surface565, EveryPictureLoadsWithItsSize)
+{
+    struct Case {
+        std::string file;
+        int w, h;
+    };
+    std::vector<Case> cases = {{"Title.bmp", 160, 120}, {"back0.bmp", 160, 120}, {"BottomBar.bmp", 320, 22},
+                               {"keyback.bmp", 16, 16}, {"keyok.bmp", 16, 16}};
+    for (const std::string& name : shipped_scripts())
+        cases.push_back({parse_script(data_dir + "/bscript/" + name).picture, 160, 120});
+    for (const Case& c : cases) {
+        SDL_Surface* s = load_converted(data_dir + "/Images/" + c.file, target->format);
+        ASSERT_NE(s, nullptr) << c.file;
+        EXPECT_EQ(s->w, c.w) << c.file;
+        EXPECT_EQ(s->h, c.h) << c.file;
+        SDL_FreeSurface(s);
+    }
+}
+
+// The HUD bar is blended with key 12: that value may only appear in the rounded top corners, or the
+// playfield would show through holes behind the numbers.
+TEST_F(Surface565, HudBarIsTransparentOnlyInItsCorners)
+{
+    for (const Format16& f : formats16) {
+        SDL_Surface* fmt = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, f.r, f.g, f.b, 0);
+        SDL_Surface* bar = load_converted(data_dir + "/Images/BottomBar.bmp", fmt->format);
+        ASSERT_NE(bar, nullptr);
+        SDL_LockSurface(bar);
+        int corner = 0;
+        for (int y = 0; y < 15; y++)
+            for (int x = 0; x < 320; x++)
+                if (pixel16(bar, x, y) == 12) {
+                    EXPECT_TRUE(y <= 1 && (x <= 2 || x >= 317)) << f.name << " at " << x << "," << y;
+                    corner++;
+                }
+        EXPECT_GT(corner, 0) << f.name;
+        // behind each number the bar is light, so black digits read on it
+        for (int x : {18, 80, 164, 216, 270})
+            for (int y = 4; y < 14; y++) {
+                Uint8 r, g, b;
+                SDL_GetRGB(pixel16(bar, x + 4, y), bar->format, &r, &g, &b);
+                EXPECT_GT(r + g + b, 3 * 200) << f.name << " at " << x + 4 << "," << y;
+            }
+        SDL_UnlockSurface(bar);
+        SDL_FreeSurface(bar);
+        SDL_FreeSurface(fmt);
+    }
+}
+
+// The keys are keyed on white: their border must be pure white and their face must not be.
+TEST_F(Surface565, KeyboardKeysAreDrawnOnWhite)
+{
+    Uint32 white = SDL_MapRGB(target->format, 255, 255, 255);
+    for (const char* file : {"keyback.bmp", "keyok.bmp"}) {
+        SDL_Surface* key = load_converted(data_dir + "/Images/" + file, target->format);
+        ASSERT_NE(key, nullptr);
+        SDL_LockSurface(key);
+        int solid = 0;
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++) {
+                bool border = x == 0 || y == 0 || x == 15 || y == 15;
+                if (border)
+                    EXPECT_EQ(pixel16(key, x, y), white) << file << " at " << x << "," << y;
+                else if (pixel16(key, x, y) != white)
+                    solid++;
+            }
+        EXPECT_GT(solid, 60) << file;
+        SDL_UnlockSurface(key);
+        SDL_FreeSurface(key);
+    }
+}
+
+// The same commit must give the same game data, byte for byte.
+TEST(AssetTool, OutputIsDeterministic)
+{
+    TempWorkDir work(false);
+    std::string tool = std::string(CLIFFHOP_BUILD_DIR) + "/tools/cliffhop-assets";
+    ASSERT_EQ(std::system((tool + " " + work.path() + "/a >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((tool + " " + work.path() + "/b >/dev/null").c_str()), 0);
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(work.path() + "/a")) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string rel = fs::relative(entry.path(), work.path() + "/a").string();
+        EXPECT_EQ(read_file(entry.path().string()), read_file(work.path() + "/b/" + rel)) << rel;
+        compared++;
+    }
+    EXPECT_GT(compared, 0);
+}
