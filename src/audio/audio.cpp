@@ -1,18 +1,183 @@
-// STUB: to be written.
+// Sound effects and music: the nine effects, the music folder, random looping tracks and the two volumes.
 #include "audio/audio.h"
 
-int32_t audioAvailable;
-Mix_Chunk* effects[EFFECT_COUNT];
-const char effect_file_names[EFFECT_COUNT][20] = {};
+#include <cctype>
+#include <cstdio>
+#include <dirent.h>
+#include <SDL.h>
+
+#include "game/record.h"
+#include "record/random.h"
+#include "render/surface.h"
+#include "terrain/level_script.h"
+
+int32_t audioAvailable = 0;
+Mix_Chunk* effects[EFFECT_COUNT] = {};
+// Walked by index: the id of an effect is its place in this table.
+const char effect_file_names[EFFECT_COUNT][20] = {
+    "engines.wav", "CrystalGlassA.wav", "expl1.wav", "gameover.wav", "beep1.wav",
+    "beep3.wav",   "beep0.wav",         "beep2.wav", "expl2.wav",
+};
 std::vector<std::string> music_list;
-int32_t music_track_count;
-Mix_Music* current_track;
-void start_audio() {}
-void scan_music() {}
-void load_effects() {}
-void play_sound(int id) {}
-void play_random_music() {}
-void stop_music() {}
-void apply_sfx_volume() {}
-void apply_music_volume() {}
-void stop_audio() {}
+int32_t music_track_count = 0;
+Mix_Music* current_track = nullptr;
+std::string audio_notice;
+
+namespace {
+
+const char* const MUSIC_DIR_FILE = "musicdir.cfg";
+const char* const DEFAULT_MUSIC_DIR = "music";
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string music_directory()
+{
+    std::FILE* f = std::fopen(MUSIC_DIR_FILE, "r");
+    if (f == nullptr)
+        return DEFAULT_MUSIC_DIR;
+    std::string line;
+    std::string dir;
+    if (next_meaningful_line(line, MUSIC_PATH_MAX, f)) {
+        size_t start = 0;
+        while (start < line.size() && std::isspace(static_cast<unsigned char>(line[start])))
+            start++;
+        size_t end = start;
+        while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])))
+            end++;
+        dir = line.substr(start, end - start);
+    }
+    std::fclose(f);
+    return dir.empty() ? DEFAULT_MUSIC_DIR : dir;
+}
+
+}  // namespace
+
+int is_music_file_name(const std::string& name)
+{
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return 0;
+    std::string ext = lower(name.substr(dot));
+    return ext == ".it" || ext == ".xm" || ext == ".mod" || ext == ".mp3" || ext == ".ogg";
+}
+
+void start_audio()
+{
+    audioAvailable = 1;
+    scan_music();
+    load_effects();
+}
+
+void scan_music()
+{
+    music_list.clear();
+    music_track_count = 0;
+    std::string dir = music_directory();
+    DIR* listing = opendir(dir.c_str());
+    if (listing == nullptr)
+        return;
+    while (music_track_count < MUSIC_TRACKS_MAX) {
+        const dirent* entry = readdir(listing);
+        if (entry == nullptr)
+            break;
+        if (!is_music_file_name(entry->d_name))
+            continue;
+        std::string path = dir + "/" + entry->d_name;
+        // A path cut to fit its slot would name some other file, or none: leave the track out.
+        if (path.size() > static_cast<size_t>(MUSIC_PATH_MAX))
+            continue;
+        music_list.push_back(path);
+        music_track_count++;
+    }
+    closedir(listing);
+}
+
+void load_effects()
+{
+    audio_notice.clear();
+    for (int id = 0; id < EFFECT_COUNT; id++) {
+        std::string path = std::string("sounds/") + effect_file_names[id];
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        effects[id] = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (effects[id] != nullptr)
+            continue;
+        // One missing effect silences the whole run; tell the player why, once.
+        char text[300];
+        std::snprintf(text, sizeof text, "Couldn't load: %s\n", path.c_str());
+        audio_notice = text;
+        if (screen != nullptr) {
+            // The font has no glyph for the line end: drawn, it would show as a box.
+            std::string shown = audio_notice.substr(0, audio_notice.size() - 1);
+            draw_text(screen, shown, 0, 0, 255, 255, 255);
+            SDL_Flip(screen);
+        }
+        SDL_Delay(2000);
+        audioAvailable = 0;
+        return;
+    }
+}
+
+void play_sound(int id)
+{
+    if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || effects[id] == nullptr)
+        return;
+    Mix_PlayChannelTimed(-1, effects[id], 0, -1);
+}
+
+void play_random_music()
+{
+    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0)
+        return;
+    stop_music();
+    int32_t r = effect_random_range(0, music_track_count - 1);
+    if (current_track != nullptr) {
+        Mix_FreeMusic(current_track);
+        current_track = nullptr;
+    }
+    current_track = Mix_LoadMUS(music_list[static_cast<size_t>(r)].c_str());
+    if (current_track != nullptr)
+        Mix_PlayMusic(current_track, -1);
+}
+
+void stop_music()
+{
+    if (audioAvailable && Mix_PlayingMusic())
+        Mix_HaltMusic();
+}
+
+void apply_sfx_volume()
+{
+    for (Mix_Chunk* chunk : effects) {
+        if (chunk != nullptr)
+            Mix_VolumeChunk(chunk, gameRecord.sfxVolume);
+    }
+}
+
+void apply_music_volume()
+{
+    Mix_VolumeMusic(gameRecord.musicVolume);
+}
+
+void stop_audio()
+{
+    if (!audioAvailable)
+        return;
+    if (Mix_PlayingMusic())
+        Mix_HaltMusic();
+    if (current_track != nullptr) {
+        Mix_FreeMusic(current_track);
+        current_track = nullptr;
+    }
+    for (Mix_Chunk*& chunk : effects) {
+        if (chunk != nullptr) {
+            Mix_FreeChunk(chunk);
+            chunk = nullptr;
+        }
+    }
+    Mix_CloseAudio();
+}

@@ -15,6 +15,8 @@ extern const char effect_file_names[EFFECT_COUNT][20];
 extern std::vector<std::string> music_list;
 extern int32_t music_track_count;
 extern Mix_Music* current_track;
+// The text of the missing-effect notice shown at start-up; empty when every effect loaded.
+extern std::string audio_notice;
 
 void start_audio();
 void scan_music();
@@ -25,3 +27,6 @@ void stop_music();
 void apply_sfx_volume();
 void apply_music_volume();
 void stop_audio();
+
+// 1 when the name ends in a music extension (.it .xm .mod .mp3 .ogg, any case).
+int is_music_file_name(const std::string& name);

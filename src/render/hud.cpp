@@ -1,6 +1,79 @@
-// STUB: to be written.
+// The HUD bar and the overlays drawn over the playfield.
 #include "render/hud.h"
 
-void draw_hud() {}
-void draw_game_over() {}
-void draw_replay_overlay() {}
+#include <cstdio>
+
+#include "game/record.h"
+#include "render/surface.h"
+
+const char* const REPLAY_NOTICE = "Replay - Select key to exit";
+const char* const GAME_OVER_TEXT = "GAME OVER";
+
+namespace {
+
+std::string format_number(const char* format, int32_t value)
+{
+    char text[50] = {};
+    std::snprintf(text, sizeof text, format, static_cast<int>(value));
+    return text;
+}
+
+void draw_in_text_colour(const std::string& text, int x, int y)
+{
+    SDL_Color c = text_colour();
+    draw_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), c.r, c.g, c.b);
+}
+
+} // namespace
+
+std::array<HudField, 5> hud_fields()
+{
+    // Minimum widths with leading zeros: a longer number simply grows to the right.
+    return {{
+        {18, format_number("%03d", gameRecord.level)},
+        {80, format_number("%05d", gameRecord.height)},
+        {164, format_number("%02d", gameRecord.timeLeft)},
+        {216, format_number("%d", gameRecord.lives)},
+        {270, format_number("%06d", gameRecord.score)},
+    }};
+}
+
+std::string replay_mode_label()
+{
+    std::string label;
+    if (gameRecord.gameMode == GAME_MODE_CLASSIC)
+        label = "Classic ";
+    else if (gameRecord.gameMode == GAME_MODE_ARCADE)
+        label = "Arcade ";
+    else if (gameRecord.gameMode == GAME_MODE_ADRENALINE)
+        label = "Adrenaline ";
+    if (gameRecord.skill == SKILL_EASY)
+        label += "Easy";
+    else if (gameRecord.skill == SKILL_HARD)
+        label += "HARD";
+    return label;
+}
+
+void draw_hud()
+{
+    // Only the top 15 rows of the bar fit under the screen's bottom edge; its key-12 pixels
+    // leave the playfield showing through.
+    SDL_Rect bar = {0, 0, static_cast<Uint16>(screen_width), 22};
+    blend_blit(bottom_bar, 0, static_cast<int16_t>(screen_height - 15), screen, screen_width, screen_height, 12, bar,
+               320, 128);
+    for (const HudField& field : hud_fields())
+        draw_in_text_colour(field.text, field.x, screen_height - 14);
+}
+
+void draw_game_over()
+{
+    int w = 0, h = 0;
+    text_size(GAME_OVER_TEXT, &w, &h);
+    draw_in_text_colour(GAME_OVER_TEXT, screen_width / 2 - w / 2, screen_height / 2 - h / 2);
+}
+
+void draw_replay_overlay()
+{
+    draw_in_text_colour(REPLAY_NOTICE, 0, 0);
+    draw_in_text_colour(replay_mode_label(), 0, screen_height - 28);
+}

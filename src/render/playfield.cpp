@@ -1,23 +1,289 @@
-// STUB: to be written.
+// The playfield picture: backgrounds, the ripple field that refracts them, the terrain layer and the ship.
 #include "render/playfield.h"
 
-int32_t background_mode;
-int16_t* ripple_current;
-int16_t* ripple_previous;
-int32_t ripple_state;
-RippleRect ripple_rect;
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fx/particles.h"
+#include "game/record.h"
+#include "record/random.h"
+#include "render/surface.h"
+#include "terrain/level_script.h"
+
+namespace {
+
+constexpr int FIELD_W = 160;
+constexpr int FIELD_H = 120;
+constexpr int FIELD_CELLS = FIELD_W * FIELD_H;
+
+std::array<int16_t, FIELD_CELLS> ripple_grid_a;
+std::array<int16_t, FIELD_CELLS> ripple_grid_b;
+
+const float SHIP_TEMPLATE[18] = {
+    6, 0, -6, 6, -2, 1, -2, 0, 0, 0, -6, 0, -2, 0, -2, -1, -6, -6,
+};
+// The tail vertex (-2, 0): the exhaust leaves the ship here.
+constexpr int SHIP_TAIL_VERTEX = 3;
+
+// The cells the field may move in, kept one cell inside the grid so neighbours stay in it.
+struct FieldSpan {
+    int x_begin, x_end, y_begin, y_end;
+};
+
+FieldSpan field_span()
+{
+    FieldSpan s;
+    s.x_begin = std::max(ripple_rect.x0 + 1, 1);
+    s.y_begin = std::max(ripple_rect.y0 + 1, 1);
+    s.x_end = std::min(static_cast<int>(ripple_rect.x1) - 1, FIELD_W - 1);
+    s.y_end = std::min(static_cast<int>(ripple_rect.y1) - 1, FIELD_H - 1);
+    return s;
+}
+
+void zero_grids()
+{
+    ripple_grid_a.fill(0);
+    ripple_grid_b.fill(0);
+}
+
+uint16_t* pixel_row(SDL_Surface* s, int y)
+{
+    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+}
+
+bool colours_in_force()
+{
+    return level_pair_count >= 1 && level_ship_colour_count >= 1 && !level_edge_colours.empty() &&
+           !level_fill_colours.empty() && !level_ship_colours.empty();
+}
+
+// The count and the list are kept apart; never pick past what the list holds.
+int32_t listed_scripts()
+{
+    return std::min(level_file_count, static_cast<int32_t>(level_files.size()));
+}
+
+} // namespace
+
+int32_t background_mode = 0;
+int16_t* ripple_current = ripple_grid_a.data();
+int16_t* ripple_previous = ripple_grid_b.data();
+int32_t ripple_state = 0;
+RippleRect ripple_rect = {0, 0, 160, 120};
 std::array<uint8_t, 512> refraction_table;
 float ship_vertices[18];
 VectorShape ship_shape;
-float exhaust_point_x;
-float exhaust_point_y;
-void init_ship_shape() {}
-void build_refraction_table() {}
-void load_background(int32_t mode) {}
-void ripple_reset() {}
-void ripple_splash(int x, int y, int value) {}
-void ripple_step() {}
-void refract_background() {}
-void draw_background() {}
-void draw_terrain_layer() {}
-void draw_ship() {}
+float exhaust_point_x = 0.0f;
+float exhaust_point_y = 0.0f;
+
+void init_ship_shape()
+{
+    std::memcpy(ship_vertices, SHIP_TEMPLATE, sizeof ship_vertices);
+    ship_shape.visible = 1;
+    ship_shape.vertexCount = 9;
+    ship_shape.x = 0;
+    ship_shape.y = 0;
+    ship_shape.colour = 0;
+    ship_shape.vertices = ship_vertices;
+}
+
+void build_refraction_table()
+{
+    refraction_table.fill(0);
+    for (int d = -256; d <= 254; d++) {
+        int q = d / 4;
+        double v = std::tan(std::asin(0.5 * std::sin(std::atan(static_cast<double>(q))))) * q;
+        refraction_table[d + 256] = static_cast<uint8_t>(static_cast<int32_t>(std::trunc(v)) & 0xFF);
+    }
+}
+
+void load_background(int32_t mode)
+{
+    std::string path;
+    if (mode == 0) {
+        path = "Images/Title.bmp";
+    } else if (mode == 1) {
+        path = "Images/back0.bmp";
+    } else if (listed_scripts() < 1) {
+        // No script to choose from: the built-in colours over the menu picture.
+        level_use_builtin_colours();
+        path = "Images/back0.bmp";
+    } else {
+        const std::string& script = level_files[effect_random_range(0, listed_scripts() - 1)];
+        if (level_script_read(script) == 0 && !colours_in_force())
+            level_use_builtin_colours();
+        path = "Images/" + level_background_name;
+    }
+
+    if (background_source != nullptr)
+        SDL_FreeSurface(background_source);
+    if (background != nullptr)
+        SDL_FreeSurface(background);
+    background_source = load_image(path);
+    background = load_image(path);
+    background_mode = mode;
+    ripple_reset();
+}
+
+void ripple_reset()
+{
+    ripple_current = ripple_grid_a.data();
+    ripple_previous = ripple_grid_b.data();
+    zero_grids();
+    ripple_rect = {0, 0, 160, 120};
+    ripple_state = 1;
+}
+
+void ripple_splash(int x, int y, int value)
+{
+    if (x < 1 || x > FIELD_W - 1 || y < 1 || y > FIELD_H - 1)
+        return;
+    ripple_current[y * FIELD_W + x] = static_cast<int16_t>(value);
+    int r = std::min(std::abs(value) / 10, 160);
+    int nx0 = std::max(x - r, 0);
+    int ny0 = std::max(y - r, 0);
+    int nx1 = std::min(x + 2 * r, FIELD_W);
+    int ny1 = std::min(y + 2 * r, FIELD_H);
+    if (ripple_state == 0) {
+        ripple_rect = {static_cast<int16_t>(nx0), static_cast<int16_t>(ny0), static_cast<uint16_t>(nx1),
+                       static_cast<uint16_t>(ny1)};
+    } else {
+        ripple_rect.x0 = static_cast<int16_t>(std::min<int>(ripple_rect.x0, nx0));
+        ripple_rect.y0 = static_cast<int16_t>(std::min<int>(ripple_rect.y0, ny0));
+        ripple_rect.x1 = static_cast<uint16_t>(std::max<unsigned>(ripple_rect.x1, static_cast<unsigned>(nx1)));
+        ripple_rect.y1 = static_cast<uint16_t>(std::max<unsigned>(ripple_rect.y1, static_cast<unsigned>(ny1)));
+    }
+    ripple_state = 1;
+}
+
+void ripple_step()
+{
+    if (ripple_state == 0)
+        return;
+    bool changed = false;
+    const int16_t* g = ripple_current;
+    int16_t* p = ripple_previous;
+    const FieldSpan span = field_span();
+    for (int y = span.y_begin; y < span.y_end; y++) {
+        for (int x = span.x_begin; x < span.x_end; x++) {
+            int i = y * FIELD_W + x;
+            int32_t s = g[i - 1] + g[i + 1] + g[i - FIELD_W] + g[i + FIELD_W];
+            int16_t v = static_cast<int16_t>(s >> ((1 - p[i]) & 31));
+            v = static_cast<int16_t>(v - v / 4);
+            if (v >= -3 && v <= 3)
+                v = 0;
+            p[i] = v;
+            if (v != 0)
+                changed = true;
+        }
+    }
+    std::swap(ripple_current, ripple_previous);
+    if (!changed && ripple_state == 1) {
+        zero_grids();
+        if (background_source != nullptr && background != nullptr) {
+            SDL_Rect at = {0, 0, 0, 0};
+            SDL_BlitSurface(background_source, nullptr, background, &at);
+        }
+        ripple_state = -1;
+    }
+}
+
+void refract_background()
+{
+    SDL_Surface* dst = background;
+    SDL_Surface* src = background_source;
+    bool usable = dst != nullptr && src != nullptr && dst->format->BytesPerPixel == 2 &&
+                  src->format->BytesPerPixel == 2;
+    if (usable && ripple_state != 0) {
+        SDL_LockSurface(dst);
+        SDL_LockSurface(src);
+        const int16_t* p = ripple_previous;
+        const FieldSpan span = field_span();
+        for (int y = span.y_begin; y < span.y_end; y++) {
+            if (y >= dst->h)
+                break;
+            uint16_t* out = pixel_row(dst, y);
+            for (int x = span.x_begin; x < span.x_end && x < dst->w; x++) {
+                int i = y * FIELD_W + x;
+                int dx = p[i + 1] - p[i];
+                int dy = p[i + FIELD_W] - p[i];
+                if (dx == 0 && dy == 0)
+                    continue;
+                // The table covers differences of -256..255; steeper slopes keep their pixel.
+                if (dx < -256 || dx > 255 || dy < -256 || dy > 255)
+                    continue;
+                int tx = refraction_table[dx + 256];
+                int ty = refraction_table[dy + 256];
+                if (dx < 0)
+                    continue;
+                int row = dy >= 0 ? y + ty : y - ty;
+                // The displacement runs through the picture as one long line of pixels,
+                // so a shift past the right edge continues on the next row.
+                int from = row * FIELD_W + x + tx;
+                if (from < 0 || from >= FIELD_CELLS)
+                    continue;
+                int from_y = from / FIELD_W, from_x = from % FIELD_W;
+                if (from_y >= src->h || from_x >= src->w)
+                    continue;
+                out[x] = pixel_row(src, from_y)[from_x];
+            }
+        }
+        SDL_UnlockSurface(dst);
+        SDL_UnlockSurface(src);
+    }
+    if (ripple_state == -1)
+        ripple_state = 0;
+}
+
+void draw_background()
+{
+    refract_background();
+    if (background == nullptr || canvas == nullptr)
+        return;
+    SDL_Rect from = {0, 0, 160, 120};
+    SDL_Rect at = {0, 0, 0, 0};
+    SDL_BlitSurface(background, &from, canvas, &at);
+}
+
+void draw_terrain_layer()
+{
+    if (terrain_layer == nullptr || canvas == nullptr)
+        return;
+    set_colour_key(terrain_layer, 0);
+    SDL_Rect from = {0, 0, static_cast<Uint16>(screen_width / 2), static_cast<Uint16>(screen_height / 2)};
+    SDL_Rect at = {0, 0, 0, 0};
+    SDL_BlitSurface(terrain_layer, &from, canvas, &at);
+}
+
+void draw_ship()
+{
+    // Fresh vertices every frame: the rotation is absolute, not accumulated.
+    float work_vertices[18];
+    std::memcpy(work_vertices, SHIP_TEMPLATE, sizeof work_vertices);
+    VectorShape work = ship_shape;
+    work.vertices = work_vertices;
+    work.colour = gameRecord.shipColour;
+
+    const int32_t cx = (ship.x >> 16) + ship.width / 2;
+    const int32_t cy = (ship.y >> 16) + ship.height / 2;
+    move_shape(&work, cx, cy);
+    rotate_shape(&work, ship.angle);
+    draw_shape(&work);
+    exhaust_point_x = static_cast<float>(work.x) + work_vertices[2 * SHIP_TAIL_VERTEX];
+    exhaust_point_y = static_cast<float>(work.y) + work_vertices[2 * SHIP_TAIL_VERTEX + 1];
+
+    if (screen == nullptr || screen->format->BytesPerPixel != 2 || SDL_LockSurface(screen) != 0)
+        return;
+    // The centre mark: the ship may sit half off the screen, so each pixel is checked.
+    const uint16_t red = particle_palette[0];
+    const int plus[5][2] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (const auto& d : plus) {
+        int x = cx + d[0], y = cy + d[1];
+        if (x >= 0 && y >= 0 && x < screen->w && y < screen->h)
+            pixel_row(screen, y)[x] = red;
+    }
+    SDL_UnlockSurface(screen);
+}

@@ -1,29 +1,260 @@
-// STUB: to be written.
+// The drawing surfaces, images, the doubling copy, the blended blit and text.
 #include "render/surface.h"
 
-int32_t screen_width;
-int32_t screen_height;
-SDL_Surface* screen;
-SDL_Surface* canvas;
-SDL_Surface* terrain_layer;
-SDL_Surface* background;
-SDL_Surface* background_source;
-SDL_Surface* pause_panel;
-SDL_Surface* bottom_bar;
-SDL_Surface* key_back_image;
-SDL_Surface* key_ok_image;
-TTF_Font* game_font;
-const char* const FONT_PATH = {};
-void open_game_font() {}
-void create_surfaces() {}
-void load_interface_images() {}
-void free_surfaces() {}
-SDL_Surface* load_image(const std::string& path) { return {}; }
-void set_colour_key(SDL_Surface* surface, uint32_t key) {}
-uint16_t map_rgb(uint8_t r, uint8_t g, uint8_t b) { return {}; }
-void double_canvas_to_screen(SDL_Surface* dst, SDL_Surface* src, SDL_Rect rect) {}
-void blend_blit(SDL_Surface* src, int16_t dx, int16_t dy, SDL_Surface* dst, int dst_width, int dst_height, uint16_t key, SDL_Rect src_rect, int src_row, int alpha) {}
-void draw_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b) {}
-void text_size(const std::string& text, int* w, int* h) {}
-int centred_x(const std::string& text) { return {}; }
-SDL_Color text_colour() { return {}; }
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+int32_t screen_width = 320;
+int32_t screen_height = 240;
+
+SDL_Surface* screen = nullptr;
+SDL_Surface* canvas = nullptr;
+SDL_Surface* terrain_layer = nullptr;
+SDL_Surface* background = nullptr;
+SDL_Surface* background_source = nullptr;
+SDL_Surface* pause_panel = nullptr;
+SDL_Surface* bottom_bar = nullptr;
+SDL_Surface* key_back_image = nullptr;
+SDL_Surface* key_ok_image = nullptr;
+TTF_Font* game_font = nullptr;
+
+const char* const FONT_PATH = "font/Digirtu_.ttf";
+
+namespace {
+
+bool is_16_bit(const SDL_Surface* s)
+{
+    return s != nullptr && s->format != nullptr && s->format->BytesPerPixel == 2 && s->pixels != nullptr;
+}
+
+uint16_t* row_of(SDL_Surface* s, int y)
+{
+    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+}
+
+// A surface of the playfield family: the screen's depth and masks.
+SDL_Surface* create_like_screen(int w, int h)
+{
+    if (screen == nullptr)
+        return nullptr;
+    const SDL_PixelFormat* f = screen->format;
+    return SDL_CreateRGBSurface(SDL_HWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+}
+
+void free_and_clear(SDL_Surface*& s)
+{
+    if (s != nullptr)
+        SDL_FreeSurface(s);
+    s = nullptr;
+}
+
+} // namespace
+
+void open_game_font()
+{
+    game_font = TTF_OpenFont(FONT_PATH, 14);
+    if (game_font == nullptr) {
+        // The game is playable without text; say once why every text is missing.
+        std::printf("Couldn't open font %s: no text will be shown.\n", FONT_PATH);
+        std::fflush(stdout);
+    }
+}
+
+void create_surfaces()
+{
+    canvas = create_like_screen(screen_width / 2, screen_height / 2);
+    terrain_layer = create_like_screen(screen_width / 2, screen_height / 2);
+    pause_panel = create_like_screen(200, 100);
+    if (is_16_bit(pause_panel) && SDL_LockSurface(pause_panel) == 0) {
+        // Every byte takes the low byte of white, which makes every pixel white.
+        uint8_t white_low = static_cast<uint8_t>(SDL_MapRGB(pause_panel->format, 255, 255, 255) & 0xFF);
+        for (int y = 0; y < pause_panel->h; y++)
+            std::memset(row_of(pause_panel, y), white_low, static_cast<size_t>(pause_panel->w) * 2);
+        SDL_UnlockSurface(pause_panel);
+    }
+}
+
+void load_interface_images()
+{
+    key_back_image = load_image("Images/keyback.bmp");
+    key_ok_image = load_image("Images/keyok.bmp");
+    uint16_t white = map_rgb(255, 255, 255);
+    set_colour_key(key_back_image, white);
+    set_colour_key(key_ok_image, white);
+    bottom_bar = load_image("Images/BottomBar.bmp");
+}
+
+void free_surfaces()
+{
+    // SDL keeps the video surface itself; freeing it is a no-op, forgetting it is not.
+    free_and_clear(screen);
+    free_and_clear(canvas);
+    free_and_clear(terrain_layer);
+    free_and_clear(background_source);
+    free_and_clear(background);
+    free_and_clear(key_back_image);
+    free_and_clear(key_ok_image);
+    free_and_clear(pause_panel);
+    free_and_clear(bottom_bar);
+}
+
+SDL_Surface* load_image(const std::string& path)
+{
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (rw == nullptr)
+        return nullptr;
+    SDL_Surface* decoded = SDL_LoadBMP_RW(rw, 1);
+    if (decoded == nullptr)
+        return nullptr;
+    SDL_Surface* converted = SDL_DisplayFormat(decoded);
+    SDL_FreeSurface(decoded);
+    return converted;
+}
+
+void set_colour_key(SDL_Surface* surface, uint32_t key)
+{
+    if (surface != nullptr)
+        SDL_SetColorKey(surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
+}
+
+uint16_t map_rgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    if (screen == nullptr)
+        return 0;
+    return static_cast<uint16_t>(SDL_MapRGB(screen->format, r, g, b));
+}
+
+void double_canvas_to_screen(SDL_Surface* dst, SDL_Surface* src, SDL_Rect rect)
+{
+    if (!is_16_bit(dst) || !is_16_bit(src))
+        return;
+    // Never more than either surface holds, whatever the rectangle says.
+    int w = std::min({static_cast<int>(rect.w), src->w, dst->w / 2});
+    int h = std::min({static_cast<int>(rect.h), src->h, dst->h / 2});
+    if (w <= 0 || h <= 0)
+        return;
+    SDL_LockSurface(dst);
+    SDL_LockSurface(src);
+    for (int y = 0; y < h; y++) {
+        const uint16_t* in = row_of(src, y);
+        uint16_t* out = row_of(dst, 2 * y);
+        for (int x = 0; x < w; x++) {
+            out[2 * x] = in[x];
+            out[2 * x + 1] = in[x];
+        }
+        std::memcpy(row_of(dst, 2 * y + 1), out, static_cast<size_t>(w) * 4);
+    }
+    SDL_UnlockSurface(dst);
+    SDL_UnlockSurface(src);
+}
+
+void blend_blit(SDL_Surface* src, int16_t dx, int16_t dy, SDL_Surface* dst, int dst_width, int dst_height,
+                uint16_t key, SDL_Rect src_rect, int src_row, int alpha)
+{
+    // Rows are addressed through each surface's own pitch; src_row is the row length the
+    // callers expect the image to have, and it never lets a read run past the image.
+    if (!is_16_bit(src) || !is_16_bit(dst))
+        return;
+    int src_width = std::min(src->w, src_row);
+    int w = src_rect.w, h = src_rect.h;
+    int sx = src_rect.x, sy = src_rect.y;
+    int x = dx, y = dy;
+    int dw = std::min(dst_width, dst->w);
+    int dh = std::min(dst_height, dst->h);
+
+    // A picture smaller than the rectangle asks for gives only what it holds.
+    if (sx < 0) {
+        w += sx;
+        x -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        h += sy;
+        y -= sy;
+        sy = 0;
+    }
+    if (sx + w > src_width)
+        w = src_width - sx;
+    if (sy + h > src->h)
+        h = src->h - sy;
+
+    if (x < 0) {
+        w += x;
+        sx -= x;
+        x = 0;
+    }
+    if (x + w > dw - 1)
+        w = dw - x;
+    if (y < 0) {
+        h += y;
+        sy -= y;
+        y = 0;
+    }
+    if (y + h > dh - 1)
+        h = dh - y;
+    if (w <= 0 || h <= 0)
+        return;
+
+    const int32_t rm = static_cast<int32_t>(dst->format->Rmask);
+    const int32_t gm = static_cast<int32_t>(dst->format->Gmask);
+    const int32_t bm = static_cast<int32_t>(dst->format->Bmask);
+    auto part = [alpha](int32_t s, int32_t d, int32_t m) {
+        return ((d & m) + ((((s & m) - (d & m)) * alpha) >> 8)) & m;
+    };
+
+    SDL_LockSurface(src);
+    SDL_LockSurface(dst);
+    for (int r = 0; r < h; r++) {
+        const uint16_t* in = row_of(src, sy + r) + sx;
+        uint16_t* out = row_of(dst, y + r) + x;
+        for (int c = 0; c < w; c++) {
+            int32_t s = in[c];
+            if (s == key)
+                continue;
+            int32_t d = out[c];
+            out[c] = static_cast<uint16_t>(part(s, d, rm) | part(s, d, gm) | part(s, d, bm));
+        }
+    }
+    SDL_UnlockSurface(src);
+    SDL_UnlockSurface(dst);
+}
+
+void draw_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b)
+{
+    if (game_font == nullptr || surface == nullptr || text.empty())
+        return;
+    SDL_Color colour = {r, g, b, 0};
+    SDL_Surface* rendered = TTF_RenderText_Blended(game_font, text.c_str(), colour);
+    if (rendered == nullptr)
+        return;
+    SDL_Rect at = {x, y, 0, 0};
+    SDL_UpperBlit(rendered, nullptr, surface, &at);
+    SDL_FreeSurface(rendered);
+}
+
+void text_size(const std::string& text, int* w, int* h)
+{
+    int tw = 0, th = 0;
+    if (game_font == nullptr || TTF_SizeText(game_font, text.c_str(), &tw, &th) != 0)
+        tw = th = 0;
+    if (w != nullptr)
+        *w = tw;
+    if (h != nullptr)
+        *h = th;
+}
+
+int centred_x(const std::string& text)
+{
+    int w = 0;
+    text_size(text, &w, nullptr);
+    return screen_width / 2 - w / 2;
+}
+
+SDL_Color text_colour()
+{
+    SDL_Color c = {0, 0, 0, 0};
+    if (screen != nullptr)
+        SDL_GetRGB(0, screen->format, &c.r, &c.g, &c.b);
+    return c;
+}

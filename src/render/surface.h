@@ -35,6 +35,9 @@ uint16_t map_rgb(uint8_t r, uint8_t g, uint8_t b);   // in the screen's format
 
 // Each canvas pixel becomes a 2x2 block of screen pixels; only the rectangle's size is used.
 void double_canvas_to_screen(SDL_Surface* dst, SDL_Surface* src, SDL_Rect rect);
+// Blends the keyed source rectangle over dst at (dx, dy) with alpha out of 256. Rows are addressed
+// through each surface's own pitch; src_row (the row length the image is expected to have) and the
+// destination size only ever narrow what is read and written, never widen it past a surface.
 void blend_blit(SDL_Surface* src, int16_t dx, int16_t dy, SDL_Surface* dst, int dst_width, int dst_height,
                 uint16_t key, SDL_Rect src_rect, int src_row, int alpha);
 

@@ -1,6 +1,100 @@
-// STUB: to be written.
+// The settings file: the game record's byte image, read at start-up and written at exit.
 #include "shell/settings.h"
 
-const char* const SETTINGS_FILE_NAME = {};
-void load_settings() {}
-void save_settings() {}
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "audio/audio.h"
+#include "game/record.h"
+
+const char* const SETTINGS_FILE_NAME = "Cliffhop.cfg";
+
+namespace {
+
+const char* const SETTINGS_TEMP_NAME = "Cliffhop.cfg.new";
+const char* const HIGH_SCORE_DIR = "HiScore";
+
+constexpr int16_t VOLUME_MAX = 128;
+constexpr int32_t RECORD_SLOTS = 10;
+constexpr uint16_t EXHAUST_COLOUR_GROUPS = 8;
+constexpr size_t PLAYER_NAME_MAX = 8;
+
+int player_name_usable(const char (&name)[12])
+{
+    const void* end = std::memchr(name, '\0', sizeof name);
+    if (end == nullptr)
+        return 0;
+    size_t len = static_cast<size_t>(static_cast<const char*>(end) - name);
+    if (len > PLAYER_NAME_MAX)
+        return 0;
+    for (size_t i = 0; i < len; i++) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c > 0x7e)
+            return 0;
+    }
+    return 1;
+}
+
+// Several of these fields index fixed tables elsewhere (replay slots, colour groups, high-score
+// tables), so a damaged or hand-edited file must not carry them out of range. Each bad field
+// falls back to its own default; the good ones are kept exactly as read.
+void repair_loaded_settings(GameRecord& r)
+{
+    GameRecord defaults;
+    game_record_defaults(defaults);
+    if (r.sfxVolume < 0 || r.sfxVolume > VOLUME_MAX)
+        r.sfxVolume = defaults.sfxVolume;
+    if (r.musicVolume < 0 || r.musicVolume > VOLUME_MAX)
+        r.musicVolume = defaults.musicVolume;
+    if (r.recordSlot < 0 || r.recordSlot >= RECORD_SLOTS)
+        r.recordSlot = defaults.recordSlot;
+    if (r.skill != SKILL_EASY && r.skill != SKILL_HARD)
+        r.skill = defaults.skill;
+    // 0 is what a record holds before its first game.
+    if (r.gameMode < 0 || r.gameMode > GAME_MODE_ADRENALINE)
+        r.gameMode = defaults.gameMode;
+    if (r.exhaustColourGroup >= EXHAUST_COLOUR_GROUPS)
+        r.exhaustColourGroup = defaults.exhaustColourGroup;
+    if (!player_name_usable(r.playerName))
+        std::memcpy(r.playerName, defaults.playerName, sizeof r.playerName);
+}
+
+}  // namespace
+
+void load_settings()
+{
+    std::FILE* f = std::fopen(SETTINGS_FILE_NAME, "rb");
+    if (f != nullptr) {
+        uint8_t bytes[GAME_RECORD_BYTES] = {};
+        size_t n = std::fread(bytes, 1, sizeof bytes, f);
+        std::fclose(f);
+        // A short file fills only the leading fields; the rest stay zero.
+        gameRecord = GameRecord{};
+        game_record_from_bytes(gameRecord, bytes, n);
+        repair_loaded_settings(gameRecord);
+    } else {
+        game_record_defaults(gameRecord);
+    }
+    mkdir(HIGH_SCORE_DIR, 0777);
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    apply_sfx_volume();
+    apply_music_volume();
+}
+
+void save_settings()
+{
+    // The old file stays in place until the new one is complete: a full disk or a failed write
+    // must not leave the player with a truncated settings file.
+    std::FILE* f = std::fopen(SETTINGS_TEMP_NAME, "wb");
+    if (f == nullptr)
+        return;
+    GameRecordBytes bytes = game_record_to_bytes(gameRecord);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(SETTINGS_TEMP_NAME, SETTINGS_FILE_NAME) != 0)
+        std::remove(SETTINGS_TEMP_NAME);
+}

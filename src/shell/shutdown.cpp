@@ -5,11 +5,19 @@
 #include <SDL_ttf.h>
 
 #include "audio/audio.h"
+#include "game/record.h"
+#include "record/replay.h"
 #include "render/surface.h"
+#include "shell/screen_state.h"
 #include "shell/settings.h"
 
 void shutdown_game()
 {
+    // Closing the window in the middle of a game must still leave a replay that plays to the end
+    // and carries its score: write the last run and patch the header before anything closes.
+    bool live_game = screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+    if (gameRecord.playMode == PLAY_MODE_RECORD && live_game && replay_out != nullptr)
+        replay_finish(inputByte);
     stop_audio();
     if (game_font != nullptr) {
         TTF_CloseFont(game_font);

@@ -1,9 +1,121 @@
-// STUB: to be written.
+// Building terrain sections from random outlined rectangles.
 #include "terrain/generate.h"
 
-uint16_t terrain_edge_colour;
-uint16_t terrain_fill_colour;
-void generate_dense_section(int32_t n, TerrainSection& section) {}
-void generate_sparse_section(int32_t n, TerrainSection& section) {}
-void generate_section_for_mode(int32_t n, TerrainSection& section) {}
-void clear_start_band(TerrainSection& section) {}
+#include <algorithm>
+
+#include "game/record.h"
+#include "record/random.h"
+#include "render/playfield.h"
+#include "terrain/level_script.h"
+
+uint16_t terrain_edge_colour = 0;
+uint16_t terrain_fill_colour = 0;
+
+namespace {
+
+constexpr int START_BAND_FIRST = 190;
+constexpr int START_BAND_LAST = 238;
+
+// Colours are looks only, so they come from the effect stream: a replay may show other colours
+// over exactly the same rocks. Without usable lists the colours in force stay.
+void pick_section_colours()
+{
+    if (background_mode <= 1)
+        return;
+    if (level_pair_count < 1 || level_ship_colour_count < 1)
+        return;
+    if (level_edge_colours.size() < static_cast<size_t>(level_pair_count) ||
+        level_fill_colours.size() < static_cast<size_t>(level_pair_count) ||
+        level_ship_colours.size() < static_cast<size_t>(level_ship_colour_count))
+        return;
+    int32_t p = effect_random_range(0, level_pair_count - 1);
+    gameRecord.exhaustColourGroup = static_cast<uint16_t>(effect_random_range(0, 7));
+    int32_t c = effect_random_range(0, level_ship_colour_count - 1);
+    gameRecord.shipColour = level_ship_colours[static_cast<size_t>(c)];
+    terrain_edge_colour = level_edge_colours[static_cast<size_t>(p)];
+    terrain_fill_colour = level_fill_colours[static_cast<size_t>(p)];
+}
+
+void generate_section(int32_t n, int32_t k, TerrainSection& section)
+{
+    pick_section_colours();
+    section.pixels.fill(0);
+    // The four draws of every rectangle count, even for one that lands wholly outside:
+    // the layout of every later section depends on it.
+    for (int32_t i = 0; i < k; i++) {
+        int32_t x = game_random_range(0, TERRAIN_WIDTH);
+        int32_t y = game_random_range(0, TERRAIN_ROWS);
+        int32_t w = game_random_range(2, 2 * n + 30);
+        int32_t h = game_random_range(2, 2 * n + 6);
+        draw_terrain_rectangle(section, x, y, w, h);
+    }
+    for (int32_t i = 0; i < k; i++) {
+        int32_t x = game_random_range(0, TERRAIN_WIDTH);
+        int32_t y = game_random_range(0, TERRAIN_ROWS);
+        int32_t w = game_random_range(2, 2 * n + 6);
+        int32_t h = game_random_range(2, 2 * n + 30);
+        draw_terrain_rectangle(section, x, y, w, h);
+    }
+    auto& px = section.pixels;
+    std::fill(px.begin(), px.begin() + TERRAIN_WIDTH, terrain_edge_colour);
+    std::fill(px.end() - TERRAIN_WIDTH, px.end(), terrain_edge_colour);
+    if (n == 1)
+        clear_start_band(section);
+}
+
+}  // namespace
+
+void draw_terrain_rectangle(TerrainSection& section, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (w < 1 || h < 1)
+        return;
+    int32_t right = x + w - 1;
+    int32_t bottom = y + h - 1;
+    // Clipped at the right and bottom, never wrapped: a rectangle cut by the edge stays open there.
+    int32_t c0 = std::max(x, 0);
+    int32_t c1 = std::min(right, TERRAIN_WIDTH - 1);
+    int32_t r0 = std::max(y, 0);
+    int32_t r1 = std::min(bottom, TERRAIN_ROWS - 1);
+    if (c0 > c1)
+        return;
+    for (int32_t r = r0; r <= r1; r++) {
+        uint16_t* row = section.pixels.data() + r * TERRAIN_WIDTH;
+        bool edge_row = r == y || r == bottom;
+        std::fill(row + c0, row + c1 + 1, edge_row ? terrain_edge_colour : terrain_fill_colour);
+        if (x == c0)
+            row[x] = terrain_edge_colour;
+        if (right == c1)
+            row[right] = terrain_edge_colour;
+    }
+}
+
+void generate_dense_section(int32_t n, TerrainSection& section)
+{
+    generate_section(n, 10 * n, section);
+}
+
+void generate_sparse_section(int32_t n, TerrainSection& section)
+{
+    generate_section(n, 4 * n, section);
+}
+
+void generate_section_for_mode(int32_t n, TerrainSection& section)
+{
+    switch (gameRecord.gameMode) {
+    case GAME_MODE_CLASSIC:
+    case GAME_MODE_ARCADE:
+        generate_dense_section(n, section);
+        break;
+    case GAME_MODE_ADRENALINE:
+        generate_sparse_section(n, section);
+        break;
+    default:
+        break;
+    }
+}
+
+void clear_start_band(TerrainSection& section)
+{
+    auto& px = section.pixels;
+    std::fill(px.begin() + START_BAND_FIRST * TERRAIN_WIDTH, px.begin() + (START_BAND_LAST + 1) * TERRAIN_WIDTH, 0);
+}

@@ -11,3 +11,5 @@ void generate_sparse_section(int32_t n, TerrainSection& section);
 // The generator of the current game mode; other modes leave the section as it is.
 void generate_section_for_mode(int32_t n, TerrainSection& section);
 void clear_start_band(TerrainSection& section);
+// One outlined, filled rectangle in the colours in force, clipped at the section's edges.
+void draw_terrain_rectangle(TerrainSection& section, int32_t x, int32_t y, int32_t w, int32_t h);

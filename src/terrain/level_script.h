@@ -19,7 +19,8 @@ extern std::vector<uint16_t> level_ship_colours;
 
 void level_files_scan();
 // The next line that is neither blank nor a comment, from its first non-blank character.
-// Returns false at the end of the file. Lines are read at most size - 1 characters at a time.
+// Returns false at the end of the file. A line keeps at most size - 1 characters (its line end
+// included when it fits); the rest of a longer line is skipped.
 bool next_meaningful_line(std::string& line, int size, FILE* file);
 int level_script_read(const std::string& path);
 // The built-in colours a landscape uses when no script could be read.

@@ -1,0 +1,237 @@
+// Sound effects and music: the music folder scan, effect loading and its notice, music starts and volumes.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include <SDL_mixer.h>
+
+#include "audio/audio.h"
+#include "fixture.h"
+#include "game/record.h"
+#include "record/random.h"
+#include "shell/shutdown.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void touch(const std::string& path)
+{
+    write_file(path, "");
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+uint32_t le(const std::string& s, size_t at, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; i--)
+        v = v << 8 | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+}  // namespace
+
+TEST(MusicScan, TheFirstWordOfTheFirstMeaningfulLineNamesTheFolder)
+{
+    struct Case {
+        const char* what;
+        const char* cfg;   // nullptr: no musicdir.cfg at all
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, {"music/x.ogg"}},
+        {"comments, blanks, two words", "# where the songs are\n\n  \t\n  tunes   second\nmusic\n", {"tunes/x.ogg"}},
+        {"only comments", "# nothing here\n   \n#music2\n", {"music/x.ogg"}},
+        {"a folder that does not exist", "nowhere\n", {}},
+        {"no line end", "tunes", {"tunes/x.ogg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir work(false);
+        fs::create_directory("music");
+        fs::create_directory("tunes");
+        touch("music/x.ogg");
+        touch("tunes/x.ogg");
+        if (c.cfg != nullptr)
+            write_file("musicdir.cfg", c.cfg);
+
+        scan_music();
+        EXPECT_EQ(music_list, c.expected);
+        EXPECT_EQ(music_track_count, static_cast<int32_t>(c.expected.size()));
+    }
+}
+
+TEST(MusicScan, OnlyMusicExtensionsAreListedInAnyCase)
+{
+    TempWorkDir work(false);
+    fs::create_directory("music");
+    for (const char* name : {"a.OGG", "b.txt", "c.Mp3", "README", "d.mod.bak", "e.It", "f.xM", "g.MOD", "h.", "mod"})
+        touch(std::string("music/") + name);
+
+    scan_music();
+    EXPECT_EQ(sorted(music_list),
+              (std::vector<std::string>{"music/a.OGG", "music/c.Mp3", "music/e.It", "music/f.xM", "music/g.MOD"}));
+    EXPECT_EQ(music_track_count, 5);
+}
+
+TEST(MusicScan, AtMostSixtyFourTracksAreListed)
+{
+    TempWorkDir work(false);
+    fs::create_directory("music");
+    for (int i = 0; i < 70; i++)
+        touch("music/t" + std::to_string(i) + ".ogg");
+
+    scan_music();
+    EXPECT_EQ(music_track_count, 64);
+    ASSERT_EQ(music_list.size(), 64u);
+    std::set<std::string> distinct(music_list.begin(), music_list.end());
+    EXPECT_EQ(distinct.size(), 64u);
+    for (const std::string& p : music_list)
+        EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+TEST(MusicScan, APathTooLongForItsSlotIsLeftOutNotCut)
+{
+    TempWorkDir work(false);
+    const std::string dir(200, 'd');
+    fs::create_directory(dir);
+    write_file("musicdir.cfg", dir + "\n");
+    const std::string fits = std::string(50, 'a') + ".ogg";       // 200 + 1 + 54 = 255 characters
+    const std::string too_long = std::string(51, 'b') + ".ogg";   // 256 characters
+    touch(dir + "/" + fits);
+    touch(dir + "/" + too_long);
+
+    scan_music();
+    EXPECT_EQ(music_list, std::vector<std::string>{dir + "/" + fits});
+    EXPECT_EQ(music_track_count, 1);
+}
+
+TEST(SoundData, EveryEffectIsA22050HzSixteenBitWaveThatNeitherClipsNorIsSilent)
+{
+    for (const char* name : effect_file_names) {
+        SCOPED_TRACE(name);
+        std::string wav = read_file(std::string(CLIFFHOP_GAME_DATA) + "/sounds/" + name);
+        ASSERT_GT(wav.size(), 44u);
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(le(wav, 20, 2), 1u);       // PCM
+        EXPECT_EQ(le(wav, 22, 2), 1u);       // mono
+        EXPECT_EQ(le(wav, 24, 4), 22050u);
+        EXPECT_EQ(le(wav, 34, 2), 16u);
+        EXPECT_EQ(wav.substr(36, 4), "data");
+        ASSERT_EQ(le(wav, 40, 4), wav.size() - 44);
+        int peak = 0;
+        for (size_t i = 44; i + 1 < wav.size(); i += 2)
+            peak = std::max(peak, std::abs(static_cast<int16_t>(le(wav, i, 2))));
+        EXPECT_LT(peak, 32000);
+        EXPECT_GT(peak, 16000);
+    }
+}
+
+using Audio = GameTest;
+
+TEST_F(Audio, StartUpLoadsEveryEffectAndFindsTheTracks)
+{
+    EXPECT_EQ(audioAvailable, 1);
+    EXPECT_EQ(audio_notice, "");
+    for (int id = 0; id < EFFECT_COUNT; id++) {
+        ASSERT_NE(effects[id], nullptr) << effect_file_names[id];
+        EXPECT_EQ(Mix_VolumeChunk(effects[id], -1), 64);
+    }
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    ASSERT_GE(music_track_count, 3);
+    for (const std::string& path : music_list) {
+        Mix_Music* m = Mix_LoadMUS(path.c_str());
+        EXPECT_NE(m, nullptr) << path;
+        Mix_FreeMusic(m);
+    }
+
+    play_sound(1);
+    EXPECT_GE(Mix_Playing(-1), 1);
+    gameRecord.sfxVolume = 100;
+    apply_sfx_volume();
+    for (Mix_Chunk* chunk : effects)
+        EXPECT_EQ(Mix_VolumeChunk(chunk, -1), 100);
+}
+
+TEST_F(Audio, EachStartOfMusicPicksAFreshTrackAndKeepsItLooping)
+{
+    effect_random_seed(11, 22, 33);
+    effect_random_range(0, music_track_count - 1);
+    effect_random_range(0, music_track_count - 1);
+    const uint32_t after_two_picks = effect_random_next();
+    effect_random_seed(11, 22, 33);
+
+    play_random_music();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    Mix_Music* first = current_track;
+    EXPECT_NE(first, nullptr);
+    play_random_music();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_NE(current_track, nullptr);
+    // One draw from the effect stream per start, and none from the game stream.
+    EXPECT_EQ(effect_random_next(), after_two_picks);
+
+    stop_music();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(Audio, MusicVolumeZeroStartsNoMusicAndRaisingItStartsNone)
+{
+    gameRecord.musicVolume = 0;
+    apply_music_volume();
+    play_random_music();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+
+    gameRecord.musicVolume = 1;
+    apply_music_volume();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    play_random_music();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 1);
+}
+
+TEST(AudioOff, AMissingEffectShowsItsNoticeAndSilencesTheRun)
+{
+    use_dummy_drivers();
+    TempWorkDir work(false);
+    const fs::path data(CLIFFHOP_GAME_DATA);
+    for (const char* entry : {"Images", "font", "bscript", "music", "musicdir.cfg"})
+        fs::create_symlink(data / entry, entry);
+    fs::create_directory("sounds");
+    for (const char* name : effect_file_names) {
+        if (std::string(name) != "beep1.wav")
+            fs::copy_file(data / "sounds" / name, fs::path("sounds") / name);
+    }
+
+    ASSERT_EQ(startup_game(), 0);
+    EXPECT_EQ(audio_notice, "Couldn't load: sounds/beep1.wav\n");
+    EXPECT_EQ(audioAvailable, 0);
+    for (int id = 0; id < EFFECT_COUNT; id++)
+        EXPECT_EQ(effects[id] != nullptr, id < 4) << effect_file_names[id];
+
+    play_sound(1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    play_random_music();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(current_track, nullptr);
+
+    // The options still change both volumes.
+    gameRecord.sfxVolume = 5;
+    gameRecord.musicVolume = 7;
+    apply_sfx_volume();
+    apply_music_volume();
+    EXPECT_EQ(Mix_VolumeChunk(effects[0], -1), 5);
+    EXPECT_EQ(Mix_VolumeChunk(effects[3], -1), 5);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 7);
+    shutdown_game();
+}

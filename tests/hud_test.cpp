@@ -1,0 +1,170 @@
+// Tests of the HUD bar's numbers and the game-over and replay overlays.
+#include <string>
+
+#include "fixture.h"
+#include "game/record.h"
+#include "render/hud.h"
+#include "render/surface.h"
+
+namespace {
+
+uint16_t& px(SDL_Surface* s, int x, int y)
+{
+    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+}
+
+// The box holding every pixel that differs from the fill colour; empty (left > right) if none.
+struct Box {
+    int left = 320, top = 240, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+};
+
+Box changed_box(uint16_t fill, int y_from = 0, int y_to = 240)
+{
+    Box b;
+    for (int y = y_from; y < y_to; y++)
+        for (int x = 0; x < 320; x++)
+            if (px(screen, x, y) != fill) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
+void set_counters(int32_t level, int32_t height, int32_t time, int32_t lives, int32_t score)
+{
+    gameRecord.level = level;
+    gameRecord.height = height;
+    gameRecord.timeLeft = time;
+    gameRecord.lives = lives;
+    gameRecord.score = score;
+}
+
+} // namespace
+
+TEST(HudText, FieldsShowTheirMinimumWidthsWithLeadingZeros)
+{
+    struct Case {
+        int32_t level, height, time, lives, score;
+        const char* texts[5];
+    };
+    const Case cases[] = {
+        {1, 0, 99, 3, 0, {"001", "00000", "99", "3", "000000"}},
+        {12, 345, 7, 0, 98765, {"012", "00345", "07", "0", "098765"}},
+        {1234, 123456, 100, 10, 1234567, {"1234", "123456", "100", "10", "1234567"}},
+    };
+    for (const Case& c : cases) {
+        set_counters(c.level, c.height, c.time, c.lives, c.score);
+        auto fields = hud_fields();
+        const int16_t xs[5] = {18, 80, 164, 216, 270};
+        for (int i = 0; i < 5; i++) {
+            EXPECT_EQ(fields[i].text, c.texts[i]) << "field " << i;
+            EXPECT_EQ(fields[i].x, xs[i]);
+        }
+    }
+}
+
+TEST(HudText, ReplayLabelNamesModeAndSkill)
+{
+    const struct {
+        int32_t mode, skill;
+        const char* label;
+    } cases[] = {
+        {GAME_MODE_CLASSIC, SKILL_EASY, "Classic Easy"},
+        {GAME_MODE_ARCADE, SKILL_HARD, "Arcade HARD"},
+        {GAME_MODE_ADRENALINE, SKILL_HARD, "Adrenaline HARD"},
+        {GAME_MODE_ADRENALINE, SKILL_EASY, "Adrenaline Easy"},
+    };
+    for (const auto& c : cases) {
+        gameRecord.gameMode = c.mode;
+        gameRecord.skill = c.skill;
+        EXPECT_EQ(replay_mode_label(), c.label);
+    }
+    EXPECT_STREQ(REPLAY_NOTICE, "Replay - Select key to exit");
+    EXPECT_STREQ(GAME_OVER_TEXT, "GAME OVER");
+}
+
+// The real start-up with the game's own font.
+using HudDrawing = GameTest;
+
+TEST_F(HudDrawing, ReplayOverlayDrawsItsTwoLinesAtTheTopAndAboveTheBar)
+{
+    ASSERT_NE(game_font, nullptr);
+    gameRecord.gameMode = GAME_MODE_ADRENALINE;
+    gameRecord.skill = SKILL_HARD;
+    SDL_FillRect(screen, nullptr, 0xFFFF);
+    draw_replay_overlay();
+
+    int notice_w = 0, notice_h = 0, label_w = 0, label_h = 0;
+    text_size(REPLAY_NOTICE, &notice_w, &notice_h);
+    text_size("Adrenaline HARD", &label_w, &label_h);
+    Box notice = changed_box(0xFFFF, 0, notice_h);
+    Box label = changed_box(0xFFFF, 212, 212 + label_h);
+    ASSERT_FALSE(notice.empty());
+    ASSERT_FALSE(label.empty());
+    EXPECT_LT(notice.left, 4);
+    EXPECT_LT(notice.right, notice_w);
+    EXPECT_GT(notice.right, notice_w * 3 / 4);
+    EXPECT_LT(label.left, 4);
+    EXPECT_LT(label.right, label_w);
+    EXPECT_GT(label.right, label_w * 3 / 4);
+    // Nothing else on the screen.
+    EXPECT_TRUE(changed_box(0xFFFF, notice_h, 212).empty());
+    EXPECT_TRUE(changed_box(0xFFFF, 212 + label_h, 240).empty());
+}
+
+TEST_F(HudDrawing, GameOverIsCentredOnTheScreen)
+{
+    SDL_FillRect(screen, nullptr, 0xFFFF);
+    draw_game_over();
+    int w = 0, h = 0;
+    text_size(GAME_OVER_TEXT, &w, &h);
+    ASSERT_GT(w, 0);
+    Box b = changed_box(0xFFFF);
+    ASSERT_FALSE(b.empty());
+    EXPECT_GE(b.left, 160 - w / 2);
+    EXPECT_LT(b.right, 160 - w / 2 + w);
+    EXPECT_GE(b.top, 120 - h / 2);
+    EXPECT_LT(b.bottom, 120 - h / 2 + h);
+    EXPECT_NEAR((b.left + b.right) / 2.0, 160.0, 4.0);
+}
+
+TEST_F(HudDrawing, HudBlendsTheBarAndWritesTheFieldsOnTheBottomRows)
+{
+    // Our own bar, so the test does not depend on the picture: white with a see-through column.
+    if (bottom_bar != nullptr)
+        SDL_FreeSurface(bottom_bar);
+    const SDL_PixelFormat* f = screen->format;
+    bottom_bar = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 22, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    SDL_FillRect(bottom_bar, nullptr, 0xFFFF);
+    SDL_Rect hole = {300, 0, 1, 22};
+    SDL_FillRect(bottom_bar, &hole, 12);
+
+    set_counters(1, 0, 99, 3, 0);
+    const uint16_t ground = 0x0000;
+    SDL_FillRect(screen, nullptr, ground);
+    draw_hud();
+    // Above the bar nothing changes; the bar's key column lets the playfield through.
+    EXPECT_TRUE(changed_box(ground, 0, 225).empty());
+    for (int y = 225; y < 240; y++)
+        EXPECT_EQ(px(screen, 300, y), ground) << y;
+    EXPECT_EQ(px(screen, 5, 225), 0x7BEF);
+
+    // Black text on the grey bar: each field starts at its own column, from row 226 down.
+    int first_dark_row = 240;
+    bool dark_near[5] = {};
+    const int xs[5] = {18, 80, 164, 216, 270};
+    for (int y = 225; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            if (px(screen, x, y) == 0 && x != 300) {
+                first_dark_row = std::min(first_dark_row, y);
+                for (int i = 0; i < 5; i++)
+                    if (x >= xs[i] && x < xs[i] + 12)
+                        dark_near[i] = true;
+            }
+    EXPECT_GE(first_dark_row, 226);
+    for (int i = 0; i < 5; i++)
+        EXPECT_TRUE(dark_near[i]) << "field " << i;
+}

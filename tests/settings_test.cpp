@@ -1,0 +1,249 @@
+// The settings file: defaults, the byte image after a game, short and damaged files, a save that fails.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include <SDL_mixer.h>
+
+#include "fixture.h"
+#include "game/record.h"
+#include "shell/settings.h"
+#include "shell/shutdown.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytes_of(const GameRecord& r)
+{
+    GameRecordBytes b = game_record_to_bytes(r);
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+int32_t le32(const std::string& s, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--)
+        v = v << 8 | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
+    return static_cast<int32_t>(v);
+}
+
+// A record every field of which is in range but far from its default, with junk in bytes 16..27.
+GameRecord unusual_record()
+{
+    GameRecord r;
+    game_record_defaults(r);
+    r.height = 12345;
+    r.level = 7;
+    r.timeLeft = 42;
+    r.lives = 2;
+    for (int i = 0; i < 12; i++)
+        r.unused[i] = static_cast<uint8_t>(0xa0 + i);
+    r.score = 987654;
+    r.gameMode = GAME_MODE_ADRENALINE;
+    r.exhaustColourGroup = 7;
+    r.shipColour = 0xf81f;
+    r.skill = SKILL_HARD;
+    r.sfxVolume = 128;
+    r.musicVolume = 0;
+    r.playMode = PLAY_MODE_RECORD;
+    r.recordSlot = 9;
+    r.speedLimit = 147456;
+    std::memcpy(r.playerName, "ZAPHOD 8", 8);
+    r.particleGravityX = -5;
+    r.particleGravityY = 4000;
+    r.shipGravityX = 17;
+    r.shipGravityY = 5000;
+    r.spareSetting = -99;
+    r.bombEnabled = 1;
+    r.bombCount = 3;
+    return r;
+}
+
+}  // namespace
+
+TEST(Settings, FirstStartHasDefaultsAndANormalExitWritesTheWholeRecord)
+{
+    use_dummy_drivers();
+    TempWorkDir work;
+    ASSERT_EQ(startup_game(), 0);
+    EXPECT_EQ(gameRecord.sfxVolume, 64);
+    EXPECT_EQ(gameRecord.musicVolume, 64);
+    EXPECT_EQ(gameRecord.skill, SKILL_EASY);
+    EXPECT_EQ(gameRecord.playerName[0], '\0');
+    EXPECT_EQ(gameRecord.recordSlot, 0);
+    EXPECT_EQ(gameRecord.bombEnabled, 0);
+    EXPECT_EQ(gameRecord.speedLimit, 98304);
+    EXPECT_EQ(gameRecord.particleGravityY, 2621);
+    EXPECT_EQ(gameRecord.shipGravityY, 3276);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    EXPECT_TRUE(fs::is_directory("HiScore"));
+    EXPECT_EQ(file_size(SETTINGS_FILE_NAME), -1);
+
+    shutdown_game();
+    EXPECT_EQ(file_size(SETTINGS_FILE_NAME), 100);
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(gameRecord));
+    EXPECT_FALSE(fs::exists("Cliffhop.cfg.new"));
+}
+
+TEST(Settings, TheFileAfterAGameHoldsThatGameAndLoadsBack)
+{
+    use_dummy_drivers();
+    TempWorkDir work;
+    ASSERT_EQ(startup_game(), 0);
+    // The state a game leaves behind when it ends.
+    gameRecord.score = 31337;
+    gameRecord.height = 2048;
+    gameRecord.level = 5;
+    gameRecord.lives = 0;
+    gameRecord.gameMode = GAME_MODE_ARCADE;
+    shutdown_game();
+
+    std::string file = read_file(SETTINGS_FILE_NAME);
+    ASSERT_EQ(file.size(), 100u);
+    EXPECT_EQ(le32(file, 28), 31337);
+    EXPECT_EQ(le32(file, 0), 2048);
+    EXPECT_EQ(le32(file, 4), 5);
+    EXPECT_EQ(le32(file, 12), 0);
+    EXPECT_EQ(le32(file, 32), GAME_MODE_ARCADE);
+
+    gameRecord = GameRecord{};
+    load_settings();
+    EXPECT_EQ(gameRecord.score, 31337);
+    EXPECT_EQ(gameRecord.height, 2048);
+    EXPECT_EQ(gameRecord.level, 5);
+    EXPECT_EQ(gameRecord.lives, 0);
+    EXPECT_EQ(gameRecord.gameMode, GAME_MODE_ARCADE);
+}
+
+TEST(Settings, InRangeFieldsLoadByteForByteAndSaveBackUnchanged)
+{
+    TempWorkDir work(false);
+    GameRecord r = unusual_record();
+    r.playMode = PLAY_MODE_PLAYBACK;   // left while a replay was playing
+    write_file(SETTINGS_FILE_NAME, bytes_of(r));
+
+    load_settings();
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    r.playMode = PLAY_MODE_RECORD;
+    EXPECT_EQ(bytes_of(gameRecord), bytes_of(r));
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+
+    save_settings();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(r));
+}
+
+TEST(Settings, AShortFileFillsTheLeadingFieldsAndLeavesTheRestZero)
+{
+    TempWorkDir work(false);
+    GameRecord r = unusual_record();
+    write_file(SETTINGS_FILE_NAME, bytes_of(r).substr(0, 44));
+
+    load_settings();
+    std::string loaded = bytes_of(gameRecord);
+    EXPECT_EQ(loaded.substr(0, 44), bytes_of(r).substr(0, 44));
+    EXPECT_EQ(gameRecord.sfxVolume, 0);
+    EXPECT_EQ(gameRecord.musicVolume, 0);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(gameRecord.speedLimit, 0);
+    EXPECT_EQ(gameRecord.shipGravityY, 0);
+    EXPECT_EQ(gameRecord.bombCount, 0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+}
+
+TEST(Settings, OutOfRangeFieldsFallBackToTheirDefaultsOneByOne)
+{
+    struct Case {
+        const char* what;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+        bool reset;
+    };
+    const uint8_t A = 'A';
+    const std::vector<Case> cases = {
+        {"sfxVolume -1", 44, {0xff, 0xff}, true},
+        {"sfxVolume 129", 44, {129, 0}, true},
+        {"sfxVolume 0", 44, {0, 0}, false},
+        {"musicVolume 128", 46, {128, 0}, false},
+        {"musicVolume 300", 46, {0x2c, 0x01}, true},
+        {"musicVolume -32768", 46, {0x00, 0x80}, true},
+        {"recordSlot -1", 52, {0xff, 0xff, 0xff, 0xff}, true},
+        {"recordSlot 10", 52, {10, 0, 0, 0}, true},
+        {"recordSlot 0", 52, {0, 0, 0, 0}, false},
+        {"skill 2", 40, {2, 0, 0, 0}, true},
+        {"skill -1", 40, {0xff, 0xff, 0xff, 0xff}, true},
+        {"skill 0", 40, {0, 0, 0, 0}, false},
+        {"gameMode 0, before any game", 32, {0, 0, 0, 0}, false},
+        {"gameMode 1", 32, {1, 0, 0, 0}, false},
+        {"gameMode 4", 32, {4, 0, 0, 0}, true},
+        {"gameMode -1", 32, {0xff, 0xff, 0xff, 0xff}, true},
+        {"gameMode 2^24+1", 32, {1, 0, 0, 1}, true},
+        {"exhaustColourGroup 0", 36, {0, 0}, false},
+        {"exhaustColourGroup 8", 36, {8, 0}, true},
+        {"exhaustColourGroup 65535", 36, {0xff, 0xff}, true},
+        {"name of 12 letters, no terminator", 60, std::vector<uint8_t>(12, A), true},
+        {"name of 9 letters", 60, {A, A, A, A, A, A, A, A, A, 0, 0, 0}, true},
+        {"name with a control byte", 60, {A, 7, A, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"name with a byte above 126", 60, {A, 0xe9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"empty name", 60, std::vector<uint8_t>(12, 0), false},
+        {"name of 1 letter", 60, {A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"name with printable symbols", 60, {'~', ' ', '!', '7', 0, 0, 0, 0, 0, 0, 0, 0}, false},
+    };
+    GameRecord defaults;
+    game_record_defaults(defaults);
+    const std::string default_bytes = bytes_of(defaults);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir work(false);
+        std::string file = bytes_of(unusual_record());
+        std::memcpy(&file[c.offset], c.bytes.data(), c.bytes.size());
+        write_file(SETTINGS_FILE_NAME, file);
+
+        load_settings();
+        std::string expected = file;
+        if (c.reset)
+            expected.replace(c.offset, c.bytes.size(), default_bytes.substr(c.offset, c.bytes.size()));
+        expected.replace(48, 4, std::string("\x01\0\0\0", 4));   // playMode is always forced
+        EXPECT_EQ(bytes_of(gameRecord), expected);
+    }
+}
+
+TEST(Settings, ASaveThatCannotCompleteKeepsThePreviousFile)
+{
+    struct Case {
+        const char* what;
+        void (*block)();
+    };
+    const Case cases[] = {
+        {"a directory where the new file would go", [] { fs::create_directory("Cliffhop.cfg.new"); }},
+        {"a disk that fills up during the write", [] { fs::create_symlink("/dev/full", "Cliffhop.cfg.new"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir work(false);
+        const std::string previous = bytes_of(unusual_record());
+        write_file(SETTINGS_FILE_NAME, previous);
+        load_settings();
+        gameRecord.score = 1;
+        c.block();
+
+        save_settings();
+        EXPECT_EQ(read_file(SETTINGS_FILE_NAME), previous);
+    }
+}
+
+TEST(Settings, ASaveReplacesAStaleLeftoverFromAnInterruptedSave)
+{
+    TempWorkDir work(false);
+    write_file("Cliffhop.cfg.new", "half");
+    game_record_defaults(gameRecord);
+    gameRecord.score = 77;
+
+    save_settings();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(gameRecord));
+    EXPECT_FALSE(fs::exists("Cliffhop.cfg.new"));
+}

@@ -1,0 +1,80 @@
+// The orderly end: a game that is quit in the middle still leaves a complete replay; the settings are saved.
+#include <cstdio>
+#include <string>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "game/new_game.h"
+#include "game/record.h"
+#include "record/replay.h"
+#include "shell/frame.h"
+#include "shell/screen_state.h"
+#include "shell/settings.h"
+#include "shell/shutdown.h"
+#include "shell/startup.h"
+
+namespace {
+
+int32_t le32(const std::string& s, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--)
+        v = v << 8 | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+TEST(Shutdown, QuittingDuringALiveGameLeavesACompleteReplay)
+{
+    use_dummy_drivers();
+    TempWorkDir work;
+    ASSERT_EQ(startup_game(), 0);
+    gameRecord.recordSlot = 3;
+    start_new_game(GAME_MODE_ARCADE);
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    ASSERT_NE(replay_out, nullptr);
+
+    // A short climb on the engine, then a fall with the controls released.
+    int recorded = 0;
+    for (int frame = 0; frame < 150; frame++) {
+        set_key(SDLK_x, frame < 100);
+        if (screenState == SCREEN_PLAYING && !paused)
+            recorded++;
+        run_frame();
+    }
+    release_all_keys();
+    const int32_t score = gameRecord.score;
+    const int32_t height = gameRecord.height;
+    ASSERT_GT(height, 0);
+
+    // The window is closed here: the main loop ends and the shutdown follows.
+    quitRequested = 1;
+    shutdown_game();
+
+    const std::string replay = read_file("replay3");
+    ASSERT_EQ(replay.size(), 52u + 1000u);
+    EXPECT_EQ(le32(replay, 8), score);
+    EXPECT_EQ(le32(replay, 12), height);
+    EXPECT_EQ(le32(replay, 24), GAME_MODE_ARCADE);
+    int frames = 0;
+    size_t pairs = 0;
+    for (size_t at = 52; at < replay.size() && replay[at] != 0; at += 2, pairs++)
+        frames += static_cast<uint8_t>(replay[at]);
+    EXPECT_EQ(frames, recorded);
+    ASSERT_GE(pairs, 2u);
+    EXPECT_EQ(static_cast<uint8_t>(replay[52 + 1]) & 0x01, 0x01);          // the climb
+    EXPECT_EQ(static_cast<uint8_t>(replay[52 + 2 * pairs - 1]), 0x00);     // the fall
+    EXPECT_EQ(file_size(SETTINGS_FILE_NAME), 100);
+}
+
+TEST(Shutdown, QuittingFromTheMenusWritesNoReplay)
+{
+    use_dummy_drivers();
+    TempWorkDir work;
+    ASSERT_EQ(startup_game(), 0);
+    skip_to_main_menu();
+    shutdown_game();
+    EXPECT_EQ(file_size("replay0"), -1);
+    EXPECT_EQ(file_size(SETTINGS_FILE_NAME), 100);
+}

@@ -1,0 +1,226 @@
+// Tests of the surfaces, the doubling copy, the blended blit, images and the font.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL_ttf.h>
+
+#include "fixture.h"
+#include "render/hud.h"
+#include "render/surface.h"
+#include "shell/tables.h"
+
+namespace {
+
+// SDL with a dummy 320x240 RGB565 screen and the playfield surfaces, in an empty temp dir.
+class SurfaceVideo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        use_dummy_drivers();
+        work = std::make_unique<TempWorkDir>(false);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        set_world_constants();
+        screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->format->Gmask, 0x07E0u);
+        create_surfaces();
+    }
+    void TearDown() override
+    {
+        free_surfaces();
+        SDL_Quit();
+        work.reset();
+    }
+    std::unique_ptr<TempWorkDir> work;
+};
+
+SDL_Surface* make_surface(int w, int h)
+{
+    const SDL_PixelFormat* f = screen->format;
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+}
+
+uint16_t& px(SDL_Surface* s, int x, int y)
+{
+    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+}
+
+void fill(SDL_Surface* s, uint16_t value)
+{
+    for (int y = 0; y < s->h; y++)
+        for (int x = 0; x < s->w; x++)
+            px(s, x, y) = value;
+}
+
+void write_bmp(const std::string& path, int w, int h, uint32_t rgb)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    SDL_FillRect(s, nullptr, rgb);
+    SDL_SaveBMP(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+} // namespace
+
+TEST_F(SurfaceVideo, DoublingCopyMakesEachCanvasPixelATwoByTwoBlock)
+{
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 160; x++)
+            px(canvas, x, y) = static_cast<uint16_t>(x * 409 + y * 7 + 1);
+    double_canvas_to_screen(screen, canvas, SDL_Rect{0, 0, 160, 120});
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            ASSERT_EQ(px(screen, x, y), px(canvas, x / 2, y / 2)) << x << "," << y;
+}
+
+TEST_F(SurfaceVideo, DoublingCopyFollowsTheDestinationPitch)
+{
+    // A wider destination has a longer row than 320 pixels; the columns past 320 stay untouched.
+    SDL_Surface* wide = make_surface(330, 250);
+    fill(wide, 0xABCD);
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 160; x++)
+            px(canvas, x, y) = static_cast<uint16_t>(y * 160 + x);
+    double_canvas_to_screen(wide, canvas, SDL_Rect{0, 0, 160, 120});
+    for (int y = 0; y < 250; y++)
+        for (int x = 0; x < 330; x++) {
+            uint16_t expected = (x < 320 && y < 240) ? px(canvas, x / 2, y / 2) : 0xABCD;
+            ASSERT_EQ(px(wide, x, y), expected) << x << "," << y;
+        }
+    SDL_FreeSurface(wide);
+}
+
+TEST_F(SurfaceVideo, BlendAtHalfStrengthMeetsHalfway)
+{
+    struct Case {
+        uint16_t src, dst, expected;
+    };
+    const Case cases[] = {{0xFFFF, 0x0000, 0x7BEF}, {0x0000, 0xFFFF, 0x7BEF}, {0xF800, 0x001F, 0x780F}};
+    SDL_Surface* src = make_surface(4, 1);
+    SDL_Surface* dst = make_surface(4, 1);
+    for (const Case& c : cases) {
+        fill(src, c.src);
+        fill(dst, c.dst);
+        blend_blit(src, 0, 0, dst, 4, 1, 12, SDL_Rect{0, 0, 4, 1}, 4, 128);
+        EXPECT_EQ(px(dst, 0, 0), c.expected) << std::hex << c.src << " over " << c.dst;
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+}
+
+TEST_F(SurfaceVideo, BarBlendTouchesOnlyTheBottomRowsAndSkipsKeyPixels)
+{
+    SDL_Surface* bar = make_surface(320, 22);
+    fill(bar, 0xFFFF);
+    for (int y = 0; y < 22; y++)
+        for (int x = 0; x < 320; x += 3)
+            px(bar, x, y) = 12;
+    fill(screen, 0);
+    blend_blit(bar, 0, static_cast<int16_t>(screen_height - 15), screen, 320, 240, 12, SDL_Rect{0, 0, 320, 22},
+               320, 128);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            uint16_t expected = (y >= 225 && x % 3 != 0) ? 0x7BEF : 0;
+            ASSERT_EQ(px(screen, x, y), expected) << x << "," << y;
+        }
+    SDL_FreeSurface(bar);
+}
+
+TEST_F(SurfaceVideo, BlendLeftOfTheDestinationStartsFurtherIntoTheSource)
+{
+    SDL_Surface* src = make_surface(40, 2);
+    for (int x = 0; x < 40; x++)
+        px(src, x, 0) = px(src, x, 1) = static_cast<uint16_t>(x + 100);
+    SDL_Surface* dst = make_surface(50, 2);
+    fill(dst, 0);
+    // Full weight copies the source exactly.
+    blend_blit(src, -10, 0, dst, 50, 2, 12, SDL_Rect{0, 0, 40, 2}, 40, 256);
+    for (int x = 0; x < 50; x++)
+        EXPECT_EQ(px(dst, x, 0), x < 30 ? x + 110 : 0) << x;
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+}
+
+TEST_F(SurfaceVideo, WrongSizedInterfaceImagesStayInsideTheirSurfaces)
+{
+    std::filesystem::create_directory("Images");
+    write_bmp("Images/BottomBar.bmp", 100, 10, 0xFFFFFF);
+    write_bmp("Images/keyback.bmp", 5, 5, 0xFFFFFF);
+    write_bmp("Images/keyok.bmp", 40, 3, 0x00FF00);
+    load_interface_images();
+    ASSERT_NE(bottom_bar, nullptr);
+    ASSERT_NE(key_back_image, nullptr);
+    ASSERT_NE(key_ok_image, nullptr);
+    EXPECT_TRUE(key_back_image->flags & SDL_SRCCOLORKEY);
+    EXPECT_EQ(key_ok_image->format->colorkey, map_rgb(255, 255, 255));
+
+    // The bar asks for 320 x 22 but only has 100 x 10: only that much is blended in.
+    fill(screen, 0);
+    draw_hud();
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            uint16_t expected = (y >= 225 && y < 235 && x < 100) ? 0x7BEF : 0;
+            ASSERT_EQ(px(screen, x, y), expected) << x << "," << y;
+        }
+
+    // The key images are drawn with ordinary blits, which never leave the screen either.
+    SDL_Rect at = {315, 238, 0, 0};
+    SDL_BlitSurface(key_ok_image, nullptr, screen, &at);
+    EXPECT_EQ(px(screen, 319, 239), map_rgb(0, 255, 0));
+}
+
+TEST_F(SurfaceVideo, PausePanelIsWhite)
+{
+    ASSERT_NE(pause_panel, nullptr);
+    EXPECT_EQ(pause_panel->w, 200);
+    EXPECT_EQ(pause_panel->h, 100);
+    EXPECT_EQ(canvas->w, 160);
+    EXPECT_EQ(terrain_layer->h, 120);
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 200; x++)
+            ASSERT_EQ(px(pause_panel, x, y), 0xFFFF);
+}
+
+TEST_F(SurfaceVideo, MissingImageLeavesNoSurface)
+{
+    EXPECT_EQ(load_image("Images/nothing.bmp"), nullptr);
+    write_file("notabmp.bmp", "BM this is not a picture");
+    EXPECT_EQ(load_image("notabmp.bmp"), nullptr);
+}
+
+TEST_F(SurfaceVideo, MissingFontIsReportedOnceAndDrawsNothing)
+{
+    ASSERT_EQ(TTF_Init(), 0);
+    testing::internal::CaptureStdout();
+    open_game_font();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game_font, nullptr);
+    EXPECT_NE(out.find("font/Digirtu_.ttf"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+
+    int w = -1, h = -1;
+    text_size("GAME OVER", &w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(centred_x("GAME OVER"), 160);
+
+    fill(screen, 0xFFFF);
+    draw_text(screen, "Hello", 10, 10, 0, 0, 0);
+    draw_game_over();
+    draw_replay_overlay();
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            ASSERT_EQ(px(screen, x, y), 0xFFFF);
+    TTF_Quit();
+}
+
+TEST_F(SurfaceVideo, TextColourIsBlack)
+{
+    SDL_Color c = text_colour();
+    EXPECT_EQ(c.r, 0);
+    EXPECT_EQ(c.g, 0);
+    EXPECT_EQ(c.b, 0);
+}

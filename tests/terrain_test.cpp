@@ -1,0 +1,216 @@
+// The landscape window, scrolling with its height, score and level bonus, and the collision query.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fixture.h"
+#include "game/record.h"
+#include "render/surface.h"
+#include "shell/screen_state.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+uint16_t layer_pixel(int x, int y)
+{
+    SDL_LockSurface(terrain_layer);
+    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(terrain_layer->pixels) + y * terrain_layer->pitch);
+    uint16_t v = row[x];
+    SDL_UnlockSurface(terrain_layer);
+    return v;
+}
+
+std::vector<uint16_t> layer_column(int x)
+{
+    std::vector<uint16_t> column;
+    for (int y = 0; y < 120; y++)
+        column.push_back(layer_pixel(x, y));
+    return column;
+}
+
+// Every pixel names its section and row, so the window shows exactly which rows it took.
+constexpr uint16_t CURRENT_TAG = 0x1000;
+constexpr uint16_t NEXT_TAG = 0x2000;
+
+void tag_sections()
+{
+    for (int r = 0; r < TERRAIN_ROWS; r++)
+        for (int x = 0; x < TERRAIN_WIDTH; x++) {
+            current_section->pixels[r * TERRAIN_WIDTH + x] = static_cast<uint16_t>(CURRENT_TAG + r);
+            next_section->pixels[r * TERRAIN_WIDTH + x] = static_cast<uint16_t>(NEXT_TAG + r);
+        }
+}
+
+class TerrainTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ASSERT_NE(terrain_layer, nullptr);
+        // No generator for this mode: the tagged sections stay as they are, even across an exchange.
+        gameRecord.gameMode = 0;
+        terrain_start(1);
+        screenState = SCREEN_TITLE;
+        scrollRequest = 0;
+        tag_sections();
+    }
+
+    void scroll_rows(int n)
+    {
+        for (int i = 0; i < n; i++) {
+            scrollRequest = 1;
+            terrain_scroll_step();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(TerrainTest, LayerIsEmptyRightAfterTheStart)
+{
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 160; x++)
+            ASSERT_EQ(layer_pixel(x, y), 0) << x << "," << y;
+    terrain_scroll_step();
+    EXPECT_EQ(layer_pixel(0, 0), CURRENT_TAG + 120);
+    EXPECT_EQ(layer_pixel(159, 119), CURRENT_TAG + 239);
+    EXPECT_EQ(scroll_position, 0);
+}
+
+TEST_F(TerrainTest, WindowShowsTheRowsOfItsScrollPosition)
+{
+    struct Case {
+        int rows_to_scroll;   // from the previous case
+        int position;
+        int layer_row;
+        uint16_t shows;
+    };
+    const Case cases[] = {
+        {0, 0, 0, CURRENT_TAG + 120},
+        {0, 0, 119, CURRENT_TAG + 239},
+        {120, 120, 0, CURRENT_TAG + 0},
+        {0, 120, 119, CURRENT_TAG + 119},
+        {119, 239, 0, NEXT_TAG + 121},
+        {0, 239, 118, NEXT_TAG + 239},
+        {0, 239, 119, CURRENT_TAG + 0},
+        // The exchange: the old next section is now the current one.
+        {1, 0, 0, NEXT_TAG + 120},
+        {0, 0, 119, NEXT_TAG + 239},
+    };
+    terrain_scroll_step();
+    for (const Case& c : cases) {
+        scroll_rows(c.rows_to_scroll);
+        ASSERT_EQ(scroll_position, c.position);
+        for (int x : {0, 1, 80, 159}) {
+            EXPECT_EQ(layer_pixel(x, c.layer_row), c.shows) << "position " << c.position << " row " << c.layer_row;
+            EXPECT_EQ(terrain_pixel_at(x, c.layer_row), c.shows) << "position " << c.position << " row " << c.layer_row;
+        }
+    }
+}
+
+TEST_F(TerrainTest, ExchangeMovesThePictureByExactlyOneRow)
+{
+    scroll_rows(239);
+    std::vector<uint16_t> before = layer_column(37);
+    TerrainSection* old_next = next_section;
+    const int32_t counter = section_counter;
+    scroll_rows(1);
+    std::vector<uint16_t> after = layer_column(37);
+    EXPECT_EQ(scroll_position, 0);
+    EXPECT_EQ(current_section, old_next);
+    EXPECT_EQ(section_counter, counter + 1);
+    for (int y = 0; y + 1 < 120; y++)
+        ASSERT_EQ(after[y + 1], before[y]) << "layer row " << y;
+}
+
+TEST_F(TerrainTest, ScrollingCountsHeightAndScore)
+{
+    gameRecord.height = 10;
+    gameRecord.score = 100;
+    gameRecord.level = 3;
+    scroll_rows(5);
+    terrain_scroll_step();   // no request: nothing moves
+    EXPECT_EQ(gameRecord.height, 15);
+    EXPECT_EQ(gameRecord.score, 115);
+    EXPECT_EQ(scroll_position, 5);
+    EXPECT_EQ(scrollRequest, 0);
+}
+
+TEST_F(TerrainTest, LevelBonusOncePerSectionAndOnlyInPlay)
+{
+    struct Case {
+        int32_t state;
+        int32_t level, time_left;
+        int32_t level_after, score_after, time_after;
+    };
+    const Case cases[] = {
+        // The score of the row itself (old level), then the new level times the time before the cap.
+        {SCREEN_PLAYING, 3, 50, 4, 3 + 200, 99},
+        {SCREEN_PLAYING, 1, 20, 2, 1 + 40, 80},
+        {SCREEN_PLAYING, 2, 80, 3, 2 + 240, 99},
+        {SCREEN_SHIP_LOST, 3, 50, 3, 3, 50},
+        {SCREEN_GAME_OVER, 3, 50, 3, 3, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        terrain_start(1);
+        screenState = c.state;
+        gameRecord.level = c.level;
+        gameRecord.timeLeft = c.time_left;
+        scroll_rows(179);
+        gameRecord.score = 0;
+        scroll_rows(1);
+        EXPECT_EQ(gameRecord.level, c.level_after);
+        EXPECT_EQ(gameRecord.score, c.score_after);
+        EXPECT_EQ(gameRecord.timeLeft, c.time_after);
+        // Hovering at row 180 pays nothing more.
+        for (int i = 0; i < 5; i++)
+            terrain_scroll_step();
+        EXPECT_EQ(gameRecord.level, c.level_after);
+        EXPECT_EQ(gameRecord.score, c.score_after);
+    }
+}
+
+TEST_F(TerrainTest, EachSectionPaysItsBonusOnce)
+{
+    screenState = SCREEN_PLAYING;
+    gameRecord.level = 1;
+    gameRecord.timeLeft = 10;
+    scroll_rows(240 * 3);
+    EXPECT_EQ(gameRecord.level, 4);
+}
+
+TEST_F(TerrainTest, ShipCollidesWithTheCentrePixelUntilItIsEroded)
+{
+    terrain_scroll_step();
+    current_section->pixels.fill(0);
+    next_section->pixels.fill(0);
+    ship.width = 16;
+    ship.height = 16;
+    ship.x = 72 << 16;    // centre 80 on the screen, canvas column 40
+    ship.y = 112 << 16;   // centre 120, canvas row 60
+    EXPECT_EQ(ship_touches_terrain(), 0);
+    terrain_pixel_at(40, 60) = 0x1234;
+    EXPECT_EQ(current_section->pixels[(60 + 120) * TERRAIN_WIDTH + 40], 0x1234);
+    EXPECT_EQ(ship_touches_terrain(), 1);
+    terrain_pixel_at(40, 60) = 0;
+    EXPECT_EQ(ship_touches_terrain(), 0);
+}
+
+TEST_F(TerrainTest, ShipCentreOffThePlayfieldTouchesNothing)
+{
+    current_section->pixels.fill(0x1111);
+    next_section->pixels.fill(0x1111);
+    ship.width = 16;
+    ship.height = 16;
+    struct Case {
+        int x, y;
+        int touches;
+    };
+    const Case cases[] = {{-40, 100, 0}, {330, 100, 0}, {100, -40, 0}, {100, 260, 0}, {100, 100, 1}};
+    for (const Case& c : cases) {
+        ship.x = c.x * 65536;
+        ship.y = c.y * 65536;
+        EXPECT_EQ(ship_touches_terrain(), c.touches) << c.x << "," << c.y;
+    }
+}

@@ -1,0 +1,206 @@
+// Benchmark of the world's per-frame work: particles, ripples, section generation and one playfield frame.
+//
+// Usage: cliffhop-bench-world [--shot picture.bmp] [game data folder]
+// The data folder defaults to the "game" folder next to the program; --shot saves the last frame.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <SDL.h>
+
+#include "fx/particles.h"
+#include "game/record.h"
+#include "record/random.h"
+#include "render/playfield.h"
+#include "render/surface.h"
+#include "shell/screen_state.h"
+#include "shell/tables.h"
+#include "terrain/generate.h"
+#include "terrain/level_script.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double micros_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// Long-lived sparks spread over the field, so the pool stays full while they bounce and dig.
+void fill_spark_pool()
+{
+    while (spark_pool.count < SPARK_POOL_SIZE) {
+        int32_t x = effect_random_range(0, 319) << 16;
+        int32_t y = effect_random_range(0, 239) << 16;
+        int32_t vx = effect_random_range(-90000, 90000);
+        int32_t vy = effect_random_range(-90000, 90000);
+        int32_t kind = spark_pool.count % 4 == 0 ? PARTICLE_SPARK : PARTICLE_FADE;
+        spawn_particle(kind, spark_pool.count % 8, 1000000, x, y, vx, vy);
+    }
+}
+
+// Splashes across the whole field keep every cell of it moving.
+void stir_whole_field()
+{
+    for (int y = 5; y < 120; y += 20)
+        for (int x = 5; x < 160; x += 20)
+            ripple_splash(x, y, -100);
+}
+
+void new_landscape()
+{
+    terrain_start(3);
+    screenState = SCREEN_PLAYING;
+}
+
+void draw_playfield()
+{
+    draw_background();
+    draw_terrain_layer();
+    update_and_draw_debris();
+    plot_particles();
+    SDL_Rect whole = {0, 0, static_cast<Uint16>(screen_width / 2), static_cast<Uint16>(screen_height / 2)};
+    double_canvas_to_screen(screen, canvas, whole);
+}
+
+// A quieter scene to look at: a fresh landscape and a ship digging its way up with its exhaust.
+void save_look(const std::string& path)
+{
+    reset_particle_pools();
+    new_landscape();
+    place_ship_for_start();
+    for (int frame = 0; frame < 90; frame++) {
+        int32_t cx = (fixed_int(ship.x) + ship.width / 2) << 16;
+        int32_t cy = (fixed_int(ship.y) + ship.height / 2 + 6) << 16;
+        for (int i = 0; i < 10; i++)
+            spawn_particle(PARTICLE_FADE, gameRecord.exhaustColourGroup, 3, cx, cy, game_random_range(-25000, 25000),
+                           -game_random_range(70000, 140000));
+        scrollRequest = frame % 3 == 0;
+        ripple_step();
+        update_particles();
+        terrain_scroll_step();
+    }
+    draw_playfield();
+    draw_ship();
+    if (SDL_SaveBMP(screen, path.c_str()) != 0)
+        std::printf("Could not save %s.\n", path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string program = argv[0];
+    std::string data = program.substr(0, program.rfind('/') + 1) + "game";
+    std::string shot;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--shot" && i + 1 < argc)
+            shot = argv[++i];
+        else
+            data = arg;
+    }
+    // The picture is written where the caller stands, before we move into the data folder.
+    if (!shot.empty() && shot[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) != nullptr)
+            shot = std::string(cwd) + "/" + shot;
+    }
+    if (chdir(data.c_str()) != 0)
+        std::printf("No game data at %s: the background stays empty.\n", data.c_str());
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    screen_width = 320;
+    screen_height = 240;
+    screen = SDL_SetVideoMode(screen_width, screen_height, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
+    if (screen == nullptr)
+        return 1;
+    set_world_constants();
+    build_trig_tables();
+    build_refraction_table();
+    init_ship_shape();
+    create_surfaces();
+    build_particle_palette();
+    reset_particle_pools();
+    game_record_defaults(gameRecord);
+    gameRecord.gameMode = GAME_MODE_CLASSIC;
+    gameRecord.skill = SKILL_EASY;
+    gameRecord.level = 3;
+    gameRecord.timeLeft = 99;
+    game_random_seed(12345);
+    effect_random_seed(1, 2, 3);
+    level_files_scan();
+    load_background(2);
+    if (background_mode <= 1 || level_pair_count < 1)
+        level_use_builtin_colours();
+    new_landscape();
+
+    const int frames = 2000;
+
+    // 1. The spark update alone, with the pool full and the sparks digging through the landscape.
+    double update_us = 0;
+    for (int i = 0; i < frames; i++) {
+        if (i % 200 == 0)
+            new_landscape();
+        fill_spark_pool();
+        auto t = Clock::now();
+        update_particles();
+        update_us += micros_since(t);
+    }
+
+    // 2. One ripple step and the refraction with the whole field disturbed.
+    double ripple_us = 0;
+    for (int i = 0; i < frames; i++) {
+        stir_whole_field();
+        auto t = Clock::now();
+        ripple_step();
+        refract_background();
+        ripple_us += micros_since(t);
+    }
+
+    // 3. A dense section far up the climb: 300 rectangles per pass.
+    static TerrainSection section;
+    double generate_us = 0;
+    const int sections = 200;
+    for (int i = 0; i < sections; i++) {
+        auto t = Clock::now();
+        generate_dense_section(30, section);
+        generate_us += micros_since(t);
+    }
+
+    // 4. A whole frame of world simulation and playfield drawing.
+    double frame_us = 0;
+    new_landscape();
+    for (int i = 0; i < frames; i++) {
+        if (i % 200 == 0)
+            new_landscape();
+        fill_spark_pool();
+        stir_whole_field();
+        auto t = Clock::now();
+        ripple_step();
+        update_particles();
+        scrollRequest = 1;
+        terrain_scroll_step();
+        draw_playfield();
+        frame_us += micros_since(t);
+    }
+
+    std::printf("particle update, 2048 live sparks:          %8.1f us per frame\n", update_us / frames);
+    std::printf("ripple step + refraction, whole field:      %8.1f us per frame\n", ripple_us / frames);
+    std::printf("dense section 30:                           %8.1f us per section\n", generate_us / sections);
+    std::printf("frame: simulation + playfield, 2048 sparks: %8.1f us per frame (target 500)\n", frame_us / frames);
+    std::fflush(stdout);
+
+    if (!shot.empty())
+        save_look(shot);
+
+    free_surfaces();
+    SDL_Quit();
+    return 0;
+}
