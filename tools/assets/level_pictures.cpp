@@ -260,6 +260,18 @@ Picture ice()
                 c = mix(c, rgb(90, 150, 210), std::min(1.0f, (n - 0.62f) * 5));
             p.at(x, y) = c;
         }
+    for (int y = 82; y < H; y += 7)   // annual layers in the ice face
+        for (int x = 0; x < W; x++)
+            if (fractal_noise(x / 12.0f, y, 504, 2) > 0.35f)
+                blend(p, x, y + int(std::lround(std::sin(x / 15.0f + y) * 1.5f)), rgb(246, 252, 255), 0.55f);
+    // seracs: blocks of ice leaning on the glacier's lip, lit on the left
+    for (int i = 0; i < 9; i++) {
+        int x = 4 + i * 18 + int(hash01(i, 0, 505) * 8);
+        int w = 5 + int(hash01(i, 1, 505) * 6), h = 4 + int(hash01(i, 2, 505) * 7);
+        fill_rect(p, x, 77 - h, w, h + 1, rgb(214, 234, 250));
+        fill_rect(p, x + w - 2, 77 - h, 2, h + 1, rgb(150, 190, 230));
+        fill_rect(p, x, 77 - h, w, 1, rgb(255, 255, 255));
+    }
     for (int x = 0; x < W; x++)
         p.at(x, 76) = rgb(255, 255, 255);
     // drifting snow
