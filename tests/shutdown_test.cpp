@@ -37,8 +37,8 @@ TEST(Shutdown, QuittingDuringALiveGameLeavesACompleteReplay)
 
     // A short climb on the engine, then a fall with the controls released.
     int recorded = 0;
-    for (int frame = 0; frame < 60; frame++) {
-        set_key(SDLK_x, frame < 20);
+    for (int frame = 0; frame < 150; frame++) {
+        set_key(SDLK_x, frame < 100);
         if (screenState == SCREEN_PLAYING && !paused)
             recorded++;
         run_frame();

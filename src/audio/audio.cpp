@@ -111,7 +111,9 @@ void load_effects()
         std::snprintf(text, sizeof text, "Couldn't load: %s\n", path.c_str());
         audio_notice = text;
         if (screen != nullptr) {
-            draw_text(screen, audio_notice, 0, 0, 255, 255, 255);
+            // The font has no glyph for the line end: drawn, it would show as a box.
+            std::string shown = audio_notice.substr(0, audio_notice.size() - 1);
+            draw_text(screen, shown, 0, 0, 255, 255, 255);
             SDL_Flip(screen);
         }
         SDL_Delay(2000);

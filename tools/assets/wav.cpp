@@ -103,11 +103,16 @@ void Svf::run(double in, double cutoff_hz, double q)
 {
     if (cutoff_hz > SYNTH_RATE * 0.45)
         cutoff_hz = SYNTH_RATE * 0.45;
-    double g = std::tan(SYNTH_PI * cutoff_hz / SYNTH_RATE);
-    double k = 1.0 / q;
-    double a1 = 1.0 / (1.0 + g * (g + k));
-    double a2 = g * a1;
-    double a3 = g * a2;
+    // Most voices hold their cutoff still: work the coefficients out only when it moves.
+    if (cutoff_hz != last_cutoff || q != last_q) {
+        double g = std::tan(SYNTH_PI * cutoff_hz / SYNTH_RATE);
+        k = 1.0 / q;
+        a1 = 1.0 / (1.0 + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+        last_cutoff = cutoff_hz;
+        last_q = q;
+    }
     double v3 = in - ic2;
     double v1 = a1 * ic1 + a2 * v3;
     double v2 = ic2 + a2 * ic1 + a3 * v3;

@@ -26,6 +26,7 @@ double osc_triangle(double phase);
 struct Svf {
     double ic1 = 0, ic2 = 0;
     double low = 0, band = 0, high = 0;
+    double last_cutoff = -1, last_q = -1, a1 = 0, a2 = 0, a3 = 0, k = 0;
     void run(double in, double cutoff_hz, double q);
 };
 
