@@ -46,7 +46,7 @@ const char* const USAGE =
 
 struct Recorded {
     ReplayHeader header{};
-    long pairs = 0;    // pairs with a non-zero count
+    long pairs = 0;    // pairs up to the end of the input
     long frames = 0;   // frames those pairs cover
     long blocks = 0;
     long bytes = 0;
@@ -73,13 +73,16 @@ bool read_recorded(const std::string& path, Recorded& r)
         if (n == 0)
             break;
         r.blocks++;
-        for (size_t i = 0; i + 1 < n; i += 2) {
-            if (block[i] != 0) {
+        // As the game reads it: the input ends at the first pair with count 0 (the padding).
+        bool ended = false;
+        for (size_t i = 0; i + 1 < n && !ended; i += 2) {
+            ended = block[i] == 0;
+            if (!ended) {
                 r.pairs++;
                 r.frames += block[i];
             }
         }
-        if (n < block.size())
+        if (ended || n < block.size())
             break;
     }
     std::fclose(f);
@@ -273,11 +276,13 @@ int command_verify(const std::vector<std::string>& files)
             result = EXIT_UNREADABLE;
             continue;
         }
-        bool match = !p.out_of_input && p.score == static_cast<int32_t>(r.header.score) &&
-                     p.height == r.header.height && p.frames == r.frames;
+        // A game quit in play has no game over: its replay ends with its input, and it matches
+        // when it got there with the recorded score, height and frame count.
+        bool match = p.score == static_cast<int32_t>(r.header.score) && p.height == r.header.height &&
+                     p.frames == r.frames;
         std::fprintf(out, "%s: %s  score %d / %u  height %d / %d  frames %ld / %ld%s\n", files[i].c_str(),
                      match ? "OK" : "MISMATCH", p.score, r.header.score, p.height, r.header.height, p.frames,
-                     r.frames, p.out_of_input ? "  (ran out of input)" : "");
+                     r.frames, p.out_of_input ? "  (the input ended in play)" : "");
         if (!match && result == EXIT_MATCH)
             result = EXIT_MISMATCH;
     }
