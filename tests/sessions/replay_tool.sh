@@ -64,6 +64,7 @@ expect_status 2 "verify of a mode the game lacks" "$tool" verify bad-mode
 expect_status 0 "bench" "$tool" bench short-game --passes 2
 grep -q 'median frame' out.txt || fail "bench: $(cat out.txt)"
 [ -e Cliffhop.cfg ] && fail "the tool wrote a settings file"
+[ -e HiScore ] && fail "the tool left a high-score folder behind"
 
 [ "$failures" = 0 ] && echo "replay tool: all checks passed"
 exit $((failures > 0))

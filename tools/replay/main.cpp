@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "audio/audio.h"
 #include "game/new_game.h"
 #include "game/record.h"
+#include "record/high_scores.h"
 #include "record/replay.h"
 #include "render/surface.h"
 #include "shell/frame.h"
@@ -168,10 +170,15 @@ void silence_game_output()
         out = f;
 }
 
+// The start-up makes the high-score folder where it runs; the tool leaves the folder as it found it.
+bool made_high_score_dir = false;
+
 bool start_game_code()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    struct stat st {};
+    made_high_score_dir = stat(HIGH_SCORE_DIR, &st) != 0;
     if (startup_game() != 0) {
         std::fprintf(stderr, "cliffhop-replay: the game could not start (no video mode)\n");
         return false;
@@ -185,6 +192,8 @@ void stop_game_code()
     stop_audio();
     free_surfaces();
     SDL_Quit();
+    if (made_high_score_dir)
+        rmdir(HIGH_SCORE_DIR);   // only ever removes it empty
 }
 
 struct Played {
