@@ -1,12 +1,12 @@
 // Whole games: played live through the keys, recorded, and replayed to the same end.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/wait.h>
-#include <cstdio>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include "fixture.h"
