@@ -6,7 +6,11 @@
 #include <set>
 
 #include "fixture.h"
+#include "game/record.h"
+#include "render/playfield.h"
 #include "render/surface.h"
+#include "terrain/generate.h"
+#include "terrain/terrain.h"
 #include "terrain/level_script.h"
 
 namespace fs = std::filesystem;
@@ -274,4 +278,41 @@ TEST_F(LevelScriptTest, BuiltInColoursSayWhatTheyAre)
     EXPECT_EQ(level_ship_colours.size(), 1u);
     EXPECT_NE(level_edge_colours[0], 0);
     EXPECT_NE(level_fill_colours[0], 0);
+}
+
+TEST_F(LevelScriptTest, WithoutAReadableScriptALandscapeStillHasColours)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> scripts;
+    };
+    const Case cases[] = {
+        {"empty directory", {}},
+        {"only broken scripts", {"back.bmp\n0\n", "", "../x.bmp\n1\n1 2 3 4 5 6\n1\n1 2 3\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("bscript");
+        fs::create_directory("bscript");
+        for (size_t i = 0; i < c.scripts.size(); i++)
+            write_file("bscript/s" + std::to_string(i) + ".lev", c.scripts[i]);
+        level_files_scan();
+        level_pair_count = 0;
+        level_edge_colours.clear();
+        level_fill_colours.clear();
+        level_ship_colour_count = 0;
+        level_ship_colours.clear();
+        terrain_edge_colour = 0;
+        gameRecord.gameMode = GAME_MODE_CLASSIC;
+        for (int game = 0; game < 4; game++) {
+            testing::internal::CaptureStdout();
+            load_background(2);
+            std::string out = testing::internal::GetCapturedStdout();
+            if (game == 0)
+                EXPECT_NE(out.find("built-in"), std::string::npos) << out;
+            terrain_start(1);
+            EXPECT_NE(terrain_edge_colour, 0);
+            EXPECT_EQ(current_section->pixels[0], terrain_edge_colour);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "fx/particles.h"
 #include "game/record.h"
 #include "record/random.h"
+#include "render/playfield.h"
 #include "render/surface.h"
 #include "shell/screen_state.h"
 #include "shell/tables.h"
@@ -274,6 +275,40 @@ TEST_F(ParticlesTest, NoErosionInTheMenus)
     EXPECT_NE(terrain_pixel_at(50, 50), 0);
     EXPECT_NE(terrain_pixel_at(60, 50), 0);
     EXPECT_EQ(debris_pool.count, 0);
+}
+
+TEST_F(ParticlesTest, FadingParticlesStirTheWaterInMenusAndAfterALoss)
+{
+    struct Case {
+        int32_t state;
+        int32_t kind;
+        bool splashes;
+    };
+    const Case cases[] = {
+        {SCREEN_MAIN_MENU, PARTICLE_FADE, true},   {SCREEN_START_MENU, PARTICLE_FADE, true},
+        {SCREEN_OPTIONS, PARTICLE_FADE, true},     {SCREEN_SHIP_LOST, PARTICLE_FADE, true},
+        {SCREEN_GAME_OVER, PARTICLE_FADE, true},   {SCREEN_MAIN_MENU, PARTICLE_SPARK, false},
+        {SCREEN_PLAYING, PARTICLE_FADE, false},    {SCREEN_TITLE, PARTICLE_FADE, false},
+        {SCREEN_CREDITS, PARTICLE_FADE, false},    {SCREEN_SHIP_LOST, PARTICLE_FLICKER, false},
+    };
+    current_section->pixels.fill(0);
+    next_section->pixels.fill(0);
+    for (const Case& c : cases) {
+        ripple_reset();
+        reset_particle_pools();
+        screenState = c.state;
+        spawn_particle(c.kind, 0, 100, screen_fixed(50.5), screen_fixed(40.25), 0, 0);
+        update_particles();
+        EXPECT_EQ(ripple_current[40 * 160 + 50], c.splashes ? -100 : 0) << "state " << c.state << " kind " << c.kind;
+    }
+    // Nothing splashes on the top row.
+    ripple_reset();
+    reset_particle_pools();
+    screenState = SCREEN_MAIN_MENU;
+    spawn_particle(PARTICLE_FADE, 0, 100, screen_fixed(50), screen_fixed(0.5), 0, 0);
+    update_particles();
+    for (int x = 0; x < 160; x++)
+        ASSERT_EQ(ripple_current[x], 0);
 }
 
 TEST_F(ParticlesTest, SparksShedFadingChildren)

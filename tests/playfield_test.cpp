@@ -292,3 +292,20 @@ TEST_F(PlayfieldVideo, ShipAtTheScreenEdgeKeepsItsMarkOnTheScreen)
     }
     SUCCEED();
 }
+
+TEST_F(PlayfieldVideo, TerrainLayerCoversTheBackgroundExceptWhereItIsEmpty)
+{
+    write_pattern_bmp("Images/Title.bmp", 160, 120);
+    load_background(0);
+    ripple_state = 0;
+    SDL_FillRect(terrain_layer, nullptr, 0);
+    SDL_Rect rock = {40, 60, 50, 30};
+    SDL_FillRect(terrain_layer, &rock, 0x1234);
+    draw_background();
+    draw_terrain_layer();
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 160; x++) {
+            bool in_rock = x >= 40 && x < 90 && y >= 60 && y < 90;
+            ASSERT_EQ(px(canvas, x, y), in_rock ? 0x1234 : px(background_source, x, y)) << x << "," << y;
+        }
+}

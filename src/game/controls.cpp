@@ -1,9 +1,141 @@
-// STUB: to be written.
+// The controls sampled once per frame, the frame's control byte and the run-length recorder.
 #include "game/controls.h"
 
+#include <initializer_list>
+#include <SDL.h>
+
+#include "audio/audio.h"
+#include "game/record.h"
+#include "record/replay.h"
+#include "shell/screen_state.h"
+
 ControlState controls;
-ControlState read_controls() { return {}; }
-void sample_controls() {}
-void form_input_byte() {}
-void record_input_byte() {}
-int next_replay_input() { return {}; }
+
+namespace {
+
+bool held(const Uint8* keys, SDLKey key, std::initializer_list<int> buttons)
+{
+    if (keys[key] != 0)
+        return true;
+    for (int b : buttons)
+        if (joystick_button(b))
+            return true;
+    return false;
+}
+
+void joystick_volume_buttons()
+{
+    bool louder = joystick_button(16) != 0;
+    bool softer = joystick_button(17) != 0;
+    if (louder) {
+        if (gameRecord.sfxVolume <= 127) {
+            gameRecord.sfxVolume++;
+            apply_sfx_volume();
+        }
+        if (gameRecord.musicVolume <= 127) {
+            gameRecord.musicVolume++;
+            apply_music_volume();
+        }
+    }
+    if (softer) {
+        if (gameRecord.sfxVolume > 0) {
+            gameRecord.sfxVolume--;
+            apply_sfx_volume();
+        }
+        if (gameRecord.musicVolume > 0) {
+            gameRecord.musicVolume--;
+            apply_music_volume();
+        }
+    }
+    if (louder && softer) {
+        if (joyMusicLatch == 0) {
+            joyMusicLatch = 1;
+            play_random_music();
+        }
+    } else {
+        joyMusicLatch = 0;
+    }
+}
+
+}  // namespace
+
+ControlState read_controls()
+{
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    ControlState c{};
+    c.select = held(keys, SDLK_x, {15, 13, 10});
+    c.up = held(keys, SDLK_UP, {0});
+    c.down = held(keys, SDLK_DOWN, {4});
+    c.left = held(keys, SDLK_LEFT, {2, 1, 3});
+    c.right = held(keys, SDLK_RIGHT, {6, 7, 5});
+    c.start = held(keys, SDLK_SPACE, {9});
+    c.fine = held(keys, SDLK_z, {11, 12});
+    c.bomb = held(keys, SDLK_c, {14});
+    return c;
+}
+
+void sample_controls()
+{
+    controls = read_controls();
+    joystick_volume_buttons();
+}
+
+void form_input_byte()
+{
+    inputByte = 0;
+    if (controls.right) {
+        inputByte |= INPUT_RIGHT;
+        if (!controls.fine)
+            inputByte |= INPUT_FAST_TURN;
+    } else if (controls.left) {
+        inputByte |= INPUT_LEFT;
+        if (!controls.fine)
+            inputByte |= INPUT_FAST_TURN;
+    }
+    if (controls.select || gameRecord.gameMode == GAME_MODE_ADRENALINE)
+        inputByte |= INPUT_THRUST;
+    if (controls.bomb && gameRecord.bombCount > 0 && gameRecord.bombEnabled == 1)
+        inputByte |= INPUT_BOMB;
+    if (controls.start && paused == 0) {
+        menuCursor = 0;
+        set_paused(1);
+    }
+    // Only a live game that is being recorded feeds the recorder.
+    if (gameRecord.playMode == PLAY_MODE_RECORD)
+        record_input_byte();
+}
+
+void record_input_byte()
+{
+    if (recorderRestart == 1) {
+        lastInputByte = inputByte;
+        recorderRestart = 0;
+    }
+    if (inputByte == lastInputByte) {
+        inputRunLength++;
+        if (inputRunLength == 255)
+            replay_append(inputByte);
+        return;
+    }
+    if (inputRunLength >= 1)
+        replay_append(lastInputByte);
+    inputRunLength = 0;
+    lastInputByte = inputByte;
+    inputRunLength = 1;
+}
+
+int next_replay_input()
+{
+    if (inputRunLength < 1) {
+        int b = replay_read(0, 0);
+        if (b < 0) {
+            // Out of input: nothing is made up for the frames the file does not hold.
+            inputByte = 0;
+            inputRunLength = 0;
+            return 0;
+        }
+        inputByte = static_cast<uint8_t>(b);
+    }
+    inputRunLength--;
+    return 1;
+}

@@ -1,10 +1,106 @@
-// STUB (title branch only): the game step.
+// The game step: one frame of game and menu logic, with lives, respawn and game over.
 #include "game/step.h"
 
+#include "audio/audio.h"
 #include "fx/particles.h"
+#include "game/controls.h"
+#include "game/record.h"
+#include "game/ship.h"
+#include "menu/menus.h"
+#include "record/high_scores.h"
+#include "record/replay.h"
 #include "render/playfield.h"
 #include "shell/screen_state.h"
+#include "terrain/generate.h"
 #include "terrain/terrain.h"
+
+namespace {
+
+constexpr int32_t FRAMES_PER_TIME_UNIT = 60;
+constexpr int32_t FULL_TIME = 99;
+constexpr int32_t GAME_OVER_FRAMES = 750;
+
+// Returns 0 when the frame must not fly the ship: the replay ran out of input.
+int play_controls()
+{
+    if (gameRecord.playMode != PLAY_MODE_PLAYBACK) {
+        form_input_byte();
+        return 1;
+    }
+    if (next_replay_input() == 0) {
+        end_playback_to_main_menu();
+        return 0;
+    }
+    if (controls.start)
+        end_playback_to_main_menu();
+    return 1;
+}
+
+void playing_step()
+{
+    secondTimer--;
+    if (secondTimer <= 0) {
+        gameRecord.timeLeft--;
+        secondTimer = FRAMES_PER_TIME_UNIT;
+    }
+    if (ship_touches_terrain() || gameRecord.timeLeft < 1)
+        ship_destroyed();
+    // The ship flies on in the frame of its destruction, and in the frame Start ends a replay.
+    if (play_controls())
+        ship_step();
+}
+
+void game_over()
+{
+    inputLatch = 1;
+    stop_music();
+    screenState = SCREEN_GAME_OVER;
+    if (gameRecord.playMode == PLAY_MODE_RECORD) {
+        replay_finish(inputByte);
+        if (high_score_insert() == 1) {
+            inputLatch = 1;
+            screenState = SCREEN_HIGH_SCORES;
+            menuPage = SCREEN_HIGH_SCORES;
+            load_background(1);
+            high_scores_load();
+        }
+    } else if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+        replay_end_playback();
+    }
+    play_sound(3);
+}
+
+void ship_lost_check()
+{
+    if (screenState != SCREEN_SHIP_LOST || spark_pool.count != 0)
+        return;
+    if (gameRecord.lives >= 1) {
+        respawn_ship();
+        gameRecord.timeLeft = FULL_TIME;
+        secondTimer = FRAMES_PER_TIME_UNIT;
+    } else {
+        game_over();
+    }
+}
+
+bool is_menu_screen(int32_t state)
+{
+    switch (state) {
+    case SCREEN_MAIN_MENU:
+    case SCREEN_START_MENU:
+    case SCREEN_OPTIONS:
+    case SCREEN_CONTROLS:
+    case SCREEN_CREDITS:
+    case SCREEN_HOW_TO_PLAY:
+    case SCREEN_NAME_ENTRY:
+    case SCREEN_HIGH_SCORES:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 void title_step()
 {
@@ -15,15 +111,68 @@ void title_step()
     titleFrameCount++;
 }
 
+void game_over_step()
+{
+    gameOverCountdown--;
+    if ((controls.select || gameOverCountdown == 0) && inputLatch == 0) {
+        inputLatch = 1;
+        screenState = SCREEN_START_MENU;
+        menuPage = SCREEN_START_MENU;
+        menuCursor = 0;
+        gameOverCountdown = GAME_OVER_FRAMES;
+        load_background(1);
+        if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+            gameRecord.playMode = PLAY_MODE_RECORD;
+            screenState = SCREEN_MAIN_MENU;
+            menuPage = SCREEN_MAIN_MENU;
+        }
+    } else if (!controls.select && !controls.up && !controls.down) {
+        inputLatch = 0;
+    }
+}
+
+void end_playback_to_main_menu()
+{
+    replay_end_playback();
+    stop_music();
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    menuCursor = 0;
+    load_background(1);
+    inputLatch = 1;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+}
+
+void respawn_ship()
+{
+    place_ship_for_start();
+    terrain_start(gameRecord.level);
+    ripple_reset();
+    reset_particle_pools();
+    clear_start_band(*current_section);
+}
+
 void game_step()
 {
-    if (screenState == SCREEN_TITLE)
+    sample_controls();
+
+    const int32_t state = screenState;
+    if (state == SCREEN_GAME_OVER) {
+        game_over_step();
+    } else if (state == SCREEN_TITLE) {
         title_step();
+    } else if (is_menu_screen(state)) {
+        // A game or replay started by the menu has its first frame drawn now; running the
+        // common work too would draw from the freshly seeded game stream in a frame the
+        // replay does not repeat.
+        if (menu_step() == 1)
+            return;
+    } else if (state == SCREEN_PLAYING) {
+        playing_step();
+    }
+
     ripple_step();
     update_particles();
     terrain_scroll_step();
+    ship_lost_check();
 }
-
-void respawn_ship() {}
-void game_over_step() {}
-void end_playback_to_main_menu() {}

@@ -1,11 +1,528 @@
-// STUB: to be written.
+// The title menu pages: their logic, their drawing, the cursor star and the attract mode.
 #include "menu/menus.h"
 
-int32_t attractCountdown;
-int32_t replaySlot;
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <SDL.h>
+
+#include "audio/audio.h"
+#include "fx/particles.h"
+#include "game/controls.h"
+#include "game/new_game.h"
+#include "game/record.h"
+#include "menu/name_entry.h"
+#include "record/high_scores.h"
+#include "record/random.h"
+#include "render/surface.h"
+#include "shell/screen_state.h"
+
+int32_t attractCountdown = 1000;
+int32_t replaySlot = 0;
 float cursor_vertices[16];
 VectorShape cursor_shape;
-void init_cursor_shape() {}
-int menu_step() { return {}; }
-void draw_menu_page() {}
-void draw_menu_cursor(int with_particle) {}
+
+namespace {
+
+constexpr int SOUND_MOVE = 4;
+constexpr int SOUND_CHOOSE = 5;
+constexpr int32_t ATTRACT_FRAMES = 1000;
+
+constexpr int ITEM_X = 100;
+constexpr int ITEM_Y = 48;
+constexpr int LINE_STEP = 14;
+constexpr int VALUE_X = 245;
+constexpr int CURSOR_X = 80;
+constexpr int CURSOR_Y = 55;
+
+const char MAIN_ITEMS[8][30] = {"Start Game", "Options", "Controls", "High Scores",
+                                "Replay Game", "Credits", "How To Play", "Exit"};
+const char START_ITEMS[4][30] = {"Classic", "Arcade", "Adrenaline", "Back"};
+const char OPTION_ITEMS[6][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Back"};
+const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, Thrust on"};
+
+const char* const HOW_TO_PLAY_LINES[] = {
+    "Your goal is to fly", "your ship as high as", "possible.", " ", "Your only weapon is",
+    "the thrust from your", "engines which will", "erode the landscape.", " ", "Good Luck!"};
+
+const char* const CREDIT_LINES[] = {
+    "Cliffhop", " ", "Made by the Cliffhop crew", "with SDL, SDL_ttf, SDL_mixer", " ",
+    "Font: DejaVu Sans", "Thanks for climbing!"};
+
+const char* const CONTROL_LINES[] = {
+    "x: thrust, select",
+    "Left, Right: turn, change",
+    "z + turn: fine turn",
+    "c: bomb",
+    "space: pause, back",
+    "Up, Down: move in menus",
+    " ",
+    "Joystick buttons:",
+    "15, 13, 10: thrust, select",
+    "2, 1, 3: left  6, 7, 5: right",
+    "0: up  4: down  9: pause",
+    "11, 12: fine turn  14: bomb",
+    "16, 17: volume up, down",
+};
+
+const char* const VERSION_NOTICE = "Cliffhop 1.0  climb on!";
+
+const char* const TABLE_NAMES[6] = {"Classic Easy", "Classic Hard", "Arcade Easy",
+                                    "Arcade Hard", "Adrenaline Easy", "Adrenaline Hard"};
+
+template <typename T, size_t N>
+constexpr int count_of(const T (&)[N])
+{
+    return static_cast<int>(N);
+}
+
+int cursor_row_y()
+{
+    return CURSOR_Y + LINE_STEP * menuCursor;
+}
+
+void go_to_page(int32_t page)
+{
+    screenState = page;
+    menuPage = page;
+    menuCursor = 0;
+    inputLatch = 1;
+    play_sound(SOUND_CHOOSE);
+}
+
+void menu_move_sparkle()
+{
+    spawn_ring(PARTICLE_SPARK, game_random_range(0, 7), 8, CURSOR_X, cursor_row_y(), 2, 2, 60);
+}
+
+void menu_start_sparkle()
+{
+    spawn_fountain(PARTICLE_SPARK, game_random_range(0, 7), 30, CURSOR_X, cursor_row_y(), 0, 0, 100);
+}
+
+// Up/Down on a page whose items are 0..last, wrapping at both ends.
+bool move_cursor_wrapping(int32_t last)
+{
+    if (inputLatch != 0)
+        return false;
+    if (controls.up)
+        menuCursor = menuCursor <= 0 ? last : menuCursor - 1;
+    else if (controls.down)
+        menuCursor = menuCursor >= last ? 0 : menuCursor + 1;
+    else
+        return false;
+    inputLatch = 1;
+    menu_move_sparkle();
+    play_sound(SOUND_MOVE);
+    return true;
+}
+
+void release_latch(bool watch_sides, bool watch_start)
+{
+    const ControlState& c = controls;
+    bool held = c.up || c.down || c.select;
+    if (watch_sides)
+        held = held || c.left || c.right;
+    if (watch_start)
+        held = held || c.start;
+    if (!held)
+        inputLatch = 0;
+}
+
+// The attract mode: a menu left alone for a while shows a recorded game.
+bool attract_step()
+{
+    attractCountdown--;
+    if (attractCountdown >= 0)
+        return false;
+    attractCountdown = ATTRACT_FRAMES;
+    char path[24];
+    std::snprintf(path, sizeof path, "replay%d", static_cast<int>(effect_random_range(0, 9)));
+    return start_replay(path) == 1;
+}
+
+int main_menu_step()
+{
+    if (attract_step())
+        return 1;
+    const ControlState& c = controls;
+    if (c.select && inputLatch == 0) {
+        attractCountdown = ATTRACT_FRAMES;
+        switch (menuCursor) {
+        case 0:
+            go_to_page(SCREEN_START_MENU);
+            break;
+        case 1:
+            go_to_page(SCREEN_OPTIONS);
+            break;
+        case 2:
+            go_to_page(SCREEN_CONTROLS);
+            break;
+        case 3:
+            scoreTableIndex = 0;
+            high_scores_load();
+            go_to_page(SCREEN_HIGH_SCORES);
+            break;
+        case 4: {
+            inputLatch = 1;
+            char path[24];
+            std::snprintf(path, sizeof path, "replay%d", static_cast<int>(replaySlot));
+            if (start_replay(path) == 1)
+                return 1;
+            break;
+        }
+        case 5:
+            go_to_page(SCREEN_CREDITS);
+            break;
+        case 6:
+            go_to_page(SCREEN_HOW_TO_PLAY);
+            break;
+        case 7:
+            inputLatch = 1;
+            set_paused(1);
+            quitRequested = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (menuCursor == 4 && inputLatch == 0 && (c.left || c.right)) {
+        if (c.left && replaySlot > 0)
+            replaySlot--;
+        else if (!c.left && c.right && replaySlot < 9)
+            replaySlot++;
+        inputLatch = 1;
+        attractCountdown = ATTRACT_FRAMES;
+    }
+    if (move_cursor_wrapping(7))
+        attractCountdown = ATTRACT_FRAMES;
+    if (c.start && inputLatch == 0) {
+        inputLatch = 1;
+        attractCountdown = ATTRACT_FRAMES;
+        menu_start_sparkle();
+        play_sound(SOUND_MOVE);
+    }
+    release_latch(true, true);
+    return 0;
+}
+
+int start_menu_step()
+{
+    if (attract_step())
+        return 1;
+    if (controls.select && inputLatch == 0) {
+        attractCountdown = ATTRACT_FRAMES;
+        if (menuCursor >= 0 && menuCursor <= 2) {
+            // The game stream has just been seeded for the recording: nothing more of this
+            // frame may draw from it, or the replay would not see the same numbers.
+            start_new_game(menuCursor + 1);
+            return 1;
+        }
+        go_to_page(SCREEN_MAIN_MENU);
+    }
+    if (move_cursor_wrapping(3))
+        attractCountdown = ATTRACT_FRAMES;
+    release_latch(false, false);
+    return 0;
+}
+
+// Left/Right on the options page; volumes and skill follow a held control every frame.
+void options_sides()
+{
+    const ControlState& c = controls;
+    GameRecord& g = gameRecord;
+    if (!c.left && !c.right)
+        return;
+    switch (menuCursor) {
+    case 0:
+        g.skill = c.left ? SKILL_EASY : SKILL_HARD;
+        break;
+    case 1:
+        if (c.left && g.sfxVolume > 0)
+            g.sfxVolume--;
+        else if (!c.left && g.sfxVolume < 128)
+            g.sfxVolume++;
+        if (g.sfxVolume < 0)
+            g.sfxVolume = 0;
+        if (g.sfxVolume > 128)
+            g.sfxVolume = 128;
+        apply_sfx_volume();
+        break;
+    case 2:
+        if (c.left && g.musicVolume > 0)
+            g.musicVolume--;
+        else if (!c.left && g.musicVolume < 128)
+            g.musicVolume++;
+        if (g.musicVolume < 0)
+            g.musicVolume = 0;
+        if (g.musicVolume > 128)
+            g.musicVolume = 128;
+        apply_music_volume();
+        break;
+    case 3:
+        // Left counts down every frame it is held, Right once per press.
+        if (inputLatch != 0)
+            break;
+        if (c.left) {
+            if (g.recordSlot > 0)
+                g.recordSlot--;
+        } else {
+            if (g.recordSlot < 9)
+                g.recordSlot++;
+            inputLatch = 1;
+        }
+        if (g.recordSlot < 0)
+            g.recordSlot = 0;
+        if (g.recordSlot > 9)
+            g.recordSlot = 9;
+        break;
+    default:
+        break;
+    }
+}
+
+int options_step()
+{
+    if (controls.select && inputLatch == 0) {
+        if (menuCursor == 4) {
+            enter_name_entry();
+            inputLatch = 1;
+            play_sound(SOUND_CHOOSE);
+            return 0;
+        }
+        if (menuCursor == 5) {
+            go_to_page(SCREEN_MAIN_MENU);
+            return 0;
+        }
+    }
+    options_sides();
+    move_cursor_wrapping(5);
+    release_latch(true, false);
+    return 0;
+}
+
+// Credits, how to play and controls: text pages that Select leaves.
+int text_page_step()
+{
+    if (controls.select && inputLatch == 0)
+        go_to_page(SCREEN_MAIN_MENU);
+    release_latch(false, false);
+    return 0;
+}
+
+int high_scores_step()
+{
+    const ControlState& c = controls;
+    if (c.select && inputLatch == 0) {
+        if (menuCursor >= 0 && menuCursor <= 4) {
+            inputLatch = 1;
+            if (start_replay("HiScore/" + high_score_file_name(menuCursor + 1)) == 1)
+                return 1;
+        } else {
+            go_to_page(SCREEN_MAIN_MENU);
+        }
+    }
+    if (inputLatch == 0 && (c.left || c.right)) {
+        if (c.left && scoreTableIndex > 0)
+            scoreTableIndex--;
+        else if (!c.left && scoreTableIndex < 5)
+            scoreTableIndex++;
+        high_scores_load();
+        inputLatch = 1;
+    }
+    // Rows 0..4 are the places, 6 is "Back"; the blank line between them is skipped.
+    if (inputLatch == 0 && (c.up || c.down)) {
+        if (c.up)
+            menuCursor = menuCursor == 0 ? 6 : menuCursor == 6 ? 4 : menuCursor - 1;
+        else
+            menuCursor = menuCursor == 6 ? 0 : menuCursor >= 4 ? 6 : menuCursor + 1;
+        inputLatch = 1;
+        menu_move_sparkle();
+        play_sound(SOUND_MOVE);
+    }
+    if (c.start && inputLatch == 0)
+        go_to_page(SCREEN_MAIN_MENU);
+    release_latch(true, true);
+    return 0;
+}
+
+// --- drawing ---
+
+void text_at(const std::string& text, int x, int y)
+{
+    draw_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, 0);
+}
+
+void title(const std::string& text)
+{
+    text_at(text, centred_x(text), 20);
+}
+
+template <size_t N>
+void items(const char (&list)[N][30])
+{
+    for (size_t i = 0; i < N; i++)
+        text_at(list[i], ITEM_X, ITEM_Y + LINE_STEP * static_cast<int>(i));
+}
+
+void lines(const char* const* list, int count)
+{
+    for (int i = 0; i < count; i++)
+        text_at(list[i], ITEM_X, ITEM_Y + LINE_STEP * i);
+}
+
+// A value that would run past the right edge is pulled left, but never onto its item.
+void value_at(const std::string& text, int x, int row, int min_x)
+{
+    int w = 0, h = 0;
+    text_size(text, &w, &h);
+    if (x + w > screen_width)
+        x = screen_width - w;
+    if (x < min_x)
+        x = min_x;
+    text_at(text, x, ITEM_Y + LINE_STEP * row);
+}
+
+void draw_main_menu()
+{
+    title("Main Menu");
+    items(MAIN_ITEMS);
+    value_at("Slot " + std::to_string(replaySlot), VALUE_X, 4, VALUE_X);
+    // The notice sits on the bottom line, whole: its descenders must not run off the screen.
+    int w = 0, h = 0;
+    text_size(VERSION_NOTICE, &w, &h);
+    int y = screen_height - 14;
+    if (y + h > screen_height)
+        y = screen_height - h;
+    text_at(VERSION_NOTICE, ITEM_X, y);
+    draw_menu_cursor(1);
+}
+
+void draw_start_menu()
+{
+    title("Start Game Menu");
+    items(START_ITEMS);
+    if (menuCursor >= 0 && menuCursor <= 2)
+        text_at(START_DESCRIPTIONS[menuCursor], ITEM_X, 146);
+    draw_menu_cursor(1);
+}
+
+void draw_options()
+{
+    const GameRecord& g = gameRecord;
+    title("Options Menu");
+    items(OPTION_ITEMS);
+    value_at(g.skill == SKILL_EASY ? "Easy" : "Hard", VALUE_X, 0, VALUE_X);
+    value_at(std::to_string(g.sfxVolume), VALUE_X, 1, VALUE_X);
+    value_at(std::to_string(g.musicVolume), VALUE_X, 2, VALUE_X);
+    value_at("Slot " + std::to_string(g.recordSlot), VALUE_X, 3, VALUE_X);
+    value_at(printable_name(g.playerName, static_cast<int>(sizeof g.playerName)), VALUE_X, 4, 208);
+    draw_menu_cursor(1);
+}
+
+void draw_high_scores()
+{
+    int table = scoreTableIndex >= 0 && scoreTableIndex <= 5 ? scoreTableIndex : 0;
+    title(std::string(TABLE_NAMES[table]) + " High Scores");
+    for (int i = 0; i < 5; i++) {
+        const HighScoreEntry& e = high_score_table[i];
+        // Numbers longer than five digits push the next column right instead of running into it.
+        char number[16];
+        int w = 0, h = 0;
+        std::snprintf(number, sizeof number, "%05u", static_cast<unsigned>(e.score));
+        text_at(number, 100, ITEM_Y + LINE_STEP * i);
+        text_size(number, &w, &h);
+        int x = std::max(150, 100 + w + 6);
+        std::snprintf(number, sizeof number, "%05d", static_cast<int>(e.height));
+        text_at(number, x, ITEM_Y + LINE_STEP * i);
+        text_size(number, &w, &h);
+        value_at(printable_name(e.name, static_cast<int>(sizeof e.name)), 250, i, std::max(205, x + w + 6));
+    }
+    text_at("Back", ITEM_X, 132);
+    text_at("Left/Right for more", ITEM_X, 160);
+    draw_menu_cursor(1);
+}
+
+}  // namespace
+
+void init_cursor_shape()
+{
+    const float star[16] = {0, -8, 2, -2, 8, 0, 2, 2, 0, 8, -2, 2, -8, 0, -2, -2};
+    for (int i = 0; i < 16; i++)
+        cursor_vertices[i] = star[i];
+    cursor_shape.visible = 1;
+    cursor_shape.vertexCount = 8;
+    cursor_shape.x = 0;
+    cursor_shape.y = 0;
+    cursor_shape.colour = screen != nullptr ? static_cast<uint16_t>(SDL_MapRGBA(screen->format, 0, 0, 0, 255)) : 0;
+    cursor_shape.vertices = cursor_vertices;
+}
+
+void draw_menu_cursor(int with_particle)
+{
+    cursor_shape.x = 0;
+    cursor_shape.y = 0;
+    move_shape(&cursor_shape, CURSOR_X, cursor_row_y());
+    rotate_shape(&cursor_shape, 8);
+    draw_shape(&cursor_shape);
+    if (with_particle)
+        spawn_burst(PARTICLE_FLICKER, game_random_range(0, 7), 10, CURSOR_X, cursor_row_y(), 1, 1, 1);
+}
+
+int menu_step()
+{
+    switch (screenState) {
+    case SCREEN_MAIN_MENU:
+        return main_menu_step();
+    case SCREEN_START_MENU:
+        return start_menu_step();
+    case SCREEN_OPTIONS:
+        return options_step();
+    case SCREEN_CONTROLS:
+    case SCREEN_CREDITS:
+    case SCREEN_HOW_TO_PLAY:
+        return text_page_step();
+    case SCREEN_NAME_ENTRY:
+        name_entry_step();
+        return 0;
+    case SCREEN_HIGH_SCORES:
+        return high_scores_step();
+    default:
+        return 0;
+    }
+}
+
+void draw_menu_page()
+{
+    switch (menuPage) {
+    case SCREEN_MAIN_MENU:
+        draw_main_menu();
+        break;
+    case SCREEN_START_MENU:
+        draw_start_menu();
+        break;
+    case SCREEN_OPTIONS:
+        draw_options();
+        break;
+    case SCREEN_CONTROLS:
+        title("Controls");
+        lines(CONTROL_LINES, count_of(CONTROL_LINES));
+        break;
+    case SCREEN_CREDITS:
+        title("Credits");
+        lines(CREDIT_LINES, count_of(CREDIT_LINES));
+        break;
+    case SCREEN_HOW_TO_PLAY:
+        title("How to play");
+        lines(HOW_TO_PLAY_LINES, count_of(HOW_TO_PLAY_LINES));
+        break;
+    case SCREEN_NAME_ENTRY:
+        draw_name_entry();
+        break;
+    case SCREEN_HIGH_SCORES:
+        draw_high_scores();
+        break;
+    default:
+        break;
+    }
+}

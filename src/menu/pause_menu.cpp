@@ -1,6 +1,96 @@
-// STUB: to be written.
+// The pause menu shown over a frozen game.
 #include "menu/pause_menu.h"
 
-int32_t pauseInputLatch;
-void pause_menu_step() {}
-void draw_pause_menu() {}
+#include <string>
+#include <SDL.h>
+
+#include "audio/audio.h"
+#include "game/controls.h"
+#include "game/record.h"
+#include "menu/menus.h"
+#include "record/replay.h"
+#include "render/playfield.h"
+#include "render/surface.h"
+#include "shell/screen_state.h"
+
+int32_t pauseInputLatch = 0;
+
+namespace {
+
+const char PAUSE_ITEMS[4][30] = {"Resume", "Change Music", "Main Menu", "Quit"};
+
+void leave_game_to_menus()
+{
+    if (gameRecord.playMode == PLAY_MODE_RECORD) {
+        replay_abandon_recording();
+    } else if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+        replay_end_playback();
+        gameRecord.playMode = PLAY_MODE_RECORD;
+    }
+    set_paused(0);
+    if (screenState == SCREEN_PLAYING) {
+        // Through the game-over screen, which brings the menu picture back itself.
+        screenState = SCREEN_GAME_OVER;
+    } else {
+        screenState = SCREEN_MAIN_MENU;
+        load_background(1);
+    }
+    menuPage = SCREEN_MAIN_MENU;
+    menuCursor = 0;
+    // The Select that chose this must not also act on the page that follows.
+    inputLatch = 1;
+    stop_music();
+}
+
+}  // namespace
+
+void pause_menu_step()
+{
+    // The game step does not run while paused, so the pause menu reads the controls itself.
+    const ControlState c = read_controls();
+    if (c.select && pauseInputLatch == 0) {
+        pauseInputLatch = 1;
+        switch (menuCursor) {
+        case 0:
+            set_paused(0);
+            break;
+        case 1:
+            play_random_music();
+            break;
+        case 2:
+            leave_game_to_menus();
+            break;
+        case 3:
+            quitRequested = 1;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (c.up && pauseInputLatch == 0) {
+        menuCursor = menuCursor <= 0 ? 3 : menuCursor - 1;
+        pauseInputLatch = 1;
+    } else if (c.down && pauseInputLatch == 0) {
+        menuCursor = menuCursor >= 3 ? 0 : menuCursor + 1;
+        pauseInputLatch = 1;
+    } else if (!c.up && !c.down && !c.select && !c.left && !c.right && !c.start) {
+        pauseInputLatch = 0;
+    }
+}
+
+void draw_pause_menu()
+{
+    const SDL_Color ink = text_colour();
+    if (pause_panel != nullptr) {
+        SDL_Rect src = {0, 0, 200, 100};
+        blend_blit(pause_panel, static_cast<int16_t>(screen_width / 2 - 100), 20, screen, screen_width, screen_height, 12,
+                   src, 200, 128);
+    }
+    const std::string heading = "Game Paused";
+    draw_text(screen, heading, static_cast<int16_t>(centred_x(heading)), 20, ink.r, ink.g, ink.b);
+    for (int i = 0; i < 4; i++)
+        draw_text(screen, PAUSE_ITEMS[i], 100, static_cast<int16_t>(48 + 14 * i), ink.r, ink.g, ink.b);
+    // No particle here: a paused game must not draw from the game stream.
+    draw_menu_cursor(0);
+}

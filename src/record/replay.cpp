@@ -1,18 +1,270 @@
-// STUB: to be written.
+// Replay files: a 52-byte header and 1000-byte blocks of (count, control byte) pairs.
 #include "record/replay.h"
 
-std::array<uint8_t, REPLAY_BLOCK_BYTES> replay_block;
-int32_t replay_block_pos;
-FILE* replay_out;
-FILE* replay_in;
+#include <cstdio>
+#include <SDL.h>
+
+#include "game/record.h"
+#include "record/random.h"
+
+std::array<uint8_t, REPLAY_BLOCK_BYTES> replay_block{};
+int32_t replay_block_pos = 0;
+FILE* replay_out = nullptr;
+FILE* replay_in = nullptr;
 std::string replay_path;
-std::string replay_slot_name(int32_t slot) { return {}; }
-void replay_begin_recording() {}
-void replay_append(uint8_t b) {}
-void replay_finish(uint8_t b) {}
-int replay_read(int close, int reseed) { return {}; }
-void replay_abandon_recording() {}
-void replay_end_playback() {}
-int replay_file_exists(const std::string& path) { return {}; }
-bool replay_header_read(FILE* f, ReplayHeader& h) { return {}; }
-bool replay_header_write(FILE* f, const ReplayHeader& h) { return {}; }
+
+namespace {
+
+// Bytes of replay_block that came from the file during playback; a short last block of a
+// truncated file holds fewer than a whole block, and nothing past them is input.
+int32_t replay_block_fill = 0;
+
+void put32(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+uint32_t get32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+std::string recording_name()
+{
+    return replay_slot_name(gameRecord.recordSlot);
+}
+
+// The recording file for further writes. The header is patched in place at the end, so the
+// stream must allow seeking: never plain append mode.
+FILE* reopen_recording()
+{
+    std::string name = recording_name();
+    FILE* f = std::fopen(name.c_str(), "r+b");
+    if (f == nullptr)
+        f = std::fopen(name.c_str(), "w+b");
+    if (f != nullptr)
+        std::fseek(f, 0, SEEK_END);
+    return f;
+}
+
+// The next whole pair of the playback file, or -1 when the file has no input left.
+int next_pair()
+{
+    if (replay_block_pos < 0 || replay_block_pos + 1 >= replay_block_fill) {
+        size_t n = std::fread(replay_block.data(), 1, replay_block.size(), replay_in);
+        // Only whole pairs count; the rest of a short block is cleared so no stale byte is
+        // ever taken for input.
+        replay_block_fill = static_cast<int32_t>(n & ~static_cast<size_t>(1));
+        for (size_t i = static_cast<size_t>(replay_block_fill); i < replay_block.size(); i++)
+            replay_block[i] = 0;
+        replay_block_pos = 0;
+        if (replay_block_fill < 2)
+            return -1;
+    }
+    inputRunLength = replay_block[static_cast<size_t>(replay_block_pos)];
+    int b = replay_block[static_cast<size_t>(replay_block_pos) + 1];
+    replay_block_pos += 2;
+    return b;
+}
+
+}  // namespace
+
+std::string replay_slot_name(int32_t slot)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "replay%d", static_cast<int>(slot));
+    return name;
+}
+
+bool replay_header_write(FILE* f, const ReplayHeader& h)
+{
+    std::array<uint8_t, REPLAY_HEADER_BYTES> b{};
+    uint8_t* p = b.data();
+    put32(p + 0, static_cast<uint32_t>(h.format));
+    put32(p + 4, h.seed);
+    put32(p + 8, h.score);
+    put32(p + 12, static_cast<uint32_t>(h.height));
+    for (int i = 0; i < 8; i++)
+        p[16 + i] = static_cast<uint8_t>(h.name[i]);
+    put32(p + 24, static_cast<uint32_t>(h.gameMode));
+    put32(p + 28, static_cast<uint32_t>(h.skill));
+    put32(p + 32, static_cast<uint32_t>(h.particleGravityX));
+    put32(p + 36, static_cast<uint32_t>(h.particleGravityY));
+    put32(p + 40, static_cast<uint32_t>(h.shipGravityX));
+    put32(p + 44, static_cast<uint32_t>(h.shipGravityY));
+    put32(p + 48, static_cast<uint32_t>(h.spareSetting));
+    return f != nullptr && std::fwrite(b.data(), 1, b.size(), f) == b.size();
+}
+
+bool replay_header_read(FILE* f, ReplayHeader& h)
+{
+    std::array<uint8_t, REPLAY_HEADER_BYTES> b{};
+    if (f == nullptr || std::fread(b.data(), 1, b.size(), f) != b.size())
+        return false;
+    const uint8_t* p = b.data();
+    h.format = static_cast<int32_t>(get32(p + 0));
+    h.seed = get32(p + 4);
+    h.score = get32(p + 8);
+    h.height = static_cast<int32_t>(get32(p + 12));
+    for (int i = 0; i < 8; i++)
+        h.name[i] = static_cast<char>(p[16 + i]);
+    h.gameMode = static_cast<int32_t>(get32(p + 24));
+    h.skill = static_cast<int32_t>(get32(p + 28));
+    h.particleGravityX = static_cast<int32_t>(get32(p + 32));
+    h.particleGravityY = static_cast<int32_t>(get32(p + 36));
+    h.shipGravityX = static_cast<int32_t>(get32(p + 40));
+    h.shipGravityY = static_cast<int32_t>(get32(p + 44));
+    h.spareSetting = static_cast<int32_t>(get32(p + 48));
+    return true;
+}
+
+bool replay_header_playable(const ReplayHeader& h)
+{
+    return h.gameMode >= GAME_MODE_CLASSIC && h.gameMode <= GAME_MODE_ADRENALINE &&
+           (h.skill == SKILL_EASY || h.skill == SKILL_HARD);
+}
+
+bool replay_load_header(const std::string& path, ReplayHeader& h)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    bool ok = replay_header_read(f, h);
+    std::fclose(f);
+    return ok;
+}
+
+void replay_begin_recording()
+{
+    std::string name = recording_name();
+    if (replay_out != nullptr) {
+        std::fclose(replay_out);
+        replay_out = nullptr;
+    }
+    std::remove(name.c_str());
+    replay_out = std::fopen(name.c_str(), "w+b");
+    uint32_t seed = SDL_GetTicks() - 0x10000000u;
+    if (replay_out != nullptr) {
+        ReplayHeader h{};
+        h.format = 1;
+        h.seed = seed;
+        h.score = 0;
+        h.height = 0;
+        for (int i = 0; i < 8; i++)
+            h.name[i] = gameRecord.playerName[i];
+        h.gameMode = gameRecord.gameMode;
+        h.skill = gameRecord.skill;
+        h.particleGravityX = gameRecord.particleGravityX;
+        h.particleGravityY = gameRecord.particleGravityY;
+        h.shipGravityX = gameRecord.shipGravityX;
+        h.shipGravityY = gameRecord.shipGravityY;
+        h.spareSetting = gameRecord.spareSetting;
+        replay_header_write(replay_out, h);
+    }
+    replay_block.fill(0);
+    game_random_seed(seed);
+}
+
+void replay_append(uint8_t b)
+{
+    if (replay_block_pos >= 0 && replay_block_pos <= REPLAY_BLOCK_BYTES - 2) {
+        replay_block[static_cast<size_t>(replay_block_pos)] = static_cast<uint8_t>(inputRunLength);
+        replay_block[static_cast<size_t>(replay_block_pos) + 1] = b;
+        replay_block_pos += 2;
+        inputRunLength = 0;
+        return;
+    }
+    // The block is full: it goes out when the pair that no longer fits arrives.
+    if (replay_out == nullptr)
+        replay_out = reopen_recording();
+    if (replay_out == nullptr) {
+        // The pair is lost and the block stays pending; the run still starts afresh.
+        inputRunLength = 0;
+        return;
+    }
+    std::fwrite(replay_block.data(), 1, replay_block.size(), replay_out);
+    replay_block.fill(0);
+    replay_block[0] = static_cast<uint8_t>(inputRunLength);
+    replay_block[1] = b;
+    replay_block_pos = 2;
+    inputRunLength = 0;
+}
+
+void replay_finish(uint8_t b)
+{
+    replay_append(b);
+    if (replay_out == nullptr)
+        replay_out = reopen_recording();
+    if (replay_out == nullptr)
+        return;
+    std::fwrite(replay_block.data(), 1, replay_block.size(), replay_out);
+    std::array<uint8_t, 8> patch{};
+    put32(patch.data(), static_cast<uint32_t>(gameRecord.score));
+    put32(patch.data() + 4, static_cast<uint32_t>(gameRecord.height));
+    std::fseek(replay_out, 8, SEEK_SET);
+    std::fwrite(patch.data(), 1, patch.size(), replay_out);
+    std::fclose(replay_out);
+    replay_out = nullptr;
+}
+
+int replay_read(int close, int reseed)
+{
+    if (close != 0) {
+        if (replay_in != nullptr)
+            std::fclose(replay_in);
+        replay_in = nullptr;
+        return 0;
+    }
+    if (replay_in != nullptr)
+        return next_pair();
+
+    replay_in = std::fopen(replay_path.c_str(), "rb");
+    if (replay_in == nullptr)
+        return -1;
+    ReplayHeader h{};
+    // A header that cannot be read whole, or names no mode and skill the game has, must not
+    // touch the game record: such a file plays nothing.
+    if (!replay_header_read(replay_in, h) || !replay_header_playable(h)) {
+        std::fclose(replay_in);
+        replay_in = nullptr;
+        return -1;
+    }
+    gameRecord.gameMode = h.gameMode;
+    gameRecord.skill = h.skill;
+    gameRecord.particleGravityX = h.particleGravityX;
+    gameRecord.particleGravityY = h.particleGravityY;
+    gameRecord.shipGravityX = h.shipGravityX;
+    gameRecord.shipGravityY = h.shipGravityY;
+    gameRecord.spareSetting = h.spareSetting;
+    if (reseed != 0)
+        game_random_seed(h.seed);
+    replay_block_fill = 0;
+    replay_block_pos = 0;
+    return next_pair();
+}
+
+void replay_abandon_recording()
+{
+    replay_finish(inputByte);
+    std::string name = recording_name();
+    std::remove(name.c_str());
+}
+
+void replay_end_playback()
+{
+    replay_read(1, 0);
+    gameRecord.skill = savedSkill;
+}
+
+int replay_file_exists(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return 0;
+    std::fclose(f);
+    return 1;
+}

@@ -44,3 +44,7 @@ int replay_file_exists(const std::string& path);
 // Header codec, little-endian, field by field. read returns false on a short or unreadable header.
 bool replay_header_read(FILE* f, ReplayHeader& h);
 bool replay_header_write(FILE* f, const ReplayHeader& h);
+// A mode of 1..3 and a skill of 0 or 1: the only headers that may start a game.
+bool replay_header_playable(const ReplayHeader& h);
+// Reads the header of the file at path; false when it cannot be opened or is too short.
+bool replay_load_header(const std::string& path, ReplayHeader& h);

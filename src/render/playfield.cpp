@@ -60,6 +60,12 @@ bool colours_in_force()
            !level_fill_colours.empty() && !level_ship_colours.empty();
 }
 
+// The count and the list are kept apart; never pick past what the list holds.
+int32_t listed_scripts()
+{
+    return std::min(level_file_count, static_cast<int32_t>(level_files.size()));
+}
+
 } // namespace
 
 int32_t background_mode = 0;
@@ -101,12 +107,12 @@ void load_background(int32_t mode)
         path = "Images/Title.bmp";
     } else if (mode == 1) {
         path = "Images/back0.bmp";
-    } else if (level_file_count < 1) {
+    } else if (listed_scripts() < 1) {
         // No script to choose from: the built-in colours over the menu picture.
         level_use_builtin_colours();
         path = "Images/back0.bmp";
     } else {
-        const std::string& script = level_files[effect_random_range(0, level_file_count - 1)];
+        const std::string& script = level_files[effect_random_range(0, listed_scripts() - 1)];
         if (level_script_read(script) == 0 && !colours_in_force())
             level_use_builtin_colours();
         path = "Images/" + level_background_name;

@@ -217,8 +217,36 @@ Picture make_menu_backdrop()
     for (int x = 0; x < 160; x++)
         blend(p, x, top[size_t(x)], rgb(240, 244, 252));
     ridge(p, 114, 4, 20, 42, rgb(226, 224, 230));
-    // a pale cliff on the left, built of blocks like the game's landscape, clear of the cursor column
-    cliff(p, false, 14, 6, 28, 411, rgb(212, 208, 226), rgb(182, 176, 204), rgb(246, 244, 252));
+    // a pale cliff on the left, built of overlapping outlined blocks like the game's landscape and
+    // gnawed at its face, clear of the cursor column
+    Picture sky = p;
+    auto face = [](int y) { return 10 + (y * 18) / 120 + int(std::lround(3 * std::sin(y / 9.0f))); };
+    Colour fill = rgb(214, 210, 228), edge = rgb(178, 172, 202);
+    for (int pass = 0; pass < 2; pass++)
+        for (int i = 0; i < 70; i++) {
+            int y = int(hash01(i, pass, 421) * 124) - 4;
+            int w = pass == 0 ? 8 + int(hash01(i, 2, 421) * 20) : 3 + int(hash01(i, 2, 421) * 6);
+            int h = pass == 0 ? 3 + int(hash01(i, 3, 421) * 5) : 8 + int(hash01(i, 3, 421) * 18);
+            int x = int(hash01(i, 4, 421) * float(face(y) + 4)) - 6;
+            for (int yy = y; yy < y + h; yy++)
+                for (int xx = x; xx < x + w; xx++) {
+                    if (!p.inside(xx, yy) || xx > face(yy))
+                        continue;
+                    bool rim = xx == x || xx == x + w - 1 || yy == y || yy == y + h - 1 || xx == face(yy);
+                    p.at(xx, yy) = rim ? edge : fill;
+                }
+        }
+    for (int y = 0; y < 120; y++)   // the whole column below the top is rock, under the blocks
+        for (int x = 0; x <= face(y) && x < 160; x++)
+            if (p.at(x, y).r == sky.at(x, y).r && p.at(x, y).g == sky.at(x, y).g && y > 6)
+                p.at(x, y) = mix(fill, sky.at(x, y), 0.35f);
+    for (int i = 0; i < 60; i++) {   // bites taken out of the face, and the chips they threw off
+        int y = int(hash01(i, 0, 422) * 120);
+        int x = face(y) - int(hash01(i, 1, 422) * 4);
+        if (p.inside(x, y))
+            p.at(x, y) = sky.at(x, y);
+        blend(p, face(y) + 2 + int(hash01(i, 2, 422) * 6), y, edge, 0.6f);
+    }
     return p;
 }
 

@@ -1,6 +1,7 @@
 // Benchmark of the world's per-frame work: particles, ripples, section generation and one playfield frame.
 //
-// Usage: cliffhop-bench-world [game data folder]   (default: the "game" folder next to the program)
+// Usage: cliffhop-bench-world [--shot picture.bmp] [game data folder]
+// The data folder defaults to the "game" folder next to the program; --shot saves the last frame.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +56,61 @@ void new_landscape()
     screenState = SCREEN_PLAYING;
 }
 
+void draw_playfield()
+{
+    draw_background();
+    draw_terrain_layer();
+    update_and_draw_debris();
+    plot_particles();
+    SDL_Rect whole = {0, 0, static_cast<Uint16>(screen_width / 2), static_cast<Uint16>(screen_height / 2)};
+    double_canvas_to_screen(screen, canvas, whole);
+}
+
+// A quieter scene to look at: a fresh landscape and a ship digging its way up with its exhaust.
+void save_look(const std::string& path)
+{
+    reset_particle_pools();
+    new_landscape();
+    place_ship_for_start();
+    for (int frame = 0; frame < 90; frame++) {
+        int32_t cx = (fixed_int(ship.x) + ship.width / 2) << 16;
+        int32_t cy = (fixed_int(ship.y) + ship.height / 2 + 6) << 16;
+        for (int i = 0; i < 10; i++)
+            spawn_particle(PARTICLE_FADE, gameRecord.exhaustColourGroup, 3, cx, cy, game_random_range(-25000, 25000),
+                           -game_random_range(70000, 140000));
+        scrollRequest = frame % 3 == 0;
+        ripple_step();
+        update_particles();
+        terrain_scroll_step();
+    }
+    draw_playfield();
+    draw_ship();
+    if (SDL_SaveBMP(screen, path.c_str()) != 0)
+        std::printf("Could not save %s.\n", path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string data = argc > 1 ? argv[1] : std::string(argv[0]).substr(0, std::string(argv[0]).rfind('/') + 1) + "game";
+    std::string program = argv[0];
+    std::string data = program.substr(0, program.rfind('/') + 1) + "game";
+    std::string shot;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--shot" && i + 1 < argc)
+            shot = argv[++i];
+        else
+            data = arg;
+    }
+    // The picture is written where the caller stands, before we move into the data folder.
+    if (!shot.empty() && shot[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) != nullptr)
+            shot = std::string(cwd) + "/" + shot;
+    }
     if (chdir(data.c_str()) != 0)
         std::printf("No game data at %s: the background stays empty.\n", data.c_str());
 
@@ -75,6 +124,7 @@ int main(int argc, char** argv)
     set_world_constants();
     build_trig_tables();
     build_refraction_table();
+    init_ship_shape();
     create_surfaces();
     build_particle_palette();
     reset_particle_pools();
@@ -137,12 +187,7 @@ int main(int argc, char** argv)
         update_particles();
         scrollRequest = 1;
         terrain_scroll_step();
-        draw_background();
-        draw_terrain_layer();
-        update_and_draw_debris();
-        plot_particles();
-        SDL_Rect whole = {0, 0, static_cast<Uint16>(screen_width / 2), static_cast<Uint16>(screen_height / 2)};
-        double_canvas_to_screen(screen, canvas, whole);
+        draw_playfield();
         frame_us += micros_since(t);
     }
 
@@ -151,6 +196,9 @@ int main(int argc, char** argv)
     std::printf("dense section 30:                           %8.1f us per section\n", generate_us / sections);
     std::printf("frame: simulation + playfield, 2048 sparks: %8.1f us per frame (target 500)\n", frame_us / frames);
     std::fflush(stdout);
+
+    if (!shot.empty())
+        save_look(shot);
 
     free_surfaces();
     SDL_Quit();

@@ -1,0 +1,127 @@
+// The frame's control byte from the keys, the pause on Start, and the controls during playback.
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "game/controls.h"
+#include "game/record.h"
+#include "record/replay.h"
+#include "shell/screen_state.h"
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    std::vector<SDLKey> keys;
+    int32_t mode;
+    int32_t bombEnabled;
+    int32_t bombCount;
+    uint8_t expected;
+};
+
+class ControlsTest : public GameTest {};
+
+TEST_F(ControlsTest, KeysMakeTheControlByte)
+{
+    const KeyCase cases[] = {
+        {"nothing", {}, GAME_MODE_ARCADE, 0, 0, 0x00},
+        {"thrust", {SDLK_x}, GAME_MODE_ARCADE, 0, 0, 0x01},
+        {"right turns fast", {SDLK_RIGHT}, GAME_MODE_ARCADE, 0, 0, 0x60},
+        {"left turns fast", {SDLK_LEFT}, GAME_MODE_ARCADE, 0, 0, 0x50},
+        {"fine right", {SDLK_RIGHT, SDLK_z}, GAME_MODE_ARCADE, 0, 0, 0x20},
+        {"fine left", {SDLK_LEFT, SDLK_z}, GAME_MODE_ARCADE, 0, 0, 0x10},
+        {"right wins over left", {SDLK_LEFT, SDLK_RIGHT}, GAME_MODE_CLASSIC, 0, 0, 0x60},
+        {"adrenaline always thrusts", {}, GAME_MODE_ADRENALINE, 0, 0, 0x01},
+        {"bomb", {SDLK_c}, GAME_MODE_ARCADE, 1, 3, 0x80},
+        {"bomb disabled", {SDLK_c}, GAME_MODE_ARCADE, 0, 3, 0x00},
+        {"bomb enabled by 2 is not enabled", {SDLK_c}, GAME_MODE_ARCADE, 2, 3, 0x00},
+        {"no bombs left", {SDLK_c}, GAME_MODE_ARCADE, 1, 0, 0x00},
+        {"everything", {SDLK_x, SDLK_RIGHT, SDLK_c}, GAME_MODE_CLASSIC, 1, 1, 0xE1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        release_all_keys();
+        for (SDLKey k : c.keys)
+            set_key(k, true);
+        gameRecord.gameMode = c.mode;
+        gameRecord.bombEnabled = c.bombEnabled;
+        gameRecord.bombCount = c.bombCount;
+        gameRecord.playMode = 0;   // not recording: only the byte is under test
+        sample_controls();
+        form_input_byte();
+        EXPECT_EQ(inputByte, c.expected);
+        EXPECT_EQ(paused, 0);
+    }
+}
+
+TEST_F(ControlsTest, StartPausesLivePlayOnlyWhenNotPaused)
+{
+    gameRecord.playMode = 0;
+    set_key(SDLK_SPACE, true);
+    menuCursor = 2;
+    sample_controls();
+    form_input_byte();
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(menuCursor, 0);
+
+    menuCursor = 3;
+    form_input_byte();   // already paused: the menu keeps its cursor
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(menuCursor, 3);
+}
+
+TEST_F(ControlsTest, EveryControlHasItsKey)
+{
+    const std::pair<SDLKey, bool ControlState::*> keys[] = {
+        {SDLK_x, &ControlState::select}, {SDLK_UP, &ControlState::up},      {SDLK_DOWN, &ControlState::down},
+        {SDLK_LEFT, &ControlState::left}, {SDLK_RIGHT, &ControlState::right}, {SDLK_SPACE, &ControlState::start},
+        {SDLK_z, &ControlState::fine},    {SDLK_c, &ControlState::bomb},
+    };
+    for (const auto& [key, flag] : keys) {
+        release_all_keys();
+        set_key(key, true);
+        ControlState c = read_controls();
+        int held = c.select + c.up + c.down + c.left + c.right + c.start + c.fine + c.bomb;
+        EXPECT_TRUE(c.*flag) << SDL_GetKeyName(key);
+        EXPECT_EQ(held, 1) << SDL_GetKeyName(key);
+    }
+    // No joystick in the test: only the keyboard counts, and nothing is held.
+    release_all_keys();
+    ControlState none = read_controls();
+    EXPECT_FALSE(none.select || none.up || none.down || none.left || none.right || none.start || none.fine ||
+                 none.bomb);
+}
+
+TEST_F(ControlsTest, PlaybackTakesRunsFromTheFileAndIgnoresLiveControls)
+{
+    // Header, then the pairs (2, 0x21), (1, 0x50), the zero padding of the block.
+    ReplayHeader h{};
+    h.format = 1;
+    h.gameMode = GAME_MODE_ARCADE;
+    h.skill = SKILL_EASY;
+    FILE* f = std::fopen("replay7", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(replay_header_write(f, h));
+    std::string block(REPLAY_BLOCK_BYTES, '\0');
+    block[0] = 2;
+    block[1] = 0x21;
+    block[2] = 1;
+    block[3] = 0x50;
+    std::fwrite(block.data(), 1, block.size(), f);
+    std::fclose(f);
+
+    replay_path = "replay7";
+    inputRunLength = 0;
+    set_key(SDLK_x, true);   // the live controls do not steer a replay
+    sample_controls();
+    std::vector<int> bytes;
+    for (int i = 0; i < 5; i++) {
+        ASSERT_EQ(next_replay_input(), 1);
+        bytes.push_back(inputByte);
+    }
+    // A padding pair (0, 0) counts as one frame of byte 0.
+    EXPECT_EQ(bytes, (std::vector<int>{0x21, 0x21, 0x50, 0x00, 0x00}));
+    replay_read(1, 0);
+}
+
+}  // namespace

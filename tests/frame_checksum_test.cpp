@@ -1,0 +1,124 @@
+// A deterministic landscape eroded by a few hundred frames of particles, checked against a stored checksum.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fixture.h"
+#include "fx/particles.h"
+#include "game/record.h"
+#include "record/random.h"
+#include "render/playfield.h"
+#include "render/surface.h"
+#include "shell/screen_state.h"
+#include "terrain/level_script.h"
+#include "terrain/terrain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// FNV-1a over the canvas pixels, row by row through the real pitch.
+uint32_t canvas_checksum()
+{
+    uint32_t h = 2166136261u;
+    SDL_LockSurface(canvas);
+    for (int y = 0; y < canvas->h; y++) {
+        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(canvas->pixels) + y * canvas->pitch);
+        for (int x = 0; x < canvas->w; x++) {
+            h = (h ^ (row[x] & 0xFFu)) * 16777619u;
+            h = (h ^ (row[x] >> 8)) * 16777619u;
+        }
+    }
+    SDL_UnlockSurface(canvas);
+    return h;
+}
+
+// The picture behind the landscape is made here, so the checksum follows the code and not the art.
+void write_test_picture(const std::string& path)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 160, 120, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 160; x++) {
+            SDL_Rect px = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+            Uint8 r = static_cast<Uint8>(x * 3 / 2);
+            Uint8 g = static_cast<Uint8>(y * 2);
+            Uint8 b = static_cast<Uint8>(((x / 8 + y / 8) % 2) * 160 + 40);
+            SDL_FillRect(s, &px, SDL_MapRGB(s->format, r, g, b));
+        }
+    ASSERT_EQ(SDL_SaveBMP(s, path.c_str()), 0);
+    SDL_FreeSurface(s);
+}
+
+class FrameChecksumTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        fs::remove("bscript");
+        fs::remove("Images");
+        fs::create_directory("bscript");
+        fs::create_directory("Images");
+        write_test_picture("Images/checker.bmp");
+        write_file("bscript/fixed.lev",
+                   "# the one script of this test\n"
+                   "checker.bmp\n"
+                   "2\n"
+                   "255 255 255 90 120 60\n"
+                   "200 80 40 120 50 20\n"
+                   "1\n"
+                   "255 255 0\n");
+        level_files_scan();
+        ASSERT_EQ(level_file_count, 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(FrameChecksumTest, ErodedLandscapeFrame)
+{
+    game_record_defaults(gameRecord);
+    gameRecord.gameMode = GAME_MODE_CLASSIC;
+    gameRecord.skill = SKILL_EASY;
+    gameRecord.level = 1;
+    gameRecord.timeLeft = 99;
+    game_random_seed(0xC11FF);
+    effect_random_seed(11, 22, 33);
+    load_background(2);
+    ASSERT_EQ(level_background_name, "checker.bmp");
+    terrain_start(1);
+    reset_particle_pools();
+    paused = 0;
+
+    // An exhaust plume from the start band, aimed up into the rock, while the view climbs a row
+    // a frame past the level bonus and a section exchange; a burst now and then throws sparks
+    // with children about. Then the ship is lost: fading particles splash ripples and dig on.
+    for (int frame = 0; frame < 350; frame++) {
+        bool flying = frame < 250;
+        screenState = flying ? SCREEN_PLAYING : SCREEN_SHIP_LOST;
+        if (flying)
+            for (int i = 0; i < 10; i++) {
+                int32_t vx = game_random_range(-20000, 20000);
+                int32_t vy = -game_random_range(60000, 120000);
+                spawn_particle(PARTICLE_FADE, 7, 4, (150 + frame % 20) << 16, 200 << 16, vx, vy);
+            }
+        if (frame % 50 == 25)
+            spawn_burst(PARTICLE_SPARK, 4, 5, 160, 120, 0, 0, 60);
+        scrollRequest = flying ? 1 : 0;
+        ripple_step();
+        update_particles();
+        terrain_scroll_step();
+        draw_background();
+        draw_terrain_layer();
+        update_and_draw_debris();
+        plot_particles();
+    }
+
+    EXPECT_EQ(gameRecord.level, 2);
+    EXPECT_EQ(section_counter, 3);
+    EXPECT_EQ(scroll_position, 10);
+    EXPECT_GT(spark_pool.count, 0);
+    // A change here means the simulation or the drawing of the playfield changed: look at the
+    // frame before taking a new value.
+    EXPECT_EQ(canvas_checksum(), 1445058828u);
+}

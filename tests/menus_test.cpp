@@ -1,0 +1,494 @@
+// The title menu pages: cursor movement, the latch, option values, the attract mode and starting games.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "game/controls.h"
+#include "game/record.h"
+#include "menu/menus.h"
+#include "menu/name_entry.h"
+#include "record/high_scores.h"
+#include "record/random.h"
+#include "record/replay.h"
+#include "render/surface.h"
+#include "shell/screen_state.h"
+
+namespace {
+
+class Menus : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        game_record_defaults(gameRecord);
+        gameRecord.playMode = PLAY_MODE_RECORD;
+        attractCountdown = 1000;
+        replaySlot = 0;
+        scoreTableIndex = 0;
+        inputLatch = 0;
+        open_page(SCREEN_MAIN_MENU);
+    }
+    static void open_page(int32_t page)
+    {
+        screenState = page;
+        menuPage = page;
+        menuCursor = 0;
+    }
+};
+
+// One frame of menu logic with the keys as they are now in SDL's key-state array.
+int menu_frame()
+{
+    sample_controls();
+    return menu_step();
+}
+
+// Press a key for one frame, then release everything for one frame.
+void tap(SDLKey key)
+{
+    set_key(key, true);
+    menu_frame();
+    release_all_keys();
+    menu_frame();
+}
+
+void hold(SDLKey key, int frames)
+{
+    set_key(key, true);
+    for (int i = 0; i < frames; i++)
+        menu_frame();
+    release_all_keys();
+}
+
+TEST_F(Menus, CursorWrapsOnEveryPage)
+{
+    struct Case {
+        int32_t page;
+        int32_t last;
+    };
+    const Case cases[] = {{SCREEN_MAIN_MENU, 7}, {SCREEN_START_MENU, 3}, {SCREEN_OPTIONS, 5}, {SCREEN_HIGH_SCORES, 6}};
+    for (const Case& c : cases) {
+        open_page(c.page);
+        tap(SDLK_UP);
+        EXPECT_EQ(menuCursor, c.last) << "page " << c.page;
+        tap(SDLK_DOWN);
+        EXPECT_EQ(menuCursor, 0) << "page " << c.page;
+        EXPECT_EQ(screenState, c.page);
+    }
+}
+
+TEST_F(Menus, HighScoreRowsSkipTheBlankLineBeforeBack)
+{
+    open_page(SCREEN_HIGH_SCORES);
+    std::vector<int32_t> down, up;
+    for (int i = 0; i < 6; i++) {
+        tap(SDLK_DOWN);
+        down.push_back(menuCursor);
+    }
+    for (int i = 0; i < 6; i++) {
+        tap(SDLK_UP);
+        up.push_back(menuCursor);
+    }
+    EXPECT_EQ(down, (std::vector<int32_t>{1, 2, 3, 4, 6, 0}));
+    EXPECT_EQ(up, (std::vector<int32_t>{6, 4, 3, 2, 1, 0}));
+}
+
+TEST_F(Menus, HeldControlMovesOnceUntilReleased)
+{
+    hold(SDLK_DOWN, 20);
+    EXPECT_EQ(menuCursor, 1);
+    // Still held in another control: the latch stays set.
+    set_key(SDLK_LEFT, true);
+    menu_frame();
+    set_key(SDLK_LEFT, false);
+    set_key(SDLK_DOWN, true);
+    menu_frame();
+    EXPECT_EQ(menuCursor, 1);
+    release_all_keys();
+    menu_frame();
+    hold(SDLK_DOWN, 3);
+    EXPECT_EQ(menuCursor, 2);
+}
+
+TEST_F(Menus, SelectHeldIntoANewPageDoesNotActThere)
+{
+    menuCursor = 5;   // "Credits"
+    hold(SDLK_x, 30);
+    EXPECT_EQ(screenState, SCREEN_CREDITS);
+    EXPECT_EQ(menuPage, SCREEN_CREDITS);
+    set_key(SDLK_x, true);
+    menu_frame();
+    EXPECT_EQ(screenState, SCREEN_CREDITS);
+    release_all_keys();
+    menu_frame();
+    tap(SDLK_x);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(menuCursor, 0);
+}
+
+TEST_F(Menus, MainMenuItemsOpenTheirPages)
+{
+    struct Case {
+        int32_t item;
+        int32_t page;
+    };
+    const Case cases[] = {{0, SCREEN_START_MENU}, {1, SCREEN_OPTIONS},     {2, SCREEN_CONTROLS},
+                          {3, SCREEN_HIGH_SCORES}, {5, SCREEN_CREDITS}, {6, SCREEN_HOW_TO_PLAY}};
+    for (const Case& c : cases) {
+        open_page(SCREEN_MAIN_MENU);
+        menuCursor = c.item;
+        scoreTableIndex = 4;
+        tap(SDLK_x);
+        EXPECT_EQ(screenState, c.page) << "item " << c.item;
+        EXPECT_EQ(menuPage, c.page) << "item " << c.item;
+        EXPECT_EQ(menuCursor, 0);
+        if (c.page == SCREEN_HIGH_SCORES) {
+            EXPECT_EQ(scoreTableIndex, 0);
+        }
+        // Every page other than the start menu and options is left with Select.
+        if (c.page != SCREEN_START_MENU && c.page != SCREEN_OPTIONS && c.page != SCREEN_HIGH_SCORES) {
+            tap(SDLK_x);
+            EXPECT_EQ(screenState, SCREEN_MAIN_MENU) << "item " << c.item;
+        }
+    }
+}
+
+TEST_F(Menus, ExitEndsTheLoop)
+{
+    menuCursor = 7;
+    tap(SDLK_x);
+    EXPECT_EQ(quitRequested, 1);
+}
+
+TEST_F(Menus, ReplaySlotStaysWithinZeroToNine)
+{
+    menuCursor = 4;
+    for (int i = 0; i < 12; i++)
+        tap(SDLK_RIGHT);
+    EXPECT_EQ(replaySlot, 9);
+    hold(SDLK_LEFT, 30);   // once per press
+    EXPECT_EQ(replaySlot, 8);
+    for (int i = 0; i < 12; i++)
+        tap(SDLK_LEFT);
+    EXPECT_EQ(replaySlot, 0);
+    // Left and Right do nothing on other items.
+    menuCursor = 3;
+    tap(SDLK_RIGHT);
+    EXPECT_EQ(replaySlot, 0);
+}
+
+TEST_F(Menus, RecordSlotCountsDownWhileLeftIsHeldAndUpOncePerRight)
+{
+    open_page(SCREEN_OPTIONS);
+    menuCursor = 3;
+    gameRecord.recordSlot = 2;
+    hold(SDLK_RIGHT, 10);
+    EXPECT_EQ(gameRecord.recordSlot, 3);
+    menu_frame();
+    hold(SDLK_RIGHT, 10);
+    EXPECT_EQ(gameRecord.recordSlot, 4);
+    menu_frame();
+    set_key(SDLK_LEFT, true);
+    menu_frame();
+    EXPECT_EQ(gameRecord.recordSlot, 3);
+    menu_frame();
+    EXPECT_EQ(gameRecord.recordSlot, 2);
+    for (int i = 0; i < 10; i++)
+        menu_frame();
+    EXPECT_EQ(gameRecord.recordSlot, 0);
+    release_all_keys();
+    gameRecord.recordSlot = 9;
+    menu_frame();
+    tap(SDLK_RIGHT);
+    EXPECT_EQ(gameRecord.recordSlot, 9);
+}
+
+TEST_F(Menus, VolumesFollowAHeldControlWithinZeroTo128)
+{
+    open_page(SCREEN_OPTIONS);
+    gameRecord.sfxVolume = 120;
+    gameRecord.musicVolume = 5;
+    menuCursor = 1;
+    hold(SDLK_RIGHT, 6);
+    EXPECT_EQ(gameRecord.sfxVolume, 126);
+    hold(SDLK_RIGHT, 20);
+    EXPECT_EQ(gameRecord.sfxVolume, 128);
+    menuCursor = 2;
+    hold(SDLK_LEFT, 3);
+    EXPECT_EQ(gameRecord.musicVolume, 2);
+    hold(SDLK_LEFT, 20);
+    EXPECT_EQ(gameRecord.musicVolume, 0);
+    EXPECT_EQ(gameRecord.sfxVolume, 128);
+}
+
+TEST_F(Menus, SkillFollowsLeftAndRight)
+{
+    open_page(SCREEN_OPTIONS);
+    gameRecord.skill = SKILL_EASY;
+    tap(SDLK_RIGHT);
+    EXPECT_EQ(gameRecord.skill, SKILL_HARD);
+    tap(SDLK_LEFT);
+    EXPECT_EQ(gameRecord.skill, SKILL_EASY);
+}
+
+TEST_F(Menus, OptionsLeadToNameEntryAndBack)
+{
+    open_page(SCREEN_OPTIONS);
+    menuCursor = 4;
+    tap(SDLK_x);
+    EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(menuPage, SCREEN_NAME_ENTRY);
+    open_page(SCREEN_OPTIONS);
+    menuCursor = 5;
+    tap(SDLK_x);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+}
+
+TEST_F(Menus, HighScorePageSwitchesTablesWithinRange)
+{
+    open_page(SCREEN_HIGH_SCORES);
+    for (int i = 0; i < 8; i++)
+        tap(SDLK_RIGHT);
+    EXPECT_EQ(scoreTableIndex, 5);
+    for (int i = 0; i < 8; i++)
+        tap(SDLK_LEFT);
+    EXPECT_EQ(scoreTableIndex, 0);
+    tap(SDLK_SPACE);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+}
+
+TEST_F(Menus, MissingReplayLeavesThePageAsItIs)
+{
+    menuCursor = 4;
+    replaySlot = 7;
+    tap(SDLK_x);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    open_page(SCREEN_HIGH_SCORES);
+    menuCursor = 2;
+    tap(SDLK_x);
+    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
+}
+
+// --- through the real frame function ---
+
+void put_u32(std::string& s, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A short recorded Classic game: a few seconds of climbing, then drifting.
+std::string tiny_replay(uint32_t seed)
+{
+    std::string s(52 + 1000, '\0');
+    put_u32(s, 0, 1);
+    put_u32(s, 4, seed);
+    std::memcpy(&s[16], "DEMO", 4);
+    put_u32(s, 24, GAME_MODE_CLASSIC);
+    put_u32(s, 28, SKILL_EASY);
+    put_u32(s, 36, 2621);
+    put_u32(s, 44, 3276);
+    for (int i = 0; i < 20; i++) {
+        s[52 + 2 * i] = static_cast<char>(200);
+        s[53 + 2 * i] = static_cast<char>(i % 2 == 0 ? 0x01 : 0x00);
+    }
+    return s;
+}
+
+void write_all_replay_slots()
+{
+    for (int slot = 0; slot < 10; slot++)
+        write_file("replay" + std::to_string(slot), tiny_replay(1000u + static_cast<uint32_t>(slot)));
+}
+
+TEST_F(Menus, EveryActionResetsTheAttractCountdown)
+{
+    struct Case {
+        int32_t page;
+        int32_t cursor;
+        SDLKey key;
+    };
+    const Case cases[] = {
+        {SCREEN_MAIN_MENU, 0, SDLK_DOWN},  {SCREEN_MAIN_MENU, 0, SDLK_UP},     {SCREEN_MAIN_MENU, 0, SDLK_SPACE},
+        {SCREEN_MAIN_MENU, 4, SDLK_LEFT},  {SCREEN_MAIN_MENU, 4, SDLK_RIGHT},  {SCREEN_MAIN_MENU, 0, SDLK_x},
+        {SCREEN_START_MENU, 0, SDLK_DOWN}, {SCREEN_START_MENU, 0, SDLK_UP},    {SCREEN_START_MENU, 3, SDLK_x},
+    };
+    for (const Case& c : cases) {
+        open_page(c.page);
+        menuCursor = c.cursor;
+        replaySlot = 5;
+        attractCountdown = 10;
+        set_key(c.key, true);
+        menu_frame();
+        release_all_keys();
+        EXPECT_EQ(attractCountdown, 1000) << "page " << c.page << " key " << c.key;
+        menu_frame();
+    }
+}
+
+TEST_F(Menus, IdleMainMenuStartsARecordedGameAfter1001Frames)
+{
+    write_all_replay_slots();
+    skip_to_main_menu();
+    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    attractCountdown = 1000;
+    run_frames(1000);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    run_frames(1);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+}
+
+TEST_F(Menus, ActionRestartsTheIdleCount)
+{
+    write_all_replay_slots();
+    skip_to_main_menu();
+    attractCountdown = 1000;
+    run_frames(900);
+    set_key(SDLK_DOWN, true);
+    run_frames(1);
+    release_all_keys();
+    run_frames(1000);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(menuCursor, 1);
+    run_frames(1);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+}
+
+TEST_F(Menus, MissingAttractReplayWaitsForTheNextCountdown)
+{
+    skip_to_main_menu();
+    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    attractCountdown = 1000;
+    run_frames(1001);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(attractCountdown, 1000);
+}
+
+// The frame that starts a live game must leave the game stream exactly where a replay of that
+// game leaves it, even with a cursor key held beside Select.
+TEST_F(Menus, StartFrameOfALiveGameDrawsLikeItsReplay)
+{
+    skip_to_main_menu();
+    gameRecord.recordSlot = 2;
+    open_page(SCREEN_START_MENU);
+    set_key(SDLK_x, true);
+    set_key(SDLK_DOWN, true);
+    run_frames(1);
+    release_all_keys();
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(gameRecord.gameMode, GAME_MODE_CLASSIC);
+    const uint32_t live_next = game_random_next();
+    ASSERT_NE(replay_out, nullptr);
+    std::fflush(replay_out);
+    ASSERT_GT(file_size("replay2"), 51);
+    const std::string header = read_file("replay2").substr(0, 52);
+
+    // Back to the menus, then the same game as a replay from the main menu.
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    write_file("replay6", header + std::string(1000, '\0'));
+    open_page(SCREEN_MAIN_MENU);
+    menuCursor = 4;
+    replaySlot = 6;
+    inputLatch = 0;
+    set_key(SDLK_x, true);
+    run_frames(1);
+    release_all_keys();
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    EXPECT_EQ(game_random_next(), live_next);
+}
+
+TEST_F(Menus, StartMenuItemsStartTheirModes)
+{
+    skip_to_main_menu();
+    const int32_t modes[3] = {GAME_MODE_CLASSIC, GAME_MODE_ARCADE, GAME_MODE_ADRENALINE};
+    const int32_t lives[3] = {1, 3, 3};
+    for (int i = 0; i < 3; i++) {
+        gameRecord.playMode = PLAY_MODE_RECORD;
+        open_page(SCREEN_START_MENU);
+        menuCursor = i;
+        inputLatch = 0;
+        set_key(SDLK_x, true);
+        EXPECT_EQ(menu_frame(), 1);
+        release_all_keys();
+        EXPECT_EQ(screenState, SCREEN_PLAYING);
+        EXPECT_EQ(gameRecord.gameMode, modes[i]);
+        EXPECT_EQ(gameRecord.lives, lives[i]);
+    }
+}
+
+TEST_F(Menus, HighScoreRowPlaysItsPlace)
+{
+    std::filesystem::create_directory("HiScore");
+    write_file("HiScore/are02", tiny_replay(77));
+    skip_to_main_menu();
+    open_page(SCREEN_HIGH_SCORES);
+    scoreTableIndex = 2;
+    menuCursor = 1;
+    set_key(SDLK_x, true);
+    run_frames(1);
+    release_all_keys();
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+}
+
+// --- drawing ---
+
+int black_pixels_in(int x0, int y0, int x1, int y1)
+{
+    SDL_LockSurface(screen);
+    int n = 0;
+    const uint16_t black = map_rgb(0, 0, 0);
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            n += reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x] == black;
+    SDL_UnlockSurface(screen);
+    return n;
+}
+
+TEST_F(Menus, CursorStarSitsBesideTheCurrentItem)
+{
+    struct Case {
+        int32_t page;
+        int32_t cursor;
+    };
+    const Case cases[] = {{SCREEN_MAIN_MENU, 3}, {SCREEN_START_MENU, 2}, {SCREEN_OPTIONS, 5}, {SCREEN_HIGH_SCORES, 6}};
+    for (const Case& c : cases) {
+        open_page(c.page);
+        menuCursor = c.cursor;
+        SDL_FillRect(screen, nullptr, map_rgb(255, 255, 255));
+        draw_menu_page();
+        const int y = 55 + 14 * c.cursor;
+        EXPECT_GT(black_pixels_in(70, y - 9, 90, y + 9), 6) << "page " << c.page;
+        // Nothing of the star at the first item when another is current.
+        EXPECT_EQ(black_pixels_in(70, 46, 90, 64), 0) << "page " << c.page;
+    }
+}
+
+TEST_F(Menus, NameEntryBoxIsRedAroundTheCurrentCell)
+{
+    open_page(SCREEN_NAME_ENTRY);
+    nameCell = 13;   // N: cell (47, 15)
+    SDL_FillRect(screen, nullptr, map_rgb(255, 255, 255));
+    draw_menu_page();
+    SDL_LockSurface(screen);
+    auto at = [](int x, int y) {
+        return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x];
+    };
+    const uint16_t red = map_rgb(255, 0, 0);
+    const int bx = 47 + 80, by = 15 + 160;
+    EXPECT_EQ(at(bx, by), red);
+    EXPECT_EQ(at(bx + 16, by + 16), red);
+    EXPECT_EQ(at(bx + 8, by), red);
+    EXPECT_EQ(at(bx, by + 8), red);
+    EXPECT_NE(at(bx - 16, by), red);
+    SDL_UnlockSurface(screen);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The pause menu: its own latch, the cursor, and leaving a game from it.
+#include <cstdint>
+#include <string>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "game/record.h"
+#include "menu/menus.h"
+#include "menu/pause_menu.h"
+#include "record/random.h"
+#include "shell/frame.h"
+#include "shell/screen_state.h"
+
+namespace {
+
+class PauseMenu : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        game_record_defaults(gameRecord);
+        pauseInputLatch = 0;
+        screenState = SCREEN_PLAYING;
+        set_paused(1);
+    }
+};
+
+void tap(SDLKey key)
+{
+    set_key(key, true);
+    pause_menu_step();
+    release_all_keys();
+    pause_menu_step();
+}
+
+TEST_F(PauseMenu, CursorWrapsBothWays)
+{
+    EXPECT_EQ(menuCursor, 0);
+    tap(SDLK_UP);
+    EXPECT_EQ(menuCursor, 3);
+    tap(SDLK_DOWN);
+    EXPECT_EQ(menuCursor, 0);
+    tap(SDLK_DOWN);
+    tap(SDLK_DOWN);
+    EXPECT_EQ(menuCursor, 2);
+}
+
+TEST_F(PauseMenu, LatchCarriesOverFromThePreviousPause)
+{
+    tap(SDLK_DOWN);
+    set_key(SDLK_UP, true);
+    pause_menu_step();
+    EXPECT_EQ(menuCursor, 0);
+    // "Resume" chosen: the latch stays set into the next pause.
+    set_key(SDLK_UP, false);
+    set_key(SDLK_x, true);
+    pause_menu_step();
+    EXPECT_EQ(menuCursor, 0);
+    release_all_keys();
+    pause_menu_step();
+    set_key(SDLK_x, true);
+    pause_menu_step();
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(pauseInputLatch, 1);
+
+    set_paused(1);
+    set_key(SDLK_x, false);
+    set_key(SDLK_DOWN, true);
+    pause_menu_step();
+    EXPECT_EQ(menuCursor, 0) << "acts only after a frame with nothing held";
+    release_all_keys();
+    pause_menu_step();
+    tap(SDLK_DOWN);
+    EXPECT_EQ(menuCursor, 1);
+}
+
+TEST_F(PauseMenu, QuitRequestsTheEndAndStaysPaused)
+{
+    menuCursor = 3;
+    tap(SDLK_x);
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(paused, 1);
+}
+
+TEST_F(PauseMenu, PausedFramesDrawNothingFromTheGameStream)
+{
+    game_random_seed(4242);
+    uint32_t expected = game_random_next();
+    game_random_seed(4242);
+    set_key(SDLK_DOWN, true);
+    run_frames(3);
+    release_all_keys();
+    run_frames(3);
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(game_random_next(), expected);
+}
+
+// --- leaving a game through the real frame function ---
+
+void put_u32(std::string& s, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void choose_main_menu()
+{
+    for (SDLKey key : {SDLK_DOWN, SDLK_DOWN, SDLK_x}) {
+        set_key(key, true);
+        run_frames(1);
+        release_all_keys();
+        run_frames(1);
+    }
+}
+
+TEST_F(PauseMenu, MainMenuDuringALiveGameLeavesNoReplay)
+{
+    set_paused(0);
+    screenState = SCREEN_TITLE;
+    skip_to_main_menu();
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    gameRecord.recordSlot = 4;
+    // Start a Classic game from the start menu and fly for a moment.
+    screenState = menuPage = SCREEN_START_MENU;
+    menuCursor = 0;
+    inputLatch = 0;
+    set_key(SDLK_x, true);
+    run_frames(1);
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    run_frames(5);
+    release_all_keys();
+    run_frames(2);
+    ASSERT_GE(file_size("replay4"), 0) << "the game is being recorded";
+    set_key(SDLK_SPACE, true);
+    run_frames(1);
+    release_all_keys();
+    ASSERT_EQ(paused, 1);
+    ASSERT_EQ(menuCursor, 0);
+    run_frames(1);
+    choose_main_menu();
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(file_size("replay4"), -1);
+    EXPECT_NE(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+}
+
+TEST_F(PauseMenu, MainMenuDuringPlaybackRestoresPlayModeAndSkill)
+{
+    set_paused(0);
+    screenState = SCREEN_TITLE;
+    skip_to_main_menu();
+    std::string replay(52 + 1000, '\0');
+    put_u32(replay, 0, 1);
+    put_u32(replay, 4, 99);
+    put_u32(replay, 24, GAME_MODE_ARCADE);
+    put_u32(replay, 28, SKILL_EASY);
+    replay[52] = static_cast<char>(255);
+    write_file("replay1", replay);
+    gameRecord.skill = SKILL_HARD;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    screenState = menuPage = SCREEN_MAIN_MENU;
+    menuCursor = 4;
+    replaySlot = 1;
+    inputLatch = 0;
+    set_key(SDLK_x, true);
+    run_frames(1);
+    release_all_keys();
+    ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    ASSERT_EQ(gameRecord.skill, SKILL_EASY);
+    run_frames(20);
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    set_paused(1);
+    choose_main_menu();
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(gameRecord.skill, SKILL_HARD);
+    EXPECT_EQ(file_size("replay1"), static_cast<long>(replay.size()));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Session: start a Classic game from the menus, thrust, pause, choose Quit. The program must end
+# with status 0, leave a 100-byte settings file and a complete replay that plays back to the same end.
+# Usage: bash quit_session.sh BUILD_DIR
+set -u
+build=$(cd "${1:?usage: quit_session.sh BUILD_DIR}" && pwd)
+. "$(dirname "$0")/lib/x11.sh"
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "$x11_tmp" ] && { echo "--- stdout:"; head -30 "$x11_tmp/stdout"; echo "--- stderr:"; head -20 "$x11_tmp/stderr"; } 2>/dev/null
+  exit 1
+}
+
+x11_start 90 || fail "cannot start Xvfb"
+game_start "$build"
+game_wait_window || fail "no window named Cliffhop"
+sleep 4.5                 # the title gives way to the main menu after about 3 s
+key_tap x                 # "Start Game"
+sleep 0.3
+key_tap x                 # "Classic"
+sleep 0.8
+xdotool keydown x         # thrust for a second
+sleep 1
+xdotool keyup x
+sleep 0.3
+shot "$x11_tmp/playing.png"
+key_tap space             # pause
+sleep 0.3
+key_tap Up                # from "Resume" up wraps to "Quit"
+sleep 0.2
+shot "$x11_tmp/paused.png"
+key_tap x                 # Quit
+
+game_wait_exit 20 || fail "the game did not end after Quit"
+[ "$game_status" = 0 ] || fail "exit status $game_status"
+
+cfg_size=$(stat -c %s "$game_dir/Cliffhop.cfg" 2>/dev/null || echo missing)
+[ "$cfg_size" = 100 ] || fail "Cliffhop.cfg is $cfg_size bytes, not 100"
+[ -f "$game_dir/replay0" ] || fail "no replay0 was written"
+
+# The replay tool reads the data folder it is run from.
+(cd "$game_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/cliffhop-replay" info replay0) || fail "cliffhop-replay cannot read replay0"
+(cd "$game_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/cliffhop-replay" verify replay0) || fail "replay0 does not play back to its recorded end"
+echo "PASS: quit from the pause menu, settings written, replay0 verified"

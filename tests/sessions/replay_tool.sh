@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The replay tool from the shell: its help, its exit codes, and its reading of a hand-made replay.
+set -uo pipefail
+build=${1:?usage: replay_tool.sh BUILD_DIR}
+tool="$build/cliffhop-replay"
+[ -x "$tool" ] || { echo "no replay tool at $tool"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for entry in Images font bscript sounds music musicdir.cfg; do
+  [ -e "$build/game/$entry" ] && ln -s "$build/game/$entry" "$work/$entry"
+done
+cd "$work"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_status() {   # expected-status description command...
+  local want=$1 what=$2; shift 2
+  "$@" >out.txt 2>err.txt
+  local got=$?
+  [ "$got" = "$want" ] || fail "$what: exit $got, expected $want; $(cat out.txt err.txt)"
+}
+
+le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+header() {   # mode skill
+  le32 1; le32 7; le32 0; le32 0; printf 'TOOLTEST'
+  le32 "$1"; le32 "$2"; le32 0; le32 2621; le32 0; le32 3276; le32 0
+}
+# Five frames of thrust, three of nothing: far too little input for a whole game.
+{ header 2 1; printf '\x05\x01\x03\x00'; head -c 996 /dev/zero; } > short-game
+{ header 7 0; head -c 1000 /dev/zero; } > bad-mode
+printf 'not a replay' > stub
+[ "$(stat -c %s short-game)" = 1052 ] || fail "hand-made replay has $(stat -c %s short-game) bytes"
+
+expect_status 0 "--help" "$tool" --help
+grep -q "verify FILE" out.txt || fail "--help does not describe verify"
+expect_status 2 "no command" "$tool"
+expect_status 2 "unknown command" "$tool" replay-everything
+grep -q 'unknown command "replay-everything"' err.txt || fail "unknown command not named: $(cat err.txt)"
+expect_status 2 "info of two files" "$tool" info short-game short-game
+expect_status 2 "bench without a file" "$tool" bench
+
+expect_status 0 "info" "$tool" info short-game
+for words in 'game mode: *Arcade (2)' 'skill: *Hard (1)' '"TOOLTEST"' 'pairs recorded: *2$' 'frames recorded: *8$' \
+             'ship gravity: *x 0, y 3276'; do
+  grep -q "$words" out.txt || fail "info lacks '$words': $(cat out.txt)"
+done
+expect_status 0 "info of a mode the game lacks" "$tool" info bad-mode
+grep -q 'playable: *no' out.txt || fail "info does not say the file cannot be played"
+expect_status 2 "info of a file too short" "$tool" info stub
+
+expect_status 1 "verify of a game cut short" "$tool" verify short-game
+grep -q 'short-game: MISMATCH' out.txt || fail "verify: $(cat out.txt)"
+grep -q 'ran out of input' out.txt || fail "verify does not say the input ran out: $(cat out.txt)"
+grep -q 'Startup\.' out.txt && fail "the game's own chatter reached the tool's output"
+expect_status 2 "verify of a missing file" "$tool" verify no-such-file
+expect_status 2 "verify of a file that is no replay" "$tool" verify stub short-game
+expect_status 2 "verify of a mode the game lacks" "$tool" verify bad-mode
+expect_status 0 "bench" "$tool" bench short-game --passes 2
+grep -q 'median frame' out.txt || fail "bench: $(cat out.txt)"
+[ -e Cliffhop.cfg ] && fail "the tool wrote a settings file"
+
+[ "$failures" = 0 ] && echo "replay tool: all checks passed"
+exit $((failures > 0))

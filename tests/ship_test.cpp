@@ -1,0 +1,173 @@
+// The ship's flight: turning, thrust, gravity, the edges, the top band, the brake and destruction.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "fx/particles.h"
+#include "game/controls.h"
+#include "game/record.h"
+#include "game/ship.h"
+#include "shell/screen_state.h"
+#include "shell/tables.h"
+
+namespace {
+
+constexpr int32_t ONE = 65536;
+
+class ShipTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        place_ship_for_start();
+        gameRecord.shipGravityX = 0;
+        gameRecord.shipGravityY = 3276;
+        gameRecord.speedLimit = 98304;
+        gameRecord.lives = 3;
+        gameRecord.playMode = PLAY_MODE_RECORD;
+        screenState = SCREEN_PLAYING;
+        scrollRequest = 0;
+        inputByte = 0;
+    }
+    static void step(uint8_t byte)
+    {
+        inputByte = byte;
+        ship_step();
+    }
+};
+
+TEST(VectorLength, OctagonalEstimate)
+{
+    const struct {
+        int32_t vx, vy, expected;
+    } cases[] = {
+        {0, 0, 0},           {65536, 0, 65536},     {0, -65536, 65536}, {3, 4, 6},
+        {-8, 8, 11},         {65536, 65536, 90112}, {-100, -1, 101},    {98304, 0, 98304},
+        {2147483647, 0, 2147483647},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vector_length_estimate(c.vx, c.vy), c.expected) << c.vx << ", " << c.vy;
+}
+
+TEST_F(ShipTest, RestingShipFallsAndGravityShowsOneFrameLater)
+{
+    step(0);
+    EXPECT_EQ(ship.vy, 3276);
+    EXPECT_EQ(ship.y, 200 * ONE);
+    step(0);
+    EXPECT_EQ(ship.vy, 6552);
+    EXPECT_EQ(ship.y, 200 * ONE + 3276);
+    EXPECT_EQ(ship.angle, 768);
+    EXPECT_EQ(gameRecord.lives, 3);
+}
+
+TEST_F(ShipTest, ThrustStraightUp)
+{
+    step(INPUT_THRUST);
+    EXPECT_EQ(ship.y, 200 * ONE - 10922);
+    EXPECT_EQ(ship.vy, -10922 + 3276);
+    EXPECT_EQ(ship.vx, 0);
+}
+
+TEST_F(ShipTest, Turning)
+{
+    const struct {
+        uint8_t byte;
+        int32_t from, to;
+    } cases[] = {
+        {INPUT_RIGHT, 768, 784},
+        {INPUT_RIGHT | INPUT_FAST_TURN, 768, 800},
+        {INPUT_LEFT, 768, 752},
+        {INPUT_LEFT | INPUT_FAST_TURN, 10, 1002},
+        {INPUT_RIGHT | INPUT_FAST_TURN, 1000, 8},
+        {INPUT_LEFT | INPUT_RIGHT, 768, 784},
+        {INPUT_FAST_TURN, 768, 768},
+    };
+    for (const auto& c : cases) {
+        place_ship_for_start();
+        ship.angle = c.from;
+        step(c.byte);
+        EXPECT_EQ(ship.angle, c.to) << int(c.byte) << " from " << c.from;
+    }
+}
+
+TEST_F(ShipTest, BottomBouncesWithoutHarm)
+{
+    ship.y = 224 * ONE + 0x8000;
+    ship.vy = ONE;
+    step(0);
+    EXPECT_EQ(ship.y, 224 * ONE);
+    EXPECT_EQ(ship.vy, -(ONE + 3276));
+    EXPECT_EQ(gameRecord.lives, 3);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+}
+
+TEST_F(ShipTest, SidesDestroyTheShip)
+{
+    const struct {
+        int32_t x, vx, put_at;
+    } cases[] = {
+        {312 * ONE, ONE, 312 * ONE},
+        {-8 * ONE, -ONE, 0},
+    };
+    for (const auto& c : cases) {
+        place_ship_for_start();
+        gameRecord.lives = 3;
+        screenState = SCREEN_PLAYING;
+        reset_particle_pools();
+        ship.x = c.x;
+        ship.vx = c.vx;
+        step(0);
+        EXPECT_EQ(ship.x, c.put_at);
+        EXPECT_EQ(ship.vx, -c.vx);
+        EXPECT_EQ(gameRecord.lives, 2);
+        EXPECT_EQ(screenState, SCREEN_SHIP_LOST);
+    }
+    // Exactly on the limits is still inside.
+    place_ship_for_start();
+    screenState = SCREEN_PLAYING;
+    ship.x = 312 * ONE;
+    step(0);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+}
+
+TEST_F(ShipTest, TopBandHoldsTheShipAndAsksForAScroll)
+{
+    ship.y = 100 * ONE;
+    ship.vy = -ONE;
+    step(0);
+    EXPECT_EQ(ship.y, 100 * ONE);
+    EXPECT_EQ(ship.vy, -ONE + 3276);   // the climb goes on
+    EXPECT_EQ(scrollRequest, 1);
+
+    scrollRequest = 0;
+    ship.y = 101 * ONE;
+    ship.vy = -ONE + 1;
+    step(0);
+    EXPECT_EQ(scrollRequest, 0);
+}
+
+TEST_F(ShipTest, BrakeAtExactlyTheSpeedLimit)
+{
+    gameRecord.shipGravityY = 0;
+    ship.vx = 98304;
+    step(0);
+    EXPECT_EQ(ship.vx, 83558);   // 98304 * 0.85, truncated
+    ship.vx = -98303;
+    ship.vy = 0;
+    step(0);
+    EXPECT_EQ(ship.vx, -98303);
+    ship.vx = -98304;
+    step(0);
+    EXPECT_EQ(ship.vx, -83558);
+}
+
+TEST_F(ShipTest, DestructionCostsALifeAndBlowsTheShipUp)
+{
+    reset_particle_pools();
+    ship_destroyed();
+    ship_destroyed();
+    EXPECT_EQ(gameRecord.lives, 1);
+    EXPECT_EQ(screenState, SCREEN_SHIP_LOST);
+}
+
+}  // namespace

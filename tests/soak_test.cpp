@@ -1,0 +1,371 @@
+// Whole games: played live through the keys, recorded, and replayed to the same end.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "fx/particles.h"
+#include "game/new_game.h"
+#include "game/record.h"
+#include "record/replay.h"
+#include "render/surface.h"
+#include "shell/frame.h"
+#include "shell/screen_state.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+struct Outcome {
+    int32_t score = 0;
+    int32_t height = 0;
+    long frames = 0;       // frames of play (each one recorded or replayed)
+    int pauses = 0;
+    int32_t endState = 0;
+    int byLandscape = 0;
+    int bySide = 0;
+    int byTime = 0;
+};
+
+bool in_game()
+{
+    return screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+}
+
+// One run_frame, counting it when it is a frame of play.
+void frame(Outcome& o)
+{
+    const bool playing = screenState == SCREEN_PLAYING && paused == 0;
+    if (playing)
+        o.frames++;
+    const int32_t timeBefore = gameRecord.timeLeft;
+    const bool touching = playing && ship_touches_terrain();
+    run_frame();
+    if (playing && screenState == SCREEN_SHIP_LOST) {
+        if (gameRecord.timeLeft < 1 && timeBefore >= 1)
+            o.byTime++;
+        else if (touching)
+            o.byLandscape++;
+        else
+            o.bySide++;
+    }
+}
+
+void tap(SDLKey key)
+{
+    set_key(key, true);
+    run_frame();
+    set_key(key, false);
+    run_frame();
+}
+
+// The main menu's first item leads to the start-game page, whose items are the three modes.
+void start_game_through_menus(int32_t mode)
+{
+    release_all_keys();
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    menuCursor = 0;
+    inputLatch = 1;
+    run_frame();
+    tap(SDLK_x);
+    ASSERT_EQ(screenState, SCREEN_START_MENU);
+    for (int i = 1; i < mode; i++)
+        tap(SDLK_DOWN);
+    set_key(SDLK_x, true);
+    run_frame();
+    set_key(SDLK_x, false);
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    ASSERT_EQ(gameRecord.gameMode, mode);
+}
+
+// A pilot that mostly climbs, aiming at a heading that changes now and then, with random
+// holds of the other keys; it sometimes pauses, and after a while heads for the right-hand
+// side so that every game ends.
+struct Pilot {
+    std::mt19937 rng;
+    int hold = 0;
+    int target = 768;
+    bool thrust = true;
+    bool fine = false;
+    bool bomb = false;
+    int maxFrames = 2500;
+    bool idleAfterFirstLoss = false;   // lets the time run out after the first respawn
+    int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+    // The clearest way up within reach: the column offset with the least landscape above the ship.
+    static int clearest_offset()
+    {
+        const int cx = ((ship.x >> 16) + ship.width / 2) / 2;
+        const int cy = ((ship.y >> 16) + ship.height / 2) / 2;
+        int best = 0, bestSolid = 1 << 30;
+        for (int dx = -40; dx <= 40; dx += 4) {
+            int x = cx + dx;
+            if (x < 4 || x > 155)
+                continue;
+            int solid = 0;
+            for (int y = cy - 30; y < cy; y++)
+                if (y >= 0 && y < 120 && terrain_pixel_at(x, y) != 0)
+                    solid++;
+            if (solid < bestSolid || (solid == bestSolid && std::abs(dx) < std::abs(best))) {
+                best = dx;
+                bestSolid = solid;
+            }
+        }
+        return best;
+    }
+    void choose()
+    {
+        if (pick(100) < 25)
+            target = (768 + pick(301) - 150) & 1023;
+        else
+            target = 768 + std::max(-120, std::min(120, clearest_offset() * 4));
+        thrust = pick(100) < 85;
+        fine = pick(100) < 30;
+        bomb = pick(100) < 3;
+        hold = 1 + pick(12);
+    }
+    void steer_to(int heading)
+    {
+        int d = ((heading - ship.angle + 512) & 1023) - 512;
+        set_key(SDLK_RIGHT, d > 8);
+        set_key(SDLK_LEFT, d < -8);
+    }
+    void keys()
+    {
+        if (--hold <= 0)
+            choose();
+        release_all_keys();
+        set_key(SDLK_x, thrust);
+        set_key(SDLK_z, fine);
+        set_key(SDLK_c, bomb);
+        steer_to(target);
+    }
+    void pause_and_resume(Outcome& o)
+    {
+        release_all_keys();
+        set_key(SDLK_SPACE, true);
+        frame(o);   // the frame that pauses still flies the ship
+        set_key(SDLK_SPACE, false);
+        if (paused != 1)
+            return;
+        o.pauses++;
+        int wait = 1 + static_cast<int>(rng() % 40);
+        for (int i = 0; i < wait; i++)
+            frame(o);
+        // Resume is the highlighted item; the pause menu wants a frame with nothing held first.
+        frame(o);
+        set_key(SDLK_x, true);
+        frame(o);
+        set_key(SDLK_x, false);
+        ASSERT_EQ(paused, 0);
+    }
+    void play(Outcome& o, int pauseChance)
+    {
+        long played = 0;
+        while (in_game() && played < 200000) {
+            played++;
+            if (screenState == SCREEN_PLAYING && pauseChance > 0 &&
+                static_cast<int>(rng() % 1000) < pauseChance) {
+                pause_and_resume(o);
+                continue;
+            }
+            if (idleAfterFirstLoss && o.byTime == 0 && gameRecord.lives == 2) {
+                release_all_keys();
+            } else if (o.frames > maxFrames) {
+                release_all_keys();
+                set_key(SDLK_x, true);
+                steer_to(0);   // face right and fly into the side
+            } else {
+                keys();
+            }
+            frame(o);
+        }
+        release_all_keys();
+        o.score = gameRecord.score;
+        o.height = gameRecord.height;
+        o.endState = screenState;
+    }
+};
+
+Outcome replay(const std::string& path)
+{
+    Outcome o;
+    release_all_keys();
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    SDL_Flip(screen);
+    EXPECT_EQ(start_replay(path), 1);
+    draw_screen();
+    while (in_game() && gameRecord.playMode == PLAY_MODE_PLAYBACK && o.frames < 200000)
+        frame(o);
+    o.score = gameRecord.score;
+    o.height = gameRecord.height;
+    o.endState = screenState;
+    return o;
+}
+
+std::string kept_copy(int n)
+{
+    std::string name = "kept" + std::to_string(n);
+    write_file(name, read_file(replay_slot_name(gameRecord.recordSlot)));
+    return name;
+}
+
+class SoakTest : public GameTest {};
+
+TEST_F(SoakTest, RandomGamesInEveryModeAndSkillReplayExactly)
+{
+    skip_to_main_menu();
+    auto begin = std::chrono::steady_clock::now();
+    const int games = 30;
+    Outcome total;
+    int bombsUsed = 0, levelsGained = 0;
+    for (int g = 0; g < games; g++) {
+        SCOPED_TRACE("game " + std::to_string(g));
+        const int32_t mode = 1 + g % 3;
+        const bool bombs = g % 4 == 0;
+        gameRecord.skill = (g / 3) % 2;
+        gameRecord.bombEnabled = bombs ? 1 : 0;
+        gameRecord.bombCount = bombs ? 5 : 0;
+        gameRecord.recordSlot = g % 10;
+        Pilot pilot{std::mt19937(1234u + static_cast<unsigned>(g))};
+        pilot.maxFrames = 300 + static_cast<int>(pilot.rng() % 1500);
+        pilot.idleAfterFirstLoss = g == 7;
+        start_game_through_menus(mode);
+        if (HasFatalFailure())
+            return;
+        Outcome live;
+        pilot.play(live, g % 2 == 1 ? 8 : 0);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES) << screenState;
+        EXPECT_LE(gameRecord.lives, 0);
+        const int32_t endX = ship.x, endY = ship.y;
+        if (bombs)
+            bombsUsed += 5 - gameRecord.bombCount;
+        levelsGained += gameRecord.level - 1;
+        total.pauses += live.pauses;
+        total.byLandscape += live.byLandscape;
+        total.bySide += live.bySide;
+        total.byTime += live.byTime;
+
+        std::string file = kept_copy(g);
+        ReplayHeader h{};
+        ASSERT_TRUE(replay_load_header(file, h));
+        EXPECT_EQ(static_cast<int32_t>(h.score), live.score);
+        EXPECT_EQ(h.height, live.height);
+
+        const int32_t skillBefore = gameRecord.skill;
+        gameRecord.skill = 1 - skillBefore;   // the replay brings its own skill and puts this one back
+        gameRecord.bombEnabled = 0;           // nor do this player's bombs matter to it
+        gameRecord.bombCount = 0;
+        Outcome again = replay(file);
+        EXPECT_EQ(again.score, live.score);
+        EXPECT_EQ(again.height, live.height);
+        EXPECT_EQ(again.frames, live.frames);
+        EXPECT_EQ(again.byLandscape, live.byLandscape);
+        EXPECT_EQ(again.bySide, live.bySide);
+        EXPECT_EQ(again.byTime, live.byTime);
+        EXPECT_EQ(ship.x, endX);
+        EXPECT_EQ(ship.y, endY);
+        EXPECT_EQ(again.endState, SCREEN_GAME_OVER);
+        EXPECT_EQ(gameRecord.skill, 1 - skillBefore);
+        EXPECT_EQ(gameRecord.bombCount, 0);
+        EXPECT_EQ(replay_in, nullptr);
+        if (HasFailure())
+            return;
+        gameRecord.playMode = PLAY_MODE_RECORD;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("%d games in %.1f s: %d pauses, %d bombs, %d levels gained; lost to the landscape %d, "
+                "the sides %d, the time %d\n",
+                games, seconds, total.pauses, bombsUsed, levelsGained, total.byLandscape, total.bySide,
+                total.byTime);
+    // The soak is only worth its time if it went through all of these.
+    EXPECT_GT(total.pauses, 10);
+    EXPECT_GT(bombsUsed, 0);
+    EXPECT_GT(total.byLandscape, 0);
+    EXPECT_GT(total.bySide, 0);
+    EXPECT_GT(total.byTime, 0);
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun run_tool(const std::string& args)
+{
+    ToolRun r;
+    std::string command = std::string(CLIFFHOP_BUILD_DIR) + "/cliffhop-replay " + args + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr)
+        return r;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p) != nullptr)
+        r.output += buffer;
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST_F(SoakTest, ScriptedGameReplaysInTheGameAndInTheTool)
+{
+    ASSERT_EQ(file_size(std::string(CLIFFHOP_BUILD_DIR) + "/cliffhop-replay") > 0, true)
+        << "the replay tool is not built (target cliffhop-replay)";
+    skip_to_main_menu();
+    gameRecord.bombEnabled = 1;
+    gameRecord.bombCount = 3;
+    std::strcpy(gameRecord.playerName, "SCRIPTED");
+    Pilot pilot{std::mt19937(42u)};
+    pilot.maxFrames = 1500;
+    // Up held with the Select that starts the game: the menu must not sparkle into the new game.
+    set_key(SDLK_UP, true);
+    start_game_through_menus(GAME_MODE_ARCADE);
+    if (HasFatalFailure())
+        return;
+    Outcome live;
+    pilot.play(live, 10);
+    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES);
+    ASSERT_GT(live.frames, 100);
+    const std::string file = kept_copy(0);
+
+    Outcome again = replay(file);
+    EXPECT_EQ(again.score, live.score);
+    EXPECT_EQ(again.height, live.height);
+    EXPECT_EQ(again.frames, live.frames);
+
+    ToolRun ok = run_tool("verify " + file);
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "OK  score %d / %d  height %d / %d  frames %ld / %ld", live.score,
+                  live.score, live.height, live.height, live.frames, live.frames);
+    EXPECT_NE(ok.output.find(expected), std::string::npos) << ok.output;
+    EXPECT_EQ(ok.output.find("Startup."), std::string::npos) << "the game's chatter leaked: " << ok.output;
+
+    ToolRun info = run_tool("info " + file);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.output.find("Arcade"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("\"SCRIPTED\""), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("frames recorded:    " + std::to_string(live.frames)), std::string::npos)
+        << info.output;
+
+    // A header that lies about the score is caught; a file that is no replay cannot be read.
+    std::string bytes = read_file(file);
+    bytes[8] = static_cast<char>(bytes[8] ^ 1);
+    write_file("lying", bytes);
+    write_file("stub", "0123456789");
+    ToolRun bad = run_tool("verify " + file + " lying");
+    EXPECT_EQ(bad.status, 1) << bad.output;
+    EXPECT_NE(bad.output.find("lying: MISMATCH"), std::string::npos) << bad.output;
+    ToolRun unreadable = run_tool("verify stub " + file + " lying");
+    EXPECT_EQ(unreadable.status, 2) << unreadable.output;
+    EXPECT_EQ(run_tool("verify no-such-file").status, 2);
+}
+
+}  // namespace

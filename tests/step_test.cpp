@@ -1,0 +1,280 @@
+// The game's rules frame by frame: time, lives, respawn, game over, and how a replay ends.
+#include <string>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "fx/particles.h"
+#include "game/controls.h"
+#include "game/new_game.h"
+#include "game/record.h"
+#include "game/step.h"
+#include "record/replay.h"
+#include "render/playfield.h"
+#include "render/surface.h"
+#include "shell/frame.h"
+#include "shell/screen_state.h"
+#include "terrain/generate.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+constexpr int32_t ONE = 65536;
+
+class StepTest : public GameTest {
+protected:
+    // The frame in which the start menu chooses a mode.
+    void begin_game(int32_t mode)
+    {
+        skip_to_main_menu();
+        SDL_Flip(screen);
+        start_new_game(mode);
+        draw_screen();
+        ASSERT_EQ(screenState, SCREEN_PLAYING);
+    }
+    // Keeps the ship bouncing harmlessly on the bottom edge inside an empty band.
+    static void make_safe()
+    {
+        clear_start_band(*current_section);
+        ship.x = 80 * ONE;
+        ship.vx = 0;
+    }
+    static int frames_until_state_leaves(int32_t state, int limit)
+    {
+        int n = 0;
+        while (screenState == state && n < limit) {
+            run_frame();
+            n++;
+        }
+        return n;
+    }
+};
+
+TEST_F(StepTest, NewGameSetUp)
+{
+    const struct {
+        int32_t mode, lives, speedLimit;
+    } modes[] = {{GAME_MODE_CLASSIC, 1, 98304}, {GAME_MODE_ARCADE, 3, 98304}, {GAME_MODE_ADRENALINE, 3, 147456}};
+    for (const auto& m : modes) {
+        gameRecord.score = 5;
+        gameRecord.height = 6;
+        gameRecord.level = 7;
+        begin_game(m.mode);
+        EXPECT_EQ(gameRecord.lives, m.lives);
+        EXPECT_EQ(gameRecord.speedLimit, m.speedLimit);
+        EXPECT_EQ(gameRecord.score, 0);
+        EXPECT_EQ(gameRecord.height, 0);
+        EXPECT_EQ(gameRecord.level, 1);
+        EXPECT_EQ(gameRecord.timeLeft, 99);
+        EXPECT_EQ(secondTimer, 60);
+        EXPECT_EQ(ship.x, 80 * ONE);
+        EXPECT_EQ(ship.y, 200 * ONE);
+        EXPECT_EQ(ship.angle, 768);
+        EXPECT_EQ(spark_pool.count, 0);
+        EXPECT_EQ(scroll_position, 0);
+        ASSERT_NE(replay_out, nullptr);   // the recording is open with its header
+        std::fflush(replay_out);
+        EXPECT_EQ(file_size("replay0"), 52);
+        replay_abandon_recording();
+    }
+}
+
+TEST_F(StepTest, TimeLeftDropsOnTheSixtiethFrame)
+{
+    begin_game(GAME_MODE_ARCADE);
+    make_safe();
+    run_frames(59);
+    EXPECT_EQ(gameRecord.timeLeft, 99);
+    run_frames(1);
+    EXPECT_EQ(gameRecord.timeLeft, 98);
+    EXPECT_EQ(secondTimer, 60);
+    run_frames(60);
+    EXPECT_EQ(gameRecord.timeLeft, 97);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+}
+
+TEST_F(StepTest, TimeOutIsADeathAndTheRespawnRestoresTheTime)
+{
+    begin_game(GAME_MODE_ARCADE);
+    make_safe();
+    gameRecord.timeLeft = 1;
+    secondTimer = 2;
+    run_frames(1);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    run_frames(1);
+    EXPECT_EQ(gameRecord.timeLeft, 0);
+    EXPECT_EQ(screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(gameRecord.lives, 2);
+    EXPECT_GT(spark_pool.count, 200);   // the explosion
+
+    frames_until_state_leaves(SCREEN_SHIP_LOST, 5000);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(gameRecord.timeLeft, 99);
+    EXPECT_EQ(secondTimer, 60);
+}
+
+TEST_F(StepTest, RespawnPutsTheShipBackInAClearedBand)
+{
+    begin_game(GAME_MODE_ARCADE);
+    make_safe();
+    gameRecord.level = 4;
+    ship.x = 313 * ONE;   // over the right-hand side
+    run_frames(1);
+    ASSERT_EQ(screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(ship.x, 312 * ONE);
+    int lost = frames_until_state_leaves(SCREEN_SHIP_LOST, 5000);
+    EXPECT_GT(lost, 10);   // until the last spark and child has faded
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(gameRecord.lives, 2);
+    EXPECT_EQ(ship.x, 80 * ONE);
+    EXPECT_EQ(ship.y, 200 * ONE);
+    EXPECT_EQ(ship.vx, 0);
+    EXPECT_EQ(ship.vy, 0);
+    EXPECT_EQ(ship.angle, 768);
+    EXPECT_EQ(section_counter, 5);   // the landscape starts over at the level reached
+    EXPECT_EQ(spark_pool.count, 0);
+    EXPECT_EQ(scroll_position, 0);
+    for (int y = 70; y <= 118; y++)
+        for (int x = 0; x < TERRAIN_WIDTH; x++)
+            ASSERT_EQ(terrain_pixel_at(x, y), 0) << x << ", " << y;
+    // The restarted ship survives its first second there.
+    run_frames(40);
+    EXPECT_EQ(screenState, SCREEN_PLAYING);
+}
+
+TEST_F(StepTest, ClassicEndsAtTheFirstLoss)
+{
+    begin_game(GAME_MODE_CLASSIC);
+    make_safe();
+    set_key(SDLK_x, true);
+    run_frames(30);
+    set_key(SDLK_x, false);
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    ship.x = -9 * ONE;
+    ship.vx = -ONE;
+    run_frames(1);
+    ASSERT_EQ(screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(gameRecord.lives, 0);
+    frames_until_state_leaves(SCREEN_SHIP_LOST, 5000);
+    // An empty table takes any game: the table is shown in place of the game-over screen.
+    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(menuPage, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(inputLatch, 1);
+    EXPECT_EQ(replay_out, nullptr);
+    EXPECT_EQ(file_size("replay0"), 52 + 1000);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+}
+
+TEST_F(StepTest, LandscapeAndSideInOneFrameAreTwoDeaths)
+{
+    begin_game(GAME_MODE_ARCADE);
+    make_safe();
+    run_frames(1);
+    ship.x = -8 * ONE;   // centre on canvas column 0
+    ship.vx = -ONE;
+    int cy = ((ship.y >> 16) + ship.height / 2) / 2;
+    terrain_pixel_at(0, cy) = 0xFFFF;
+    reset_particle_pools();
+    run_frames(1);
+    EXPECT_EQ(gameRecord.lives, 1);
+    EXPECT_EQ(screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(ship.x, 0);
+    EXPECT_GT(spark_pool.count, 400);   // four bursts
+}
+
+TEST_F(StepTest, GameOverScreenWaitsForAFreshSelectOrItsCountdown)
+{
+    begin_game(GAME_MODE_ARCADE);
+    replay_abandon_recording();
+    screenState = SCREEN_GAME_OVER;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    inputLatch = 1;
+    gameOverCountdown = 750;
+    set_key(SDLK_x, true);   // still held from the game
+    run_frames(5);
+    EXPECT_EQ(screenState, SCREEN_GAME_OVER);
+    set_key(SDLK_x, false);
+    run_frames(1);
+    set_key(SDLK_x, true);
+    run_frames(1);
+    EXPECT_EQ(screenState, SCREEN_START_MENU);
+    EXPECT_EQ(menuPage, SCREEN_START_MENU);
+    EXPECT_EQ(gameOverCountdown, 750);
+    set_key(SDLK_x, false);
+
+    // After a replay the countdown alone leads to the main menu.
+    screenState = SCREEN_GAME_OVER;
+    gameRecord.playMode = PLAY_MODE_PLAYBACK;
+    inputLatch = 0;
+    EXPECT_EQ(frames_until_state_leaves(SCREEN_GAME_OVER, 1000), 750);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+}
+
+// Plays a live Arcade game with alternating controls until it is over, and returns its file.
+std::string record_alternating_game()
+{
+    long frame = 0;
+    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && frame < 20000) {
+        set_key(SDLK_x, frame % 3 != 0);
+        set_key(SDLK_LEFT, frame % 4 == 0);
+        set_key(SDLK_RIGHT, frame % 5 == 0 || frame > 1500);
+        run_frame();
+        frame++;
+    }
+    release_all_keys();
+    return read_file("replay0");
+}
+
+TEST_F(StepTest, ReplayCutShortEndsCleanlyAtTheEndOfItsInput)
+{
+    begin_game(GAME_MODE_ARCADE);
+    std::string whole = record_alternating_game();
+    ASSERT_GE(whole.size(), 52u + 1000u);
+    gameRecord.playMode = PLAY_MODE_RECORD;
+
+    // Keep the first 150 pairs (cut in the middle of the 151st): that many runs are all there is.
+    long recorded = 0;
+    for (int i = 0; i < 150; i++)
+        recorded += static_cast<uint8_t>(whole[52 + 2 * i]);
+    write_file("cut", whole.substr(0, 52 + 300 + 1));
+    gameRecord.skill = SKILL_HARD;
+    screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay("cut"), 1);
+    long played = 0;
+    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && played < 20000) {
+        if (screenState == SCREEN_PLAYING)
+            played++;
+        run_frame();
+    }
+    EXPECT_EQ(played, recorded + 1);   // the frame that found nothing more ends the playback
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(menuPage, SCREEN_MAIN_MENU);
+    EXPECT_EQ(menuCursor, 0);
+    EXPECT_EQ(inputLatch, 1);
+    EXPECT_EQ(background_mode, 1);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(gameRecord.skill, SKILL_HARD);
+    EXPECT_EQ(replay_in, nullptr);
+    EXPECT_EQ(inputByte, 0);
+}
+
+TEST_F(StepTest, StartDuringPlaybackEndsIt)
+{
+    begin_game(GAME_MODE_ARCADE);
+    record_alternating_game();
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    gameRecord.skill = SKILL_EASY;
+    screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay("replay0"), 1);
+    run_frames(10);
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    set_key(SDLK_SPACE, true);
+    run_frames(1);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(replay_in, nullptr);
+    EXPECT_EQ(inputLatch, 1);
+}
+
+}  // namespace
