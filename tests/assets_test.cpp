@@ -256,19 +256,19 @@ TEST_F(Surface565, KeyboardKeysAreDrawnOnWhite)
     }
 }
 
-// The same commit must give the same game data, byte for byte.
+// The same commit must give the same game data, byte for byte: a fresh run of the tool writes
+// exactly the files the build made.
 TEST(AssetTool, OutputIsDeterministic)
 {
     TempWorkDir work(false);
     std::string tool = std::string(CLIFFHOP_BUILD_DIR) + "/tools/cliffhop-assets";
-    ASSERT_EQ(std::system((tool + " " + work.path() + "/a >/dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((tool + " " + work.path() + "/b >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((tool + " " + work.path() + "/again >/dev/null").c_str()), 0);
     int compared = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(work.path() + "/a")) {
+    for (const auto& entry : fs::recursive_directory_iterator(work.path() + "/again")) {
         if (!entry.is_regular_file())
             continue;
-        std::string rel = fs::relative(entry.path(), work.path() + "/a").string();
-        EXPECT_EQ(read_file(entry.path().string()), read_file(work.path() + "/b/" + rel)) << rel;
+        std::string rel = fs::relative(entry.path(), work.path() + "/again").string();
+        EXPECT_EQ(read_file(entry.path().string()), read_file(data_dir + "/" + rel)) << rel;
         compared++;
     }
     EXPECT_GT(compared, 0);

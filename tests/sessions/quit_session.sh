@@ -15,7 +15,10 @@ fail() {
 x11_start 90 || fail "cannot start Xvfb"
 game_start "$build"
 game_wait_window || fail "no window named Cliffhop"
-sleep 4.5                 # the title gives way to the main menu after about 3 s
+# the title gives way to the main menu after about 3 s
+wait_for_picture "$build/game/Images/back0.bmp" 64x240+0+0 300 15 "$x11_tmp/menu.png" ||
+  fail "the main menu never showed"
+sleep 0.3
 key_tap x                 # "Start Game"
 sleep 0.3
 key_tap x                 # "Classic"

@@ -19,8 +19,7 @@ Picture night()
     // the Milky Way: a soft diagonal band of light with more stars in it
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
-            float d = std::fabs((x - 20) * 0.55f - (y - 110) * 0.83f - 0) / 26.0f;
-            d = std::fabs((x * 0.6f + y) - 95) / 22.0f;
+            float d = std::fabs((x * 0.6f + y) - 95) / 22.0f;
             float band = std::max(0.0f, 1 - d);
             float n = fractal_noise(x / 14.0f, y / 14.0f, 3, 4);
             add_light(p, x, y, rgb(120, 110, 170), band * band * (0.15f + 0.35f * n));
@@ -101,11 +100,30 @@ Picture cave()
         for (int x = 0; x < W; x++) {
             float n = fractal_noise(x / 18.0f, y / 18.0f, 301, 5);
             float strata = 0.5f + 0.5f * std::sin((y + n * 30) / 5.0f);
-            float k = 0.65f + 0.5f * n + 0.15f * strata;
+            float k = 0.5f + 0.8f * n + 0.2f * strata;
             p.at(x, y) = scale(rgb(46, 34, 38), k);
+            if (std::fabs(fractal_noise(x / 20.0f, y / 20.0f, 302, 4) - 0.5f) < 0.012f)
+                p.at(x, y) = rgb(24, 16, 20);   // cracks
         }
     // a distant, lighter chamber in the middle
     glow(p, 80, 62, 60, rgb(70, 60, 90), 0.6f);
+    // pillars where roof and floor have met, lit on their left
+    const float pillars[][3] = {{34, 7, 911}, {120, 9, 912}, {78, 4, 913}};
+    for (const auto& pl : pillars) {
+        for (int y = 0; y < H; y++) {
+            float waist = 1 - 0.45f * std::sin(y / float(H) * 3.1416f);
+            float wobble = (fractal_noise(y / 10.0f, 0, uint32_t(pl[2]), 3) - 0.5f) * 6;
+            float half = pl[1] * waist;
+            int x0 = int(std::lround(pl[0] + wobble - half)), x1 = int(std::lround(pl[0] + wobble + half));
+            for (int x = x0; x <= x1; x++) {
+                float shade = 0.8f + 0.5f * fractal_noise(x / 4.0f, y / 9.0f, uint32_t(pl[2]) + 3, 3);
+                Colour c = pl[1] < 5 ? rgb(58, 48, 62) : rgb(74, 60, 66);
+                blend(p, x, y, scale(c, shade));
+            }
+            blend(p, x0, y, rgb(130, 110, 120), 0.8f);
+            blend(p, x1, y, rgb(30, 22, 26), 0.8f);
+        }
+    }
     // stalactites and stalagmites
     for (int i = 0; i < 16; i++) {
         float x = 4 + i * 10 + hash01(i, 0, 303) * 6;
@@ -189,11 +207,15 @@ Picture sea()
             blend(p, int(x) + 1, y, scale(c, 0.7f));
         }
     }
-    // a small shoal
+    // a small shoal swimming left
+    const char* fish[3] = {".###.#", "######", ".###.#"};
     for (int i = 0; i < 7; i++) {
-        float fx = 100 + hash01(i, 0, 404) * 40, fy = 40 + hash01(i, 1, 404) * 18;
-        fill_polygon(p, {fx, fy, fx + 5, fy - 1.5f, fx + 5, fy + 1.5f}, rgb(230, 170, 60));
-        fill_polygon(p, {fx + 5, fy, fx + 7, fy - 1.5f, fx + 7, fy + 1.5f}, rgb(230, 170, 60));
+        int fx = 98 + int(hash01(i, 0, 404) * 44), fy = 38 + int(hash01(i, 1, 404) * 22);
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 6; c++)
+                if (fish[r][c] == '#')
+                    p.at(fx + c, fy + r) = r == 0 ? rgb(255, 200, 90) : rgb(236, 150, 50);
+        p.at(fx + 1, fy + 1) = rgb(40, 30, 40);   // the eye
     }
     // bubbles
     for (int i = 0; i < 26; i++) {
@@ -261,34 +283,53 @@ Picture desert()
     fill_polygon(p, {116, 52, 128, 52, 134, 72, 122, 72}, rgb(170, 98, 76));
     fill_polygon(p, {136, 72, 140, 60, 152, 60, 156, 72}, rgb(196, 124, 92));
     fill_polygon(p, {10, 72, 14, 62, 26, 62, 30, 72}, rgb(214, 150, 110));
-    // dunes, far to near; each crest lit on its left, shaded on its right
-    struct Dune {
-        float base, amp, period, phase;
-        Colour lit, shade;
+    // dunes, far to near: each a long lit windward slope on the left and a short, steep slip face
+    // in shadow on the right of its sharp crest
+    struct Hump {
+        float crest, height, left, right;
     };
-    const Dune dunes[] = {{72, 3, 40, 0.3f, rgb(246, 214, 160), rgb(226, 186, 132)},
-                          {84, 5, 46, 1.7f, rgb(244, 200, 140), rgb(214, 164, 104)},
-                          {98, 6, 58, 2.9f, rgb(240, 186, 118), rgb(200, 140, 84)},
-                          {112, 6, 70, 4.1f, rgb(232, 170, 100), rgb(186, 122, 70)}};
+    struct Dune {
+        float base;
+        Colour lit, shade;
+        std::vector<Hump> humps;
+    };
+    const Dune dunes[] = {
+        {80, rgb(246, 216, 164), rgb(226, 188, 136), {{20, 8, 40, 14}, {70, 6, 30, 12}, {150, 9, 44, 16}}},
+        {94, rgb(244, 202, 140), rgb(212, 162, 104), {{44, 14, 50, 18}, {112, 12, 40, 16}, {180, 10, 40, 14}}},
+        {110, rgb(238, 186, 118), rgb(196, 136, 82), {{8, 16, 40, 18}, {86, 20, 62, 22}, {150, 12, 40, 18}}},
+        {124, rgb(230, 172, 102), rgb(182, 120, 70), {{40, 14, 60, 20}, {126, 16, 50, 22}}},
+    };
     for (const Dune& d : dunes)
         for (int x = 0; x < W; x++) {
-            float s = std::sin(x / d.period * 6.283f + d.phase);
-            float top = d.base - d.amp * (s * 0.8f + 0.2f * std::sin(x / 9.0f + d.phase));
-            float slope = std::cos(x / d.period * 6.283f + d.phase);
-            Colour c = slope > 0 ? d.lit : d.shade;
-            for (int y = int(top); y < H; y++) {
-                float grain = hash01(x, y, 601) * 0.06f;
-                p.at(x, y) = scale(c, 0.97f + grain);
+            float best = 0;
+            bool lit = true;
+            for (const Hump& h : d.humps) {
+                float dx = x + 0.5f - h.crest;
+                float u = dx < 0 ? 1 + dx / h.left : 1 - dx / h.right;
+                if (u <= 0)
+                    continue;
+                float rise = h.height * (dx < 0 ? std::pow(u, 1.6f) : std::pow(u, 0.8f));
+                if (rise > best) {
+                    best = rise;
+                    lit = dx < 0;
+                }
             }
-            blend(p, x, int(top), rgb(255, 240, 200), 0.6f);
+            int top = int(std::lround(d.base - best));
+            for (int y = std::max(top, 0); y < H; y++) {
+                float depth = std::min(1.0f, (y - top) / 24.0f);
+                Colour c = mix(lit ? d.lit : d.shade, d.shade, depth * 0.4f);
+                p.at(x, y) = scale(c, 0.97f + hash01(x, y, 601) * 0.06f);
+            }
+            if (lit)
+                blend(p, x, top, rgb(255, 244, 210), 0.7f);
         }
     // a cactus
-    fill_rect(p, 140, 92, 3, 16, rgb(70, 120, 60));
-    fill_rect(p, 136, 96, 2, 6, rgb(70, 120, 60));
-    fill_rect(p, 136, 100, 4, 2, rgb(70, 120, 60));
-    fill_rect(p, 145, 94, 2, 6, rgb(70, 120, 60));
-    fill_rect(p, 143, 98, 3, 2, rgb(70, 120, 60));
-    for (int y = 92; y < 108; y++)
+    fill_rect(p, 140, 96, 3, 16, rgb(70, 120, 60));
+    fill_rect(p, 136, 100, 2, 6, rgb(70, 120, 60));
+    fill_rect(p, 136, 104, 4, 2, rgb(70, 120, 60));
+    fill_rect(p, 145, 98, 2, 6, rgb(70, 120, 60));
+    fill_rect(p, 143, 102, 3, 2, rgb(70, 120, 60));
+    for (int y = 96; y < 112; y++)
         blend(p, 140, y, rgb(120, 170, 90));
     return p;
 }
@@ -376,6 +417,98 @@ Picture forest()
     return p;
 }
 
+
+// Space: a nebula of rose and teal gas, dense stars and a ringed planet.
+Picture space()
+{
+    Picture p(W, H);
+    vertical_gradient(p, 0, H, {{0, rgb(8, 6, 22)}, {1, rgb(16, 10, 36)}});
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            float a = fractal_noise(x / 34.0f, y / 26.0f, 901, 5);
+            float b = fractal_noise(x / 28.0f + 7, y / 30.0f, 902, 5);
+            float diag = std::clamp(1 - std::fabs((x - y * 1.1f) - 30) / 90.0f, 0.0f, 1.0f);
+            add_light(p, x, y, rgb(190, 60, 150), std::pow(std::max(0.0f, a - 0.35f) * 1.8f, 2.0f) * diag);
+            add_light(p, x, y, rgb(40, 150, 170), std::pow(std::max(0.0f, b - 0.45f) * 1.8f, 2.0f));
+        }
+    stars(p, 0, H, 16, 903, 1.0f);
+    glow(p, 118, 34, 18, rgb(255, 220, 240), 0.5f);   // a bright young star in the gas
+    fill_disc(p, 118, 34, 1.2f, rgb(255, 255, 255));
+    // the planet, lit from the upper right, with bands
+    const float px = 40, py = 84, pr = 17;
+    auto ring = [&](bool front) {
+        for (float t = 0; t < 6.2832f; t += 0.004f) {
+            bool near_half = std::sin(t) > 0;
+            if (near_half != front)
+                continue;
+            for (float r = 24; r < 30; r += 0.5f) {
+                int x = int(std::lround(px + std::cos(t) * r));
+                int y = int(std::lround(py + std::sin(t) * r * 0.28f - std::cos(t) * r * 0.12f));
+                Colour c = r < 26 ? rgb(230, 200, 160) : rgb(190, 150, 120);
+                blend(p, x, y, c, 0.8f);
+            }
+        }
+    };
+    ring(false);
+    for (int y = int(py - pr - 1); y <= int(py + pr + 1); y++)
+        for (int x = int(px - pr - 1); x <= int(px + pr + 1); x++) {
+            float dx = (x + 0.5f - px) / pr, dy = (y + 0.5f - py) / pr;
+            float d2 = dx * dx + dy * dy;
+            if (d2 > 1)
+                continue;
+            float light = std::clamp(0.25f + 0.9f * (dx * 0.6f - dy * 0.5f + std::sqrt(1 - d2) * 0.6f), 0.1f, 1.0f);
+            float band = 0.5f + 0.5f * std::sin(dy * 9 + fractal_noise(x / 6.0f, y / 2.0f, 904, 2) * 2);
+            Colour c = mix(rgb(210, 140, 90), rgb(240, 210, 160), band);
+            p.at(x, y) = scale(c, light);
+        }
+    ring(true);
+    fill_disc(p, 140, 98, 3.5f, rgb(150, 160, 180));   // its moon
+    fill_disc(p, 139, 97, 2.2f, rgb(200, 206, 220));
+    return p;
+}
+
+// Aurora: green and violet curtains over dark peaks and a frozen lake that mirrors them.
+Picture aurora()
+{
+    Picture p(W, H);
+    vertical_gradient(p, 0, 90, {{0, rgb(4, 10, 28)}, {1, rgb(14, 40, 64)}});
+    stars(p, 0, 90, 10, 1001, 0.9f);
+    // curtains: vertical rays hanging from a wavy top edge
+    for (int x = 0; x < W; x++) {
+        float top = 18 + 10 * std::sin(x / 21.0f) + 6 * std::sin(x / 7.3f + 1) + fractal_noise(x / 9.0f, 0, 1002, 3) * 8;
+        float rays = 0.45f + 0.55f * fractal_noise(x / 2.2f, 0, 1003, 2);
+        float strength = 0.5f + 0.5f * std::sin(x / 30.0f + 0.8f);
+        for (int y = 0; y < 90; y++) {
+            float u = (y - top) / 40.0f;   // 0 at the top edge, 1 at the hem
+            if (u < -0.08f || u > 1)
+                continue;
+            float a = (u < 0 ? 1 + u / 0.08f : std::pow(1 - u, 1.6f)) * rays * strength;
+            Colour c = mix(rgb(80, 255, 150), rgb(170, 90, 230), std::clamp(-u * 6 + 0.1f, 0.0f, 1.0f));
+            if (u > 0.55f)
+                c = mix(c, rgb(60, 200, 200), (u - 0.55f) * 1.5f);
+            add_light(p, x, y, c, a * 0.95f);
+        }
+    }
+    // mountains with snow on their lit crests
+    std::vector<int> top = ridge(p, 74, 16, 22, 1004, rgb(20, 32, 54), 5);
+    for (int x = 0; x < W; x++)
+        for (int k = 0; k < 3; k++)
+            blend(p, x, top[size_t(x)] + k, rgb(170, 200, 220), 0.6f - k * 0.2f);
+    // the frozen lake: the sky mirrored, darker, with cracks of light
+    for (int y = 90; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            int src = 2 * 89 - y;
+            Colour c = src >= 0 ? p.at(x, src) : rgb(10, 20, 40);
+            c = mix(scale(c, 0.55f), rgb(30, 50, 80), 0.35f);
+            if (hash01(x / 3, y, 1005) < 0.03f)
+                c = mix(c, rgb(200, 230, 250), 0.4f);
+            p.at(x, y) = c;
+        }
+    for (int x = 0; x < W; x++)
+        p.at(x, 90) = mix(p.at(x, 90), rgb(180, 210, 230), 0.5f);
+    return p;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, Picture>> paint_level_pictures()
@@ -389,5 +522,7 @@ std::vector<std::pair<std::string, Picture>> paint_level_pictures()
     out.emplace_back("desert.bmp", desert());
     out.emplace_back("volcano.bmp", volcano());
     out.emplace_back("forest.bmp", forest());
+    out.emplace_back("space.bmp", space());
+    out.emplace_back("aurora.bmp", aurora());
     return out;
 }

@@ -42,12 +42,10 @@ void block(Picture& p, int x, int y, int w, int h, Colour fill, Colour edge, Col
         blend(p, i, y, rim);
         blend(p, i, y + h - 1, edge);
     }
-    for (int j = y; j < y + h; j++) {
+    for (int j = y + 1; j < y + h; j++) {
         blend(p, x, j, edge);
         blend(p, x + w - 1, j, edge);
     }
-    for (int i = x; i < x + w; i++)
-        blend(p, i, y, rim);
 }
 
 // A wall of blocks along the left (or right) edge from row `top` down; each block a little wider than
@@ -149,10 +147,10 @@ Picture make_title()
     stars(p, 0, 50, 14, 11, 1.0f);
     stars(p, 50, 80, 8, 12, 0.4f);
     glow(p, 80, 130, 80, rgb(255, 150, 90), 0.35f);
-    Picture sky = p;   // kept to fill the crater and to clear stars behind the lettering
-    for (int y = 8; y < 36; y++)
+    Picture sky = p;   // kept to fill the crater the exhaust cut
+    for (int y = 8; y < 36; y++)   // no stars behind the lettering: they would look like flecks in it
         for (int x = 8; x < 152; x++)
-            p.at(x, y) = mix(sky.at(x, y), sky.at(0, y), 1.0f);
+            p.at(x, y) = sky.at(0, y);
 
     // far hills in the dawn haze
     ridge(p, 104, 7, 30, 21, rgb(110, 48, 96));

@@ -2,6 +2,7 @@
 # folder linked to a build's game data, keys through xdotool, screenshots, and a clean end.
 # Source it, then call x11_start, game_start ...; x11_cleanup runs on exit.
 
+x11_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 x11_pids=()
 x11_tmp=""
 x11_display=""
@@ -69,7 +70,10 @@ game_start() {
   for entry in "$build"/game/*; do
     ln -s "$entry" "$game_dir/$(basename "$entry")"
   done
-  (cd "$game_dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$build/cliffhop" >"$x11_tmp/stdout" 2>"$x11_tmp/stderr") &
+  # A sanitizer build reports the X11 library's own leaks at exit; those are suppressed.
+  (cd "$game_dir" &&
+    LSAN_OPTIONS="suppressions=$x11_lib_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$build/cliffhop" >"$x11_tmp/stdout" 2>"$x11_tmp/stderr") &
   game_pid=$!
 }
 
@@ -116,4 +120,31 @@ key_tap() {   # key_tap KEY [HOLD_SECONDS]: press, hold long enough for a few fr
 
 shot() {   # shot FILE: the whole screen as PNG
   import -display "$x11_display" -window root -depth 8 "$1"
+}
+
+x11_convert=convert
+[ -x /usr/bin/convert ] && x11_convert=/usr/bin/convert   # ImageMagick's own, whatever else is on PATH
+
+# differing_pixels SHOT PICTURE GEOMETRY: how many pixels of a screenshot region differ from the same
+# region of a 160 x 120 picture doubled to 320 x 240 (the game doubles its playfield). The 16-bit
+# screen rounds colours, so small differences are allowed.
+differing_pixels() {
+  "$x11_convert" "$2" -scale 200% -crop "$3" +repage "$x11_tmp/expected.png"
+  "$x11_convert" "$1" -crop "$3" +repage "$x11_tmp/actual.png"
+  compare -metric AE -fuzz 4% "$x11_tmp/actual.png" "$x11_tmp/expected.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# wait_for_picture PICTURE GEOMETRY MAX_DIFFERING SECONDS SHOT: takes screenshots into SHOT until the
+# region shows the picture, so a slow start-up or a busy machine does not fail a session.
+wait_for_picture() {
+  local picture=$1 geometry=$2 allowed=$3 limit=$4 file=$5 i n
+  for i in $(seq 1 $((limit * 4))); do
+    shot "$file"
+    n=$(differing_pixels "$file" "$picture" "$geometry")
+    if [ "$n" -le "$allowed" ] 2>/dev/null; then
+      return 0
+    fi
+    sleep 0.25
+  done
+  return 1
 }
