@@ -115,12 +115,15 @@ TEST_F(ControlsTest, PlaybackTakesRunsFromTheFileAndIgnoresLiveControls)
     set_key(SDLK_x, true);   // the live controls do not steer a replay
     sample_controls();
     std::vector<int> bytes;
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < 3; i++) {
         ASSERT_EQ(next_replay_input(), 1);
         bytes.push_back(inputByte);
     }
-    // A padding pair (0, 0) counts as one frame of byte 0.
-    EXPECT_EQ(bytes, (std::vector<int>{0x21, 0x21, 0x50, 0x00, 0x00}));
+    EXPECT_EQ(bytes, (std::vector<int>{0x21, 0x21, 0x50}));
+    // The zero padding after the last pair is no input: the playback has to end here.
+    EXPECT_EQ(next_replay_input(), 0);
+    EXPECT_EQ(inputByte, 0);
+    EXPECT_EQ(next_replay_input(), 0);
     replay_read(1, 0);
 }
 

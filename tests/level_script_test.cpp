@@ -308,8 +308,9 @@ TEST_F(LevelScriptTest, WithoutAReadableScriptALandscapeStillHasColours)
             testing::internal::CaptureStdout();
             load_background(2);
             std::string out = testing::internal::GetCapturedStdout();
-            if (game == 0)
+            if (game == 0) {
                 EXPECT_NE(out.find("built-in"), std::string::npos) << out;
+            }
             terrain_start(1);
             EXPECT_NE(terrain_edge_colour, 0);
             EXPECT_EQ(current_section->pixels[0], terrain_edge_colour);

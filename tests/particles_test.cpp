@@ -393,6 +393,23 @@ TEST_F(ParticlesTest, PlotWritesTheListInOrderThroughThePitch)
     EXPECT_EQ(canvas_pixel(6, 7), 0);
 }
 
+TEST_F(ParticlesTest, PlotFollowsTheCanvasOwnPitch)
+{
+    SDL_PixelFormat* f = canvas->format;
+    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 171, 120, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_GT(wide->pitch, 320);
+    SDL_FillRect(wide, nullptr, 0);
+    SDL_Surface* real = canvas;
+    canvas = wide;
+    spawn_particle(PARTICLE_FADE, 3, 100, screen_fixed(7), screen_fixed(90), 0, 0);
+    update_particles();
+    plot_particles();
+    EXPECT_EQ(canvas_pixel(7, 90), particle_palette[18]);
+    canvas = real;
+    SDL_FreeSurface(wide);
+}
+
 TEST_F(ParticlesTest, PaletteIsMappedInTheScreenFormat)
 {
     auto rgb = [](int r, int g, int b) {

@@ -8,6 +8,7 @@
 #include "menu/menus.h"
 #include "menu/pause_menu.h"
 #include "record/random.h"
+#include "render/playfield.h"
 #include "shell/frame.h"
 #include "shell/screen_state.h"
 
@@ -175,6 +176,36 @@ TEST_F(PauseMenu, MainMenuDuringPlaybackRestoresPlayModeAndSkill)
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
     EXPECT_EQ(gameRecord.skill, SKILL_HARD);
     EXPECT_EQ(file_size("replay1"), static_cast<long>(replay.size()));
+}
+
+TEST_F(PauseMenu, MainMenuAfterTheShipIsLostGoesStraightToTheMenus)
+{
+    set_paused(0);
+    screenState = SCREEN_TITLE;
+    skip_to_main_menu();
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    gameRecord.recordSlot = 5;
+    screenState = menuPage = SCREEN_START_MENU;
+    menuCursor = 0;
+    inputLatch = 0;
+    set_key(SDLK_x, true);
+    run_frames(1);
+    release_all_keys();
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    screenState = SCREEN_SHIP_LOST;
+    set_paused(1);
+    menuCursor = 2;
+    set_key(SDLK_x, true);
+    run_frames(1);
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(menuPage, SCREEN_MAIN_MENU);
+    EXPECT_EQ(background_mode, 1) << "the menu picture is back";
+    EXPECT_EQ(file_size("replay5"), -1);
+    // The Select that chose "Main Menu", still held, does not act on the main menu.
+    run_frames(5);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    release_all_keys();
 }
 
 }  // namespace

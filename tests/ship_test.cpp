@@ -1,4 +1,5 @@
 // The ship's flight: turning, thrust, gravity, the edges, the top band, the brake and destruction.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -6,6 +7,7 @@
 #include "game/controls.h"
 #include "game/record.h"
 #include "game/ship.h"
+#include "render/playfield.h"
 #include "shell/screen_state.h"
 #include "shell/tables.h"
 
@@ -168,6 +170,56 @@ TEST_F(ShipTest, DestructionCostsALifeAndBlowsTheShipUp)
     ship_destroyed();
     EXPECT_EQ(gameRecord.lives, 1);
     EXPECT_EQ(screenState, SCREEN_SHIP_LOST);
+}
+
+TEST_F(ShipTest, BombFountain)
+{
+    const struct {
+        const char* name;
+        int32_t playMode, enabled, count;
+        bool fires;
+        int32_t countAfter;
+    } cases[] = {
+        {"live, armed", PLAY_MODE_RECORD, 1, 2, true, 1},
+        {"live, bombs off", PLAY_MODE_RECORD, 0, 2, false, 2},
+        {"live, none left", PLAY_MODE_RECORD, 1, 0, false, 0},
+        // A recorded bomb goes off in the replay whatever the watcher's own bombs are.
+        {"replay, watcher has none", PLAY_MODE_PLAYBACK, 0, 0, true, 0},
+        {"replay, watcher armed", PLAY_MODE_PLAYBACK, 1, 4, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        place_ship_for_start();
+        reset_particle_pools();
+        gameRecord.playMode = c.playMode;
+        gameRecord.bombEnabled = c.enabled;
+        gameRecord.bombCount = c.count;
+        step(INPUT_BOMB);
+        EXPECT_EQ(spark_pool.count, c.fires ? 100 : 0);
+        EXPECT_EQ(gameRecord.bombCount, c.countAfter);
+    }
+}
+
+TEST_F(ShipTest, ThrustBlowsTenExhaustParticlesFromTheTail)
+{
+    reset_particle_pools();
+    draw_ship();   // places the tail the exhaust leaves from
+    const int32_t tailX = to_fixed(exhaust_point_x) / 2;
+    const int32_t tailY = to_fixed(exhaust_point_y) / 2;
+    step(INPUT_THRUST);
+    ASSERT_EQ(spark_pool.count, 10);
+    int near = 0;
+    for (const Particle* p = spark_pool.liveHead; p != nullptr; p = p->next) {
+        EXPECT_EQ(p->kind, PARTICLE_FADE);
+        EXPECT_TRUE(p->life == 8 || p->life == 10);
+        // Within a screen pixel of the tail, blown downwards, away from a ship heading up.
+        if (std::abs(p->x - tailX) <= 65536 && std::abs(p->y - tailY) <= 65536)
+            near++;
+        EXPECT_GT(p->vy, 0);
+    }
+    EXPECT_EQ(near, 10);
+    step(0);
+    EXPECT_EQ(spark_pool.count, 10);   // no thrust, no exhaust
 }
 
 }  // namespace

@@ -44,9 +44,14 @@ TEST(Shutdown, QuittingDuringALiveGameLeavesACompleteReplay)
         run_frame();
     }
     release_all_keys();
+    ASSERT_TRUE(screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST);
+    // The landscape differs from run to run and the climb may end early against a wall: make the
+    // final score and height distinct, so a header left at its zeros cannot pass for a patched one.
+    gameRecord.score += 1000;
+    gameRecord.height += 100;
     const int32_t score = gameRecord.score;
     const int32_t height = gameRecord.height;
-    ASSERT_GT(height, 0);
+    const uint8_t last_byte = inputByte;
 
     // The window is closed here: the main loop ends and the shutdown follows.
     quitRequested = 1;
@@ -62,9 +67,9 @@ TEST(Shutdown, QuittingDuringALiveGameLeavesACompleteReplay)
     for (size_t at = 52; at < replay.size() && replay[at] != 0; at += 2, pairs++)
         frames += static_cast<uint8_t>(replay[at]);
     EXPECT_EQ(frames, recorded);
-    ASSERT_GE(pairs, 2u);
+    ASSERT_GE(pairs, 1u);
     EXPECT_EQ(static_cast<uint8_t>(replay[52 + 1]) & 0x01, 0x01);          // the climb
-    EXPECT_EQ(static_cast<uint8_t>(replay[52 + 2 * pairs - 1]), 0x00);     // the fall
+    EXPECT_EQ(static_cast<uint8_t>(replay[52 + 2 * pairs - 1]), last_byte);  // the run still open at the quit
     EXPECT_EQ(file_size(SETTINGS_FILE_NAME), 100);
 }
 

@@ -1,18 +1,19 @@
 // Whole games: played live through the keys, recorded, and replayed to the same end.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/wait.h>
-#include <cstdio>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "fx/particles.h"
 #include "game/new_game.h"
 #include "game/record.h"
+#include "record/random.h"
 #include "record/replay.h"
 #include "render/surface.h"
 #include "shell/frame.h"
@@ -65,7 +66,8 @@ void tap(SDLKey key)
 }
 
 // The main menu's first item leads to the start-game page, whose items are the three modes.
-void start_game_through_menus(int32_t mode)
+// `with` is held together with the Select that starts the game.
+void start_game_through_menus(int32_t mode, SDLKey with = SDLK_UNKNOWN)
 {
     release_all_keys();
     screenState = SCREEN_MAIN_MENU;
@@ -78,8 +80,10 @@ void start_game_through_menus(int32_t mode)
     for (int i = 1; i < mode; i++)
         tap(SDLK_DOWN);
     set_key(SDLK_x, true);
+    if (with != SDLK_UNKNOWN)
+        set_key(with, true);
     run_frame();
-    set_key(SDLK_x, false);
+    release_all_keys();
     ASSERT_EQ(screenState, SCREEN_PLAYING);
     ASSERT_EQ(gameRecord.gameMode, mode);
 }
@@ -325,8 +329,7 @@ TEST_F(SoakTest, ScriptedGameReplaysInTheGameAndInTheTool)
     Pilot pilot{std::mt19937(42u)};
     pilot.maxFrames = 1500;
     // Up held with the Select that starts the game: the menu must not sparkle into the new game.
-    set_key(SDLK_UP, true);
-    start_game_through_menus(GAME_MODE_ARCADE);
+    start_game_through_menus(GAME_MODE_ARCADE, SDLK_UP);
     if (HasFatalFailure())
         return;
     Outcome live;
@@ -366,6 +369,29 @@ TEST_F(SoakTest, ScriptedGameReplaysInTheGameAndInTheTool)
     ToolRun unreadable = run_tool("verify stub " + file + " lying");
     EXPECT_EQ(unreadable.status, 2) << unreadable.output;
     EXPECT_EQ(run_tool("verify no-such-file").status, 2);
+}
+
+TEST_F(SoakTest, StartingFrameDrawsNothingFromTheGameStreamAfterTheSeeding)
+{
+    skip_to_main_menu();
+    for (SDLKey with : {SDLK_UNKNOWN, SDLK_UP, SDLK_DOWN}) {
+        SCOPED_TRACE(SDL_GetKeyName(with));
+        start_game_through_menus(GAME_MODE_CLASSIC, with);
+        if (HasFatalFailure())
+            return;
+        // The stream as the live game's first frame of play will find it...
+        const uint32_t live = game_random_next();
+        replay_finish(inputByte);
+        const std::string file = kept_copy(0);
+        // ...and as the replay's will.
+        screenState = SCREEN_MAIN_MENU;
+        SDL_Flip(screen);
+        ASSERT_EQ(start_replay(file), 1);
+        draw_screen();
+        EXPECT_EQ(game_random_next(), live);
+        replay_end_playback();
+        gameRecord.playMode = PLAY_MODE_RECORD;
+    }
 }
 
 }  // namespace

@@ -277,4 +277,26 @@ TEST_F(StepTest, StartDuringPlaybackEndsIt)
     EXPECT_EQ(inputLatch, 1);
 }
 
+TEST_F(StepTest, StartAsTheReplayedShipCrossesASideStillEndsThePlayback)
+{
+    begin_game(GAME_MODE_ARCADE);
+    record_alternating_game();
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    gameRecord.recordSlot = 5;
+    screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay("replay0"), 1);
+    run_frames(10);
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    const int32_t lives = gameRecord.lives;
+    ship.x = 330 * ONE;   // flies over the right-hand side in this very frame
+    set_key(SDLK_SPACE, true);
+    run_frames(1);
+    set_key(SDLK_SPACE, false);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(gameRecord.lives, lives);
+    run_frames(300);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(file_size("replay5"), -1);   // no game over of a game that is not running
+}
+
 }  // namespace

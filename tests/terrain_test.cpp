@@ -214,3 +214,23 @@ TEST_F(TerrainTest, ShipCentreOffThePlayfieldTouchesNothing)
         EXPECT_EQ(ship_touches_terrain(), c.touches) << c.x << "," << c.y;
     }
 }
+
+TEST_F(TerrainTest, WindowCopyFollowsTheLayersOwnPitch)
+{
+    // A layer whose rows are longer than 160 pixels: each row must start at its pitch, not at 320 bytes.
+    SDL_PixelFormat* f = terrain_layer->format;
+    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 171, 120, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_GT(wide->pitch, 320);
+    SDL_FillRect(wide, nullptr, 0xABCD);
+    SDL_Surface* real = terrain_layer;
+    terrain_layer = wide;
+    scroll_rows(200);
+    for (int y : {0, 1, 39, 40, 119}) {
+        EXPECT_EQ(layer_pixel(0, y), terrain_pixel_at(0, y)) << y;
+        EXPECT_EQ(layer_pixel(159, y), terrain_pixel_at(159, y)) << y;
+        EXPECT_EQ(layer_pixel(160, y), 0xABCD) << "written past the row at " << y;
+    }
+    terrain_layer = real;
+    SDL_FreeSurface(wide);
+}

@@ -20,19 +20,19 @@ constexpr int32_t FRAMES_PER_TIME_UNIT = 60;
 constexpr int32_t FULL_TIME = 99;
 constexpr int32_t GAME_OVER_FRAMES = 750;
 
-// Returns 0 when the frame must not fly the ship: the replay ran out of input.
+// Returns 0 when the frame must not fly the ship: the playback ended in it (Start, or no input
+// left). The menus are on screen by then, and a ship flown into a side there would put the game
+// back into the ship-lost state and on to a game over of a game that is no longer running.
 int play_controls()
 {
     if (gameRecord.playMode != PLAY_MODE_PLAYBACK) {
         form_input_byte();
         return 1;
     }
-    if (next_replay_input() == 0) {
+    if (next_replay_input() == 0 || controls.start) {
         end_playback_to_main_menu();
         return 0;
     }
-    if (controls.start)
-        end_playback_to_main_menu();
     return 1;
 }
 
@@ -45,7 +45,7 @@ void playing_step()
     }
     if (ship_touches_terrain() || gameRecord.timeLeft < 1)
         ship_destroyed();
-    // The ship flies on in the frame of its destruction, and in the frame Start ends a replay.
+    // The ship flies on in the frame of its destruction.
     if (play_controls())
         ship_step();
 }

@@ -65,6 +65,11 @@ int next_pair()
         if (replay_block_fill < 2)
             return -1;
     }
+    // The recorder writes counts of 1 to 255; a count of 0 is the zero padding after the last
+    // pair of a block (or a final pair that covers no frame). Taking it for a frame of byte 0
+    // would fly frames the player never played, so the input ends there.
+    if (replay_block[static_cast<size_t>(replay_block_pos)] == 0)
+        return -1;
     inputRunLength = replay_block[static_cast<size_t>(replay_block_pos)];
     int b = replay_block[static_cast<size_t>(replay_block_pos) + 1];
     replay_block_pos += 2;

@@ -35,7 +35,8 @@ void replay_begin_recording();
 void replay_append(uint8_t b);
 void replay_finish(uint8_t b);
 // Next pair's byte (its count goes to inputRunLength). Returns -1 when the replay has no input left
-// or cannot be read; with close non-zero it closes the playback file and returns 0.
+// (the end of the file, or a pair with count 0: the padding after the last pair) or cannot be read;
+// with close non-zero it closes the playback file and returns 0.
 int replay_read(int close, int reseed);
 void replay_abandon_recording();
 void replay_end_playback();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The replay tool from the shell: its help, its exit codes, and its reading of a hand-made replay.
 set -uo pipefail
-build=${1:?usage: replay_tool.sh BUILD_DIR}
+build=$(cd "${1:?usage: replay_tool.sh BUILD_DIR}" && pwd)
 tool="$build/cliffhop-replay"
 [ -x "$tool" ] || { echo "no replay tool at $tool"; exit 1; }
 
@@ -22,12 +22,15 @@ expect_status() {   # expected-status description command...
 }
 
 le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-header() {   # mode skill
-  le32 1; le32 7; le32 0; le32 0; printf 'TOOLTEST'
+header() {   # mode skill score
+  le32 1; le32 7; le32 "${3:-0}"; le32 0; printf 'TOOLTEST'
   le32 "$1"; le32 "$2"; le32 0; le32 2621; le32 0; le32 3276; le32 0
 }
-# Five frames of thrust, three of nothing: far too little input for a whole game.
+# Five frames of thrust, three of nothing, as a game quit that early leaves them: the playback
+# ends with the input, having scored nothing, which is what the header says...
 { header 2 1; printf '\x05\x01\x03\x00'; head -c 996 /dev/zero; } > short-game
+# ...and a header that claims a score those frames cannot have made.
+{ header 2 1 5; printf '\x05\x01\x03\x00'; head -c 996 /dev/zero; } > bragging
 { header 7 0; head -c 1000 /dev/zero; } > bad-mode
 printf 'not a replay' > stub
 [ "$(stat -c %s short-game)" = 1052 ] || fail "hand-made replay has $(stat -c %s short-game) bytes"
@@ -49,16 +52,19 @@ expect_status 0 "info of a mode the game lacks" "$tool" info bad-mode
 grep -q 'playable: *no' out.txt || fail "info does not say the file cannot be played"
 expect_status 2 "info of a file too short" "$tool" info stub
 
-expect_status 1 "verify of a game cut short" "$tool" verify short-game
-grep -q 'short-game: MISMATCH' out.txt || fail "verify: $(cat out.txt)"
-grep -q 'ran out of input' out.txt || fail "verify does not say the input ran out: $(cat out.txt)"
+expect_status 0 "verify of a game quit early" "$tool" verify short-game
+grep -q 'short-game: OK  score 0 / 0  height 0 / 0  frames 8 / 8  (the input ended in play)' out.txt ||
+  fail "verify: $(cat out.txt)"
 grep -q 'Startup\.' out.txt && fail "the game's own chatter reached the tool's output"
+expect_status 1 "verify of a header that claims too much" "$tool" verify short-game bragging
+grep -q 'bragging: MISMATCH  score 0 / 5' out.txt || fail "verify: $(cat out.txt)"
 expect_status 2 "verify of a missing file" "$tool" verify no-such-file
 expect_status 2 "verify of a file that is no replay" "$tool" verify stub short-game
 expect_status 2 "verify of a mode the game lacks" "$tool" verify bad-mode
 expect_status 0 "bench" "$tool" bench short-game --passes 2
 grep -q 'median frame' out.txt || fail "bench: $(cat out.txt)"
 [ -e Cliffhop.cfg ] && fail "the tool wrote a settings file"
+[ -e HiScore ] && fail "the tool left a high-score folder behind"
 
 [ "$failures" = 0 ] && echo "replay tool: all checks passed"
 exit $((failures > 0))

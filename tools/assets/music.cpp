@@ -443,7 +443,7 @@ std::vector<std::string> repeat(const std::vector<std::string>& v, int times)
 // "Skyward": bright and quick, D major, for the climb.
 Mix skyward()
 {
-    Mix m(132, 32, 0.0);
+    Mix m(132, 48, 0.0);
     Kit kit{kick(), snare(0xace1u), hat(0.025, 0xbeefu, 7000), hat(0.12, 0xf00du, 6000)};
     Beat beat{"x...x...x...x...", "....x.......x...", "o.x.o.x.o.x.o.xo", "..............x."};
     Beat fill{"x...x...x...x...", "....x.......x.xx", "o.x.o.x.o.x.....", ""};
@@ -456,7 +456,8 @@ Mix skyward()
     const std::string b = "G5.6 F#5.2 E5.4 B5.4 | D6.6 B5.2 G5.8 | A5.4 F#5.4 A5.4 D6.4 | C#6.8 E6.8 |"
                           "G6.6 F#6.2 E6.4 D6.4 | B5.6 D6.2 G6.8 | F#6.4 E6.4 C#6.4 A5.4 | E6.16";
     const std::string bass_rhythm = "R-.RO-.RR-.RO-.R";
-    // intro 0-3, verse 4-11, chorus 12-19, break 20-23, verse with harmony 24-31
+    // intro 0-3, verse 4-11, chorus 12-19, break 20-23, verse with harmony 24-31,
+    // chorus with harmony 32-39, running counter-melody 40-47
     play_drums(m, 0, 4, kit, light, &fill, 0.9);
     play_bass(m, 0, verse, bass_rhythm, 0.55, 900);
     play_arp(m, 0, verse, 62, 1, 0.22, 0.25, false);
@@ -482,13 +483,27 @@ Mix skyward()
     harmony.pan = 0.3;
     harmony.duty = 0.5;
     play_melody(m, 24, a, harmony, -12);
+    const std::string c = "A5.2 B5.2 A5.2 F#5.2 D5.4 F#5.4 | E5.2 F#5.2 E5.2 C#5.2 A4.8 | F#5.2 G5.2 F#5.2 D5.2 B4.4 D5.4 |"
+                          "G5.4 F#5.4 E5.4 D5.4 | A5.2 B5.2 A5.2 F#5.2 D6.4 C#6.4 | E6.4 C#6.4 A5.8 |"
+                          "B5.2 C#6.2 D6.2 F#6.2 E6.4 D6.4 | B5.4 A5.4 G5.4 A5.4";
+    play_drums(m, 32, 8, kit, beat, &fill, 0.9);
+    play_bass(m, 32, chorus, "R-.RR-.RR-.RO-O-", 0.55, 1200);
+    play_pads(m, 32, chorus, 57, 0.8, 2000);
+    play_arp(m, 32, chorus, 62, 1, 0.16, 0.25, false);
+    play_melody(m, 32, b, lead, 0);
+    play_melody(m, 32, b, harmony, -12);
+    play_drums(m, 40, 8, kit, beat, &fill, 0.9);
+    play_bass(m, 40, repeat(verse, 2), bass_rhythm, 0.55, 1000);
+    play_arp(m, 40, repeat(verse, 2), 62, 1, 0.16, 0.25, false);
+    play_pads(m, 40, repeat(verse, 2), 57, 0.5, 1600);
+    play_melody(m, 40, c, lead, 0);
     return m;
 }
 
 // "Deep Rock": minor and driving, A minor, a heavier groove for the caves.
 Mix deep_rock()
 {
-    Mix m(112, 32, 0.0);
+    Mix m(112, 48, 0.0);
     Kit kit{kick(), snare(0x5eedu), hat(0.03, 0xc0deu, 6500), hat(0.15, 0xfaceu, 5000)};
     Beat beat{"x.....x.x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", ""};
     Beat fill{"x.....x.x.......", "....x.......xoxx", "x.x.x.x.x.x.....", ""};
@@ -524,6 +539,19 @@ Mix deep_rock()
     octave.pan = 0.35;
     octave.cutoff = 3200;
     play_melody(m, 24, a, octave, 12);
+    const std::string c = "E5.2 E5.2 A5.2 E5.2 B5.2 E5.2 C6.4 | C6.2 A5.2 F5.2 A5.2 C6.4 A5.4 |"
+                          "G5.2 E5.2 C5.2 E5.2 G5.4 C6.4 | B5.4 D6.4 G5.8 |"
+                          "E5.2 E5.2 A5.2 E5.2 B5.2 E5.2 C6.4 | D6.2 C6.2 A5.2 F5.2 A5.4 C6.4 |"
+                          "E6.4 D6.4 C6.4 G5.4 | B5.8 D6.8";
+    play_drums(m, 32, 8, kit, beat, &fill, 0.95);
+    play_bass(m, 32, bridge, "R-R-R-R-R-R-F-O-", 0.6, 1100);
+    play_pads(m, 32, bridge, 57, 0.7, 1500);
+    play_melody(m, 32, b, lead, 0);
+    play_melody(m, 32, b, octave, 12);
+    play_drums(m, 40, 8, kit, beat, &fill, 0.95);
+    play_bass(m, 40, repeat(verse, 2), drive, 0.6, 1000);
+    play_pads(m, 40, repeat(verse, 2), 57, 0.5, 1000);
+    play_melody(m, 40, c, lead, 0);
     return m;
 }
 
@@ -606,7 +634,8 @@ std::vector<float> master(const Mix& m, double peak_db)
     return out;
 }
 
-void encode(const std::string& wav, const std::string& ogg, const std::string& serial)
+// Starts oggenc on one track; the encoders run while the next track is being synthesised.
+pid_t start_encoder(const std::string& wav, const std::string& ogg, const std::string& serial)
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -615,8 +644,15 @@ void encode(const std::string& wav, const std::string& ogg, const std::string& s
                static_cast<char*>(nullptr));
         _exit(127);
     }
+    return pid;
+}
+
+void finish_encoder(pid_t pid, const std::string& wav, const std::string& ogg)
+{
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::remove(wav.c_str());
+    if (!ok) {
         std::fprintf(stderr, "cliffhop-assets: oggenc failed for %s (is vorbis-tools installed?)\n", ogg.c_str());
         std::exit(1);
     }
@@ -631,15 +667,22 @@ void make_music(const std::string& dir)
         Mix (*compose)();
     };
     const Track tracks[] = {{"skyward", skyward}, {"deep_rock", deep_rock}, {"cloud_drift", cloud_drift}};
+    struct Encoding {
+        pid_t pid;
+        std::string wav, ogg;
+    };
+    std::vector<Encoding> encodings;
     int serial = 1;
     for (const Track& t : tracks) {
         Mix m = t.compose();
         add_echo(m, 0.38);
         std::string wav = dir + "/music/" + t.name + ".wav";
+        std::string ogg = dir + "/music/" + t.name + ".ogg";
         write_wav(wav, master(m, -7.0), 2);
-        encode(wav, dir + "/music/" + t.name + ".ogg", std::to_string(serial++));
-        std::remove(wav.c_str());
+        encodings.push_back({start_encoder(wav, ogg, std::to_string(serial++)), wav, ogg});
     }
+    for (const Encoding& e : encodings)
+        finish_encoder(e.pid, e.wav, e.ogg);
 
     std::FILE* f = std::fopen((dir + "/musicdir.cfg").c_str(), "w");
     if (f == nullptr) {

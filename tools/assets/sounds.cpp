@@ -119,6 +119,10 @@ Samples explosion(double seconds, double bright_hz, double close_rate, uint32_t 
             crack = noise.next() * 0.9;
         s[i] = static_cast<float>(env * (1.4 * body.low + 0.2 * body.band) + 0.9 * thump + crack * env);
     }
+    // Driven into a soft clip: a blast should be dense and loud, not one peak and a quiet tail.
+    normalise(s, 0.0);
+    for (float& v : s)
+        v = static_cast<float>(std::tanh(3.0 * v));
     fade_ends(s, 0.0, 0.15);
     normalise(s, -1.0);
     return s;

@@ -91,7 +91,8 @@ double osc_pulse(double phase, double dt, double duty)
     double t2 = phase + 1.0 - duty;
     if (t2 >= 1.0)
         t2 -= 1.0;
-    return v + blep(phase, dt) - blep(t2, dt);
+    // Centred on zero whatever the duty, so narrow pulses carry no DC offset into the mix.
+    return v + blep(phase, dt) - blep(t2, dt) - (2.0 * duty - 1.0);
 }
 
 double osc_triangle(double phase)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "audio/audio.h"
 #include "game/new_game.h"
 #include "game/record.h"
+#include "record/high_scores.h"
 #include "record/replay.h"
 #include "render/surface.h"
 #include "shell/frame.h"
@@ -46,7 +48,7 @@ const char* const USAGE =
 
 struct Recorded {
     ReplayHeader header{};
-    long pairs = 0;    // pairs with a non-zero count
+    long pairs = 0;    // pairs up to the end of the input
     long frames = 0;   // frames those pairs cover
     long blocks = 0;
     long bytes = 0;
@@ -73,13 +75,16 @@ bool read_recorded(const std::string& path, Recorded& r)
         if (n == 0)
             break;
         r.blocks++;
-        for (size_t i = 0; i + 1 < n; i += 2) {
-            if (block[i] != 0) {
+        // As the game reads it: the input ends at the first pair with count 0 (the padding).
+        bool ended = false;
+        for (size_t i = 0; i + 1 < n && !ended; i += 2) {
+            ended = block[i] == 0;
+            if (!ended) {
                 r.pairs++;
                 r.frames += block[i];
             }
         }
-        if (n < block.size())
+        if (ended || n < block.size())
             break;
     }
     std::fclose(f);
@@ -165,10 +170,15 @@ void silence_game_output()
         out = f;
 }
 
+// The start-up makes the high-score folder where it runs; the tool leaves the folder as it found it.
+bool made_high_score_dir = false;
+
 bool start_game_code()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    struct stat st {};
+    made_high_score_dir = stat(HIGH_SCORE_DIR, &st) != 0;
     if (startup_game() != 0) {
         std::fprintf(stderr, "cliffhop-replay: the game could not start (no video mode)\n");
         return false;
@@ -182,6 +192,8 @@ void stop_game_code()
     stop_audio();
     free_surfaces();
     SDL_Quit();
+    if (made_high_score_dir)
+        rmdir(HIGH_SCORE_DIR);   // only ever removes it empty
 }
 
 struct Played {
@@ -273,11 +285,13 @@ int command_verify(const std::vector<std::string>& files)
             result = EXIT_UNREADABLE;
             continue;
         }
-        bool match = !p.out_of_input && p.score == static_cast<int32_t>(r.header.score) &&
-                     p.height == r.header.height && p.frames == r.frames;
+        // A game quit in play has no game over: its replay ends with its input, and it matches
+        // when it got there with the recorded score, height and frame count.
+        bool match = p.score == static_cast<int32_t>(r.header.score) && p.height == r.header.height &&
+                     p.frames == r.frames;
         std::fprintf(out, "%s: %s  score %d / %u  height %d / %d  frames %ld / %ld%s\n", files[i].c_str(),
                      match ? "OK" : "MISMATCH", p.score, r.header.score, p.height, r.header.height, p.frames,
-                     r.frames, p.out_of_input ? "  (ran out of input)" : "");
+                     r.frames, p.out_of_input ? "  (the input ended in play)" : "");
         if (!match && result == EXIT_MATCH)
             result = EXIT_MISMATCH;
     }
