@@ -9,11 +9,15 @@ x11_display=""
 game_pid=""
 
 x11_cleanup() {
+  # Runs on exit, also from scripts under `set -e`: no failed kill may stop it half-way, or the
+  # X server would be left running.
+  set +e
   local pid
   if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
     kill "$game_pid" 2>/dev/null
     sleep 0.5
     kill -9 "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
   fi
   for pid in "${x11_pids[@]}"; do
     kill "$pid" 2>/dev/null
@@ -25,6 +29,7 @@ x11_cleanup() {
   if [ -n "$x11_tmp" ] && [ -d "$x11_tmp" ]; then
     rm -rf "$x11_tmp"
   fi
+  return 0
 }
 trap x11_cleanup EXIT
 
