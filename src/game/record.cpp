@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "record/le_bytes.h"
 #include "shell/tables.h"
 
 GameRecord gameRecord;
@@ -17,62 +18,34 @@ int32_t recorderRestart = 0;
 int32_t savedSkill = 0;
 int32_t joyMusicLatch = 0;
 
-namespace {
-
-void put32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-int32_t get32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-}  // namespace
 
 GameRecordBytes game_record_to_bytes(const GameRecord& r)
 {
     GameRecordBytes b{};
     uint8_t* p = b.data();
-    put32(p + 0, static_cast<uint32_t>(r.height));
-    put32(p + 4, static_cast<uint32_t>(r.level));
-    put32(p + 8, static_cast<uint32_t>(r.timeLeft));
-    put32(p + 12, static_cast<uint32_t>(r.lives));
+    put_le32(p + 0, static_cast<uint32_t>(r.height));
+    put_le32(p + 4, static_cast<uint32_t>(r.level));
+    put_le32(p + 8, static_cast<uint32_t>(r.timeLeft));
+    put_le32(p + 12, static_cast<uint32_t>(r.lives));
     std::memcpy(p + 16, r.unused, sizeof r.unused);
-    put32(p + 28, static_cast<uint32_t>(r.score));
-    put32(p + 32, static_cast<uint32_t>(r.gameMode));
-    put16(p + 36, r.exhaustColourGroup);
-    put16(p + 38, r.shipColour);
-    put32(p + 40, static_cast<uint32_t>(r.skill));
-    put16(p + 44, static_cast<uint16_t>(r.sfxVolume));
-    put16(p + 46, static_cast<uint16_t>(r.musicVolume));
-    put32(p + 48, static_cast<uint32_t>(r.playMode));
-    put32(p + 52, static_cast<uint32_t>(r.recordSlot));
-    put32(p + 56, static_cast<uint32_t>(r.speedLimit));
+    put_le32(p + 28, static_cast<uint32_t>(r.score));
+    put_le32(p + 32, static_cast<uint32_t>(r.gameMode));
+    put_le16(p + 36, r.exhaustColourGroup);
+    put_le16(p + 38, r.shipColour);
+    put_le32(p + 40, static_cast<uint32_t>(r.skill));
+    put_le16(p + 44, static_cast<uint16_t>(r.sfxVolume));
+    put_le16(p + 46, static_cast<uint16_t>(r.musicVolume));
+    put_le32(p + 48, static_cast<uint32_t>(r.playMode));
+    put_le32(p + 52, static_cast<uint32_t>(r.recordSlot));
+    put_le32(p + 56, static_cast<uint32_t>(r.speedLimit));
     std::memcpy(p + 60, r.playerName, sizeof r.playerName);
-    put32(p + 72, static_cast<uint32_t>(r.particleGravityX));
-    put32(p + 76, static_cast<uint32_t>(r.particleGravityY));
-    put32(p + 80, static_cast<uint32_t>(r.shipGravityX));
-    put32(p + 84, static_cast<uint32_t>(r.shipGravityY));
-    put32(p + 88, static_cast<uint32_t>(r.spareSetting));
-    put32(p + 92, static_cast<uint32_t>(r.bombEnabled));
-    put32(p + 96, static_cast<uint32_t>(r.bombCount));
+    put_le32(p + 72, static_cast<uint32_t>(r.particleGravityX));
+    put_le32(p + 76, static_cast<uint32_t>(r.particleGravityY));
+    put_le32(p + 80, static_cast<uint32_t>(r.shipGravityX));
+    put_le32(p + 84, static_cast<uint32_t>(r.shipGravityY));
+    put_le32(p + 88, static_cast<uint32_t>(r.spareSetting));
+    put_le32(p + 92, static_cast<uint32_t>(r.bombEnabled));
+    put_le32(p + 96, static_cast<uint32_t>(r.bombCount));
     return b;
 }
 
@@ -83,29 +56,29 @@ void game_record_from_bytes(GameRecord& r, const uint8_t* data, size_t n)
         n = b.size();
     std::memcpy(b.data(), data, n);
     const uint8_t* p = b.data();
-    r.height = get32(p + 0);
-    r.level = get32(p + 4);
-    r.timeLeft = get32(p + 8);
-    r.lives = get32(p + 12);
+    r.height = static_cast<int32_t>(get_le32(p + 0));
+    r.level = static_cast<int32_t>(get_le32(p + 4));
+    r.timeLeft = static_cast<int32_t>(get_le32(p + 8));
+    r.lives = static_cast<int32_t>(get_le32(p + 12));
     std::memcpy(r.unused, p + 16, sizeof r.unused);
-    r.score = get32(p + 28);
-    r.gameMode = get32(p + 32);
-    r.exhaustColourGroup = get16(p + 36);
-    r.shipColour = get16(p + 38);
-    r.skill = get32(p + 40);
-    r.sfxVolume = static_cast<int16_t>(get16(p + 44));
-    r.musicVolume = static_cast<int16_t>(get16(p + 46));
-    r.playMode = get32(p + 48);
-    r.recordSlot = get32(p + 52);
-    r.speedLimit = get32(p + 56);
+    r.score = static_cast<int32_t>(get_le32(p + 28));
+    r.gameMode = static_cast<int32_t>(get_le32(p + 32));
+    r.exhaustColourGroup = get_le16(p + 36);
+    r.shipColour = get_le16(p + 38);
+    r.skill = static_cast<int32_t>(get_le32(p + 40));
+    r.sfxVolume = static_cast<int16_t>(get_le16(p + 44));
+    r.musicVolume = static_cast<int16_t>(get_le16(p + 46));
+    r.playMode = static_cast<int32_t>(get_le32(p + 48));
+    r.recordSlot = static_cast<int32_t>(get_le32(p + 52));
+    r.speedLimit = static_cast<int32_t>(get_le32(p + 56));
     std::memcpy(r.playerName, p + 60, sizeof r.playerName);
-    r.particleGravityX = get32(p + 72);
-    r.particleGravityY = get32(p + 76);
-    r.shipGravityX = get32(p + 80);
-    r.shipGravityY = get32(p + 84);
-    r.spareSetting = get32(p + 88);
-    r.bombEnabled = get32(p + 92);
-    r.bombCount = get32(p + 96);
+    r.particleGravityX = static_cast<int32_t>(get_le32(p + 72));
+    r.particleGravityY = static_cast<int32_t>(get_le32(p + 76));
+    r.shipGravityX = static_cast<int32_t>(get_le32(p + 80));
+    r.shipGravityY = static_cast<int32_t>(get_le32(p + 84));
+    r.spareSetting = static_cast<int32_t>(get_le32(p + 88));
+    r.bombEnabled = static_cast<int32_t>(get_le32(p + 92));
+    r.bombCount = static_cast<int32_t>(get_le32(p + 96));
 }
 
 void game_record_defaults(GameRecord& r)

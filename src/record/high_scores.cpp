@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "game/record.h"
+#include "record/le_bytes.h"
 #include "record/replay.h"
 #include "shell/screen_state.h"
 
@@ -60,12 +61,6 @@ bool file_exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-uint32_t read_u32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 // Score, height and name bytes of a place file; false when the file cannot give them.
 bool read_place(const std::string& path, uint32_t& score, int32_t& height, uint8_t name[8])
 {
@@ -75,8 +70,8 @@ bool read_place(const std::string& path, uint32_t& score, int32_t& height, uint8
     uint8_t head[24];
     if (std::fread(head, 1, sizeof head, f.get()) != sizeof head)
         return false;
-    score = read_u32(head + 8);
-    height = static_cast<int32_t>(read_u32(head + 12));
+    score = get_le32(head + 8);
+    height = static_cast<int32_t>(get_le32(head + 12));
     std::memcpy(name, head + 16, 8);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "game/record.h"
+#include "record/le_bytes.h"
 #include "record/random.h"
 
 std::array<uint8_t, REPLAY_BLOCK_BYTES> replay_block{};
@@ -18,20 +19,6 @@ namespace {
 // Bytes of replay_block that came from the file during playback; a short last block of a
 // truncated file holds fewer than a whole block, and nothing past them is input.
 int32_t replay_block_fill = 0;
-
-void put32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t get32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 std::string recording_name()
 {
@@ -89,19 +76,19 @@ bool replay_header_write(FILE* f, const ReplayHeader& h)
 {
     std::array<uint8_t, REPLAY_HEADER_BYTES> b{};
     uint8_t* p = b.data();
-    put32(p + 0, static_cast<uint32_t>(h.format));
-    put32(p + 4, h.seed);
-    put32(p + 8, h.score);
-    put32(p + 12, static_cast<uint32_t>(h.height));
+    put_le32(p + 0, static_cast<uint32_t>(h.format));
+    put_le32(p + 4, h.seed);
+    put_le32(p + 8, h.score);
+    put_le32(p + 12, static_cast<uint32_t>(h.height));
     for (int i = 0; i < 8; i++)
         p[16 + i] = static_cast<uint8_t>(h.name[i]);
-    put32(p + 24, static_cast<uint32_t>(h.gameMode));
-    put32(p + 28, static_cast<uint32_t>(h.skill));
-    put32(p + 32, static_cast<uint32_t>(h.particleGravityX));
-    put32(p + 36, static_cast<uint32_t>(h.particleGravityY));
-    put32(p + 40, static_cast<uint32_t>(h.shipGravityX));
-    put32(p + 44, static_cast<uint32_t>(h.shipGravityY));
-    put32(p + 48, static_cast<uint32_t>(h.spareSetting));
+    put_le32(p + 24, static_cast<uint32_t>(h.gameMode));
+    put_le32(p + 28, static_cast<uint32_t>(h.skill));
+    put_le32(p + 32, static_cast<uint32_t>(h.particleGravityX));
+    put_le32(p + 36, static_cast<uint32_t>(h.particleGravityY));
+    put_le32(p + 40, static_cast<uint32_t>(h.shipGravityX));
+    put_le32(p + 44, static_cast<uint32_t>(h.shipGravityY));
+    put_le32(p + 48, static_cast<uint32_t>(h.spareSetting));
     return f != nullptr && std::fwrite(b.data(), 1, b.size(), f) == b.size();
 }
 
@@ -111,19 +98,19 @@ bool replay_header_read(FILE* f, ReplayHeader& h)
     if (f == nullptr || std::fread(b.data(), 1, b.size(), f) != b.size())
         return false;
     const uint8_t* p = b.data();
-    h.format = static_cast<int32_t>(get32(p + 0));
-    h.seed = get32(p + 4);
-    h.score = get32(p + 8);
-    h.height = static_cast<int32_t>(get32(p + 12));
+    h.format = static_cast<int32_t>(get_le32(p + 0));
+    h.seed = get_le32(p + 4);
+    h.score = get_le32(p + 8);
+    h.height = static_cast<int32_t>(get_le32(p + 12));
     for (int i = 0; i < 8; i++)
         h.name[i] = static_cast<char>(p[16 + i]);
-    h.gameMode = static_cast<int32_t>(get32(p + 24));
-    h.skill = static_cast<int32_t>(get32(p + 28));
-    h.particleGravityX = static_cast<int32_t>(get32(p + 32));
-    h.particleGravityY = static_cast<int32_t>(get32(p + 36));
-    h.shipGravityX = static_cast<int32_t>(get32(p + 40));
-    h.shipGravityY = static_cast<int32_t>(get32(p + 44));
-    h.spareSetting = static_cast<int32_t>(get32(p + 48));
+    h.gameMode = static_cast<int32_t>(get_le32(p + 24));
+    h.skill = static_cast<int32_t>(get_le32(p + 28));
+    h.particleGravityX = static_cast<int32_t>(get_le32(p + 32));
+    h.particleGravityY = static_cast<int32_t>(get_le32(p + 36));
+    h.shipGravityX = static_cast<int32_t>(get_le32(p + 40));
+    h.shipGravityY = static_cast<int32_t>(get_le32(p + 44));
+    h.spareSetting = static_cast<int32_t>(get_le32(p + 48));
     return true;
 }
 
@@ -208,8 +195,8 @@ void replay_finish(uint8_t b)
         return;
     std::fwrite(replay_block.data(), 1, replay_block.size(), replay_out);
     std::array<uint8_t, 8> patch{};
-    put32(patch.data(), static_cast<uint32_t>(gameRecord.score));
-    put32(patch.data() + 4, static_cast<uint32_t>(gameRecord.height));
+    put_le32(patch.data(), static_cast<uint32_t>(gameRecord.score));
+    put_le32(patch.data() + 4, static_cast<uint32_t>(gameRecord.height));
     std::fseek(replay_out, 8, SEEK_SET);
     std::fwrite(patch.data(), 1, patch.size(), replay_out);
     std::fclose(replay_out);

@@ -92,21 +92,14 @@ void draw_screen()
         draw_hud();
         draw_game_over();
         break;
-    case SCREEN_MAIN_MENU:
-    case SCREEN_START_MENU:
-    case SCREEN_OPTIONS:
-    case SCREEN_CONTROLS:
-    case SCREEN_CREDITS:
-    case SCREEN_HOW_TO_PLAY:
-    case SCREEN_NAME_ENTRY:
-    case SCREEN_HIGH_SCORES:
-        draw_playfield(false);
-        draw_menu_page();
-        break;
     case SCREEN_TITLE:
         draw_playfield(false);
         break;
     default:
+        if (is_menu_screen(screenState)) {
+            draw_playfield(false);
+            draw_menu_page();
+        }
         break;
     }
 }

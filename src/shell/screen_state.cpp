@@ -19,6 +19,23 @@ int joystick_button(int button)
     return SDL_JoystickGetButton(joystick, button) ? 1 : 0;
 }
 
+bool is_menu_screen(int32_t state)
+{
+    switch (state) {
+    case SCREEN_MAIN_MENU:
+    case SCREEN_START_MENU:
+    case SCREEN_OPTIONS:
+    case SCREEN_CONTROLS:
+    case SCREEN_CREDITS:
+    case SCREEN_HOW_TO_PLAY:
+    case SCREEN_NAME_ENTRY:
+    case SCREEN_HIGH_SCORES:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void set_paused(int flag)
 {
     paused = flag == 1 ? 1 : 0;

@@ -30,5 +30,7 @@ extern int32_t gameOverCountdown;
 extern SDL_Joystick* joystick;
 int joystick_button(int button);
 
+// The title menu pages: their logic runs in the game step, their drawing over the backdrop.
+bool is_menu_screen(int32_t state);
 void set_paused(int flag);   // also puts the cursor back on the first item
 void reset_shell_state();    // the values a fresh process starts with
