@@ -5,6 +5,7 @@
 //   draw_screen: background, terrain, debris, particles -> doubling copy -> HUD, ship, overlays, menus
 #include "shell/frame.h"
 
+#include <ctime>
 #include <SDL.h>
 
 #include "fx/particles.h"
@@ -22,14 +23,18 @@ uint32_t lastFrameTick = 0;
 
 void wait_for_frame_time()
 {
-    // Sleep through most of the wait and spin only for the last couple of milliseconds:
-    // the pacing is as exact as a pure spin, without keeping a core busy.
+    // Sleep through the whole milliseconds of the wait, then poll the last one in short naps:
+    // the frame still starts on the very tick it is due, without keeping a core busy spinning.
     for (;;) {
         int32_t left = static_cast<int32_t>(lastFrameTick + static_cast<uint32_t>(framePeriodMs) - SDL_GetTicks());
         if (left <= 0)
             return;
-        if (left > 2)
-            SDL_Delay(static_cast<uint32_t>(left - 2));
+        if (left > 1) {
+            SDL_Delay(static_cast<uint32_t>(left - 1));
+        } else {
+            struct timespec nap = {0, 100000};
+            nanosleep(&nap, nullptr);
+        }
     }
 }
 

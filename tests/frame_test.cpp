@@ -1,0 +1,84 @@
+// The main loop's pacing and quit handling, and the title's hand-over to the main menu.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "render/playfield.h"
+#include "render/surface.h"
+#include "shell/frame.h"
+#include "shell/screen_state.h"
+
+TEST_F(GameTest, TitleLastsFor125FramesThenTheMenuBackdrop)
+{
+    EXPECT_EQ(screenState, SCREEN_TITLE);
+    EXPECT_EQ(background_mode, 0);
+    run_frames(125);
+    EXPECT_EQ(screenState, SCREEN_TITLE);
+    run_frames(1);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(background_mode, 1);
+    EXPECT_EQ(menuPage, 9);
+}
+
+TEST_F(GameTest, FrameWaitIsPacedFromThePreviousFrameStart)
+{
+    // On time: the wait ends when 25 ms have passed since the previous frame began, never earlier.
+    for (int i = 0; i < 5; i++) {
+        lastFrameTick = SDL_GetTicks();
+        wait_for_frame_time();
+        uint32_t waited = SDL_GetTicks() - lastFrameTick;
+        EXPECT_GE(waited, 25u);
+        EXPECT_LE(waited, 28u);   // a busy machine may wake us a little late, never early
+    }
+    // Late: a frame that took 40 ms is followed at once; nothing is caught up.
+    lastFrameTick = SDL_GetTicks() - 40;
+    uint32_t before = SDL_GetTicks();
+    wait_for_frame_time();
+    EXPECT_LE(SDL_GetTicks() - before, 1u);
+}
+
+TEST_F(GameTest, QuitRequestEndsTheLoopWithoutAnotherFrame)
+{
+    SDL_Event quit;
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    int before = titleFrameCount;
+    main_loop();
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(titleFrameCount, before);
+}
+
+TEST_F(GameTest, QuitQueuedBehindOtherEventsIsSeenOneEventPerFrame)
+{
+    SDL_Event other;
+    other.type = SDL_USEREVENT;
+    SDL_Event quit;
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&other), 0);
+    ASSERT_EQ(SDL_PushEvent(&other), 0);
+    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    int before = titleFrameCount;
+    main_loop();
+    EXPECT_EQ(titleFrameCount, before + 2);
+}
+
+TEST_F(GameTest, TitleFramesShowTheTitlePictureDoubled)
+{
+    run_frames(1);
+    ASSERT_NE(background_source, nullptr);
+    SDL_LockSurface(screen);
+    SDL_LockSurface(background_source);
+    int mismatches = 0;
+    for (int y = 0; y < 240; y++) {
+        for (int x = 0; x < 320; x++) {
+            auto* s = static_cast<uint16_t*>(screen->pixels);
+            auto* b = static_cast<uint16_t*>(background_source->pixels);
+            uint16_t shown = s[y * (screen->pitch / 2) + x];
+            uint16_t picture = b[(y / 2) * (background_source->pitch / 2) + x / 2];
+            mismatches += shown != picture;
+        }
+    }
+    SDL_UnlockSurface(background_source);
+    SDL_UnlockSurface(screen);
+    // Only the title's particles may differ from the picture (none fall in the first frame).
+    EXPECT_EQ(mismatches, 0);
+}
