@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include <SDL_mixer.h>
 
 #include "fixture.h"
+#include "audio/audio.h"
 #include "game/controls.h"
 #include "game/record.h"
 #include "menu/menus.h"
@@ -272,6 +275,65 @@ TEST_F(Menus, MissingReplayLeavesThePageAsItIs)
     menuCursor = 2;
     tap(SDLK_x);
     EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
+}
+
+// The effects that one frame of menu logic sets playing, by id.
+std::set<int> sounds_of_press(SDLKey key)
+{
+    Mix_HaltChannel(-1);
+    set_key(key, true);
+    menu_frame();
+    std::set<int> ids;
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ch++) {
+        if (!Mix_Playing(ch))
+            continue;
+        for (int id = 0; id < EFFECT_COUNT; id++)
+            if (Mix_GetChunk(ch) == effects[id])
+                ids.insert(id);
+    }
+    release_all_keys();
+    menu_frame();
+    return ids;
+}
+
+TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
+{
+    ASSERT_EQ(audioAvailable, 1);
+    const std::set<int> none, move{4}, choose{5};
+    struct Case {
+        int32_t page;
+        int32_t cursor;
+        SDLKey key;
+        std::set<int> sounds;
+    };
+    const Case cases[] = {
+        {SCREEN_MAIN_MENU, 0, SDLK_DOWN, move},     {SCREEN_MAIN_MENU, 0, SDLK_SPACE, move},
+        {SCREEN_MAIN_MENU, 0, SDLK_x, choose},      {SCREEN_MAIN_MENU, 4, SDLK_RIGHT, none},
+        {SCREEN_MAIN_MENU, 4, SDLK_x, none},        {SCREEN_START_MENU, 0, SDLK_UP, move},
+        {SCREEN_START_MENU, 3, SDLK_x, choose},     {SCREEN_OPTIONS, 1, SDLK_RIGHT, none},
+        {SCREEN_OPTIONS, 3, SDLK_RIGHT, none},      {SCREEN_OPTIONS, 0, SDLK_x, none},
+        {SCREEN_OPTIONS, 4, SDLK_x, choose},        {SCREEN_OPTIONS, 5, SDLK_DOWN, move},
+        {SCREEN_CREDITS, 0, SDLK_x, choose},        {SCREEN_HOW_TO_PLAY, 0, SDLK_DOWN, none},
+        {SCREEN_HIGH_SCORES, 4, SDLK_DOWN, move},   {SCREEN_HIGH_SCORES, 0, SDLK_RIGHT, none},
+        {SCREEN_HIGH_SCORES, 0, SDLK_x, none},      {SCREEN_HIGH_SCORES, 6, SDLK_x, choose},
+        {SCREEN_HIGH_SCORES, 2, SDLK_SPACE, choose},
+    };
+    for (const Case& c : cases) {
+        open_page(c.page);
+        menuCursor = c.cursor;
+        inputLatch = 0;
+        EXPECT_EQ(sounds_of_press(c.key), c.sounds) << "page " << c.page << " item " << c.cursor << " key " << c.key;
+    }
+    // The keyboard page: moving the box and typing are silent, leaving it is not.
+    open_page(SCREEN_NAME_ENTRY);
+    nameCell = 0;
+    nameLength = 0;
+    EXPECT_EQ(sounds_of_press(SDLK_RIGHT), none);
+    EXPECT_EQ(sounds_of_press(SDLK_x), none);
+    nameCell = 29;
+    EXPECT_EQ(sounds_of_press(SDLK_x), choose);
+    open_page(SCREEN_NAME_ENTRY);
+    EXPECT_EQ(sounds_of_press(SDLK_SPACE), choose);
 }
 
 // --- through the real frame function ---
