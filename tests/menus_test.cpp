@@ -500,6 +500,16 @@ TEST_F(Menus, HighScoreRowPlaysItsPlace)
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
 }
 
+TEST_F(Menus, CreditsNameTheFontTheGameShows)
+{
+    ASSERT_NE(game_font, nullptr);
+    const std::string shown = std::string("Font: ") + TTF_FontFaceFamilyName(game_font) + " " +
+                              TTF_FontFaceStyleName(game_font);
+    EXPECT_EQ(CREDIT_LINES[5], shown);
+    EXPECT_STREQ(CREDIT_LINES[1], " ");
+    EXPECT_STREQ(CREDIT_LINES[4], " ");
+}
+
 // --- drawing ---
 
 int black_pixels_in(int x0, int y0, int x1, int y1)

@@ -21,6 +21,10 @@ int32_t attractCountdown = 1000;
 int32_t replaySlot = 0;
 float cursor_vertices[16];
 VectorShape cursor_shape;
+// The font line names what the build ships as font/Digirtu_.ttf.
+const char* const CREDIT_LINES[CREDIT_LINE_COUNT] = {
+    "Cliffhop", " ", "Made by the Cliffhop crew", "with SDL, SDL_ttf, SDL_mixer", " ",
+    "Font: Play Bold", "Thanks for climbing!"};
 
 namespace {
 
@@ -44,10 +48,6 @@ const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, T
 const char* const HOW_TO_PLAY_LINES[] = {
     "Your goal is to fly", "your ship as high as", "possible.", " ", "Your only weapon is",
     "the thrust from your", "engines which will", "erode the landscape.", " ", "Good Luck!"};
-
-const char* const CREDIT_LINES[] = {
-    "Cliffhop", " ", "Made by the Cliffhop crew", "with SDL, SDL_ttf, SDL_mixer", " ",
-    "Font: DejaVu Sans", "Thanks for climbing!"};
 
 const char* const CONTROL_LINES[] = {
     "x: thrust, select",

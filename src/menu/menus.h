@@ -7,6 +7,8 @@ extern int32_t attractCountdown;
 extern int32_t replaySlot;
 extern float cursor_vertices[16];
 extern VectorShape cursor_shape;
+constexpr int CREDIT_LINE_COUNT = 7;
+extern const char* const CREDIT_LINES[CREDIT_LINE_COUNT];
 
 void init_cursor_shape();
 // The branch of the game step for the menu screen in screenState.
