@@ -7,6 +7,7 @@
 #include "record/random.h"
 #include "render/playfield.h"
 #include "render/surface.h"
+#include "shell/frame.h"
 #include "shell/screen_state.h"
 #include "shell/tables.h"
 #include "terrain/terrain.h"
@@ -356,7 +357,7 @@ TEST_F(ParticlesTest, PausedDebrisStandsStillAndDrawsNoGameNumber)
     SDL_FillRect(canvas, nullptr, 0);
     ASSERT_EQ(spawn_debris(8, 30 << 16, 40 << 16, 65536, 0), 1);
     ASSERT_EQ(spawn_debris(8, 100 << 16, 80 << 16, 0, -65536), 1);
-    paused = 1;
+    frameRanPauseMenu = 1;
     game_random_seed(404);
     uint32_t expected = game_random_next();
     game_random_seed(404);
@@ -372,11 +373,11 @@ TEST_F(ParticlesTest, PausedDebrisStandsStillAndDrawsNoGameNumber)
     EXPECT_EQ(canvas_pixel(30, 40), chip);
     EXPECT_EQ(canvas_pixel(101, 81), chip);
 
-    paused = 0;
+    frameRanPauseMenu = 0;
     update_and_draw_debris();
     EXPECT_EQ(second->y, (80 << 16) - 65536);
     EXPECT_EQ(second->age, 2);
-    paused = 0;
+    frameRanPauseMenu = 0;
 }
 
 TEST_F(ParticlesTest, PlotWritesTheListInOrderThroughThePitch)

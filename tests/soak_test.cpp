@@ -152,9 +152,16 @@ struct Pilot {
     void pause_and_resume(Outcome& o)
     {
         release_all_keys();
-        set_key(SDLK_SPACE, true);
-        frame(o);   // the frame that pauses still flies the ship
-        set_key(SDLK_SPACE, false);
+        if (pick(2) == 0) {
+            set_key(SDLK_SPACE, true);
+            frame(o);   // the frame that pauses still flies the ship
+            set_key(SDLK_SPACE, false);
+        } else {
+            // The joystick's start button pauses after the frame has been drawn, from the main loop.
+            frame(o);
+            if (screenState == SCREEN_PLAYING && paused == 0)
+                set_paused(1);
+        }
         if (paused != 1)
             return;
         o.pauses++;

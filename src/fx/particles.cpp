@@ -7,6 +7,7 @@
 #include "record/random.h"
 #include "render/playfield.h"
 #include "render/surface.h"
+#include "shell/frame.h"
 #include "shell/screen_state.h"
 #include "shell/tables.h"
 #include "terrain/terrain.h"
@@ -316,8 +317,9 @@ void update_particles()
 void update_and_draw_debris()
 {
     uint16_t colour = map_rgb(255, 153, 51);
-    // A paused game must not move the game stream: the replay never sees these frames.
-    bool frozen = paused == 1;
+    // A frame in which the game stands still must not move the game stream: the replay never
+    // sees these frames. The chips are drawn where they stand, sized from the effect stream.
+    bool frozen = frameRanPauseMenu == 1;
     Particle* p = debris_pool.liveHead;
     while (p != nullptr) {
         if (!frozen) {

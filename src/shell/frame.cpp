@@ -20,6 +20,7 @@
 
 int32_t framePeriodMs = 25;
 uint32_t lastFrameTick = 0;
+int32_t frameRanPauseMenu = 0;
 
 void wait_for_frame_time()
 {
@@ -59,6 +60,10 @@ void main_loop()
 void run_frame()
 {
     SDL_Flip(screen);
+    // Whether the game stands still is decided by the step that runs, not by `paused` at drawing
+    // time: a pause taken during this frame's game step, or after it, still lets this frame's
+    // debris move, exactly as in the replay of the game.
+    frameRanPauseMenu = paused == 1 ? 1 : 0;
     if (paused == 1)
         pause_menu_step();
     else
