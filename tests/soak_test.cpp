@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include "render/surface.h"
 #include "shell/frame.h"
 #include "shell/screen_state.h"
+#include "terrain/level_script.h"
 #include "terrain/terrain.h"
 
 namespace {
@@ -402,3 +404,42 @@ TEST_F(SoakTest, StartingFrameDrawsNothingFromTheGameStreamAfterTheSeeding)
 }
 
 }  // namespace
+
+// A long climb through many sections: scrolling, level bonuses, section exchanges and the
+// generation of new sections must replay exactly. A script whose colours are all black makes
+// every section empty space, so a straight climb never dies; the rectangles are still drawn
+// from the game stream, section after section.
+TEST_F(SoakTest, LongClimbThroughManySectionsReplaysExactly)
+{
+    std::filesystem::remove("bscript");
+    std::filesystem::create_directory("bscript");
+    write_file("bscript/open.lev", "night.bmp\n1\n0 0 0 0 0 0\n1\n255 255 0\n");
+    level_files_scan();
+    ASSERT_EQ(level_file_count, 1);
+    skip_to_main_menu();
+    start_game_through_menus(GAME_MODE_CLASSIC);
+    if (HasFatalFailure())
+        return;
+    Outcome live;
+    set_key(SDLK_x, true);
+    for (int i = 0; i < 1500 && in_game(); i++)
+        frame(live);
+    const int32_t levelReached = gameRecord.level;
+    set_key(SDLK_RIGHT, true);   // then into the side
+    while (in_game() && live.frames < 20000)
+        frame(live);
+    release_all_keys();
+    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES);
+    EXPECT_GE(levelReached, 5);
+    live.score = gameRecord.score;
+    live.height = gameRecord.height;
+    const int32_t level = gameRecord.level;
+    const int32_t sections = section_counter;
+
+    Outcome again = replay(kept_copy(0));
+    EXPECT_EQ(again.score, live.score);
+    EXPECT_EQ(again.height, live.height);
+    EXPECT_EQ(again.frames, live.frames);
+    EXPECT_EQ(gameRecord.level, level);
+    EXPECT_EQ(section_counter, sections);
+}
