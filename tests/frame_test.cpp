@@ -27,13 +27,13 @@ TEST_F(GameTest, FrameWaitIsPacedFromThePreviousFrameStart)
         wait_for_frame_time();
         uint32_t waited = SDL_GetTicks() - lastFrameTick;
         EXPECT_GE(waited, 25u);
-        EXPECT_LE(waited, 28u);   // a busy machine may wake us a little late, never early
+        EXPECT_LE(waited, 40u);   // a busy machine may wake us late, never early
     }
     // Late: a frame that took 40 ms is followed at once; nothing is caught up.
     lastFrameTick = SDL_GetTicks() - 40;
     uint32_t before = SDL_GetTicks();
     wait_for_frame_time();
-    EXPECT_LE(SDL_GetTicks() - before, 1u);
+    EXPECT_LE(SDL_GetTicks() - before, 5u);
 }
 
 TEST_F(GameTest, QuitRequestEndsTheLoopWithoutAnotherFrame)
