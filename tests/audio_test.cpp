@@ -10,8 +10,8 @@
 
 #include "audio/audio.h"
 #include "fixture.h"
-#include "game/record.h"
-#include "record/random.h"
+#include "core/game_record.h"
+#include "core/random.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 

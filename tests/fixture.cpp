@@ -7,8 +7,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "core/screen_state.h"
 #include "shell/frame.h"
-#include "shell/screen_state.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 

@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
 #include "fx/particles.h"
-#include "game/record.h"
-#include "record/random.h"
 #include "render/playfield.h"
 #include "render/surface.h"
-#include "shell/screen_state.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/screen_state.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "shell/frame.h"
-#include "shell/screen_state.h"
 
 TEST_F(GameTest, TitleLastsFor125FramesThenTheMenuBackdrop)
 {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "fixture.h"
-#include "game/record.h"
-#include "record/random.h"
+#include "core/game_record.h"
+#include "core/random.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "terrain/generate.h"

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "game/record.h"
-#include "record/high_scores.h"
-#include "shell/screen_state.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
+#include "replay/high_scores.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "game/record.h"
+#include "core/game_record.h"
 #include "render/hud.h"
 #include "render/surface.h"
 

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "fixture.h"
-#include "game/record.h"
+#include "core/game_record.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "terrain/generate.h"
-#include "terrain/terrain.h"
 #include "terrain/level_script.h"
+#include "terrain/terrain.h"
 
 namespace fs = std::filesystem;
 

@@ -11,15 +11,15 @@
 
 #include "fixture.h"
 #include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
 #include "game/controls.h"
-#include "game/record.h"
 #include "menu/menus.h"
 #include "menu/name_entry.h"
-#include "record/high_scores.h"
-#include "record/random.h"
-#include "record/replay.h"
 #include "render/surface.h"
-#include "shell/screen_state.h"
+#include "replay/high_scores.h"
+#include "replay/replay.h"
 
 namespace {
 

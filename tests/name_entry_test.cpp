@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "game/controls.h"
-#include "game/record.h"
 #include "menu/menus.h"
 #include "menu/name_entry.h"
-#include "shell/screen_state.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
 #include "fx/particles.h"
-#include "game/record.h"
-#include "record/random.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "shell/frame.h"
-#include "shell/screen_state.h"
-#include "shell/tables.h"
 #include "terrain/terrain.h"
 
 namespace {

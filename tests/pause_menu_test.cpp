@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "game/record.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
 #include "menu/menus.h"
 #include "menu/pause_menu.h"
-#include "record/random.h"
 #include "render/playfield.h"
 #include "shell/frame.h"
-#include "shell/screen_state.h"
 
 namespace {
 

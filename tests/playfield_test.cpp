@@ -4,12 +4,12 @@
 #include <string>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/tables.h"
 #include "fx/particles.h"
-#include "game/record.h"
-#include "record/random.h"
 #include "render/playfield.h"
 #include "render/surface.h"
-#include "shell/tables.h"
 #include "terrain/level_script.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The two random streams, bit for bit.
 #include <gtest/gtest.h>
 
-#include "record/random.h"
+#include "core/random.h"
 
 TEST(GameRandom, UnseededBehavesAsSeed5489)
 {

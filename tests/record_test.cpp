@@ -2,7 +2,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "game/record.h"
+#include "core/game_record.h"
 
 TEST(GameRecordBytes, FieldsSitAtTheirOffsetsLittleEndian)
 {

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "game/controls.h"
 #include "game/new_game.h"
-#include "game/record.h"
-#include "record/replay.h"
-#include "shell/screen_state.h"
+#include "replay/replay.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <SDL_mixer.h>
 
 #include "fixture.h"
-#include "game/record.h"
+#include "core/game_record.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fixture.h"
+#include "core/tables.h"
 #include "render/shapes.h"
 #include "render/surface.h"
-#include "shell/tables.h"
 
 namespace {
 

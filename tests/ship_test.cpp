@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
 #include "fx/particles.h"
 #include "game/controls.h"
-#include "game/record.h"
 #include "game/ship.h"
 #include "render/playfield.h"
-#include "shell/screen_state.h"
-#include "shell/tables.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "game/new_game.h"
-#include "game/record.h"
-#include "record/replay.h"
+#include "replay/replay.h"
 #include "shell/frame.h"
-#include "shell/screen_state.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"

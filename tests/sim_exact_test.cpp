@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
 #include "fx/particles.h"
 #include "game/controls.h"
-#include "game/record.h"
 #include "game/ship.h"
-#include "record/random.h"
 #include "render/playfield.h"
-#include "shell/screen_state.h"
-#include "shell/tables.h"
 #include "terrain/generate.h"
 #include "terrain/terrain.h"
 

@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/new_game.h"
-#include "game/record.h"
-#include "record/random.h"
-#include "record/replay.h"
 #include "render/surface.h"
+#include "replay/replay.h"
 #include "shell/frame.h"
-#include "shell/screen_state.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
 

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/controls.h"
 #include "game/new_game.h"
-#include "game/record.h"
 #include "game/step.h"
-#include "record/replay.h"
 #include "render/playfield.h"
 #include "render/surface.h"
+#include "replay/replay.h"
 #include "shell/frame.h"
-#include "shell/screen_state.h"
 #include "terrain/generate.h"
 #include "terrain/terrain.h"
 

@@ -8,9 +8,9 @@
 #include <SDL_ttf.h>
 
 #include "fixture.h"
+#include "core/tables.h"
 #include "render/hud.h"
 #include "render/surface.h"
-#include "shell/tables.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The fixed-point conversions and the trigonometric tables.
 #include <gtest/gtest.h>
 
-#include "shell/tables.h"
+#include "core/tables.h"
 
 TEST(FixedPoint, ToFixedTruncatesTowardZero)
 {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "fixture.h"
-#include "game/record.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "render/surface.h"
-#include "shell/screen_state.h"
 #include "terrain/terrain.h"
 
 namespace {

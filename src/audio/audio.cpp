@@ -6,8 +6,8 @@
 #include <dirent.h>
 #include <SDL.h>
 
-#include "game/record.h"
-#include "record/random.h"
+#include "core/game_record.h"
+#include "core/random.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
 

@@ -3,13 +3,12 @@
 
 #include <SDL.h>
 
-#include "game/record.h"
-#include "record/random.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
 #include "render/playfield.h"
 #include "render/surface.h"
-#include "shell/frame.h"
-#include "shell/screen_state.h"
-#include "shell/tables.h"
 #include "terrain/terrain.h"
 
 ParticlePool<SPARK_POOL_SIZE> spark_pool;

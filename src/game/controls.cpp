@@ -5,9 +5,9 @@
 #include <SDL.h>
 
 #include "audio/audio.h"
-#include "game/record.h"
-#include "record/replay.h"
-#include "shell/screen_state.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
+#include "replay/replay.h"
 
 ControlState controls;
 

@@ -2,12 +2,12 @@
 #include "game/new_game.h"
 
 #include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
 #include "fx/particles.h"
-#include "game/record.h"
-#include "record/random.h"
-#include "record/replay.h"
 #include "render/playfield.h"
-#include "shell/screen_state.h"
+#include "replay/replay.h"
 #include "terrain/terrain.h"
 
 namespace {

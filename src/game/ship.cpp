@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
 #include "fx/particles.h"
 #include "game/controls.h"
-#include "game/record.h"
-#include "record/random.h"
 #include "render/playfield.h"
-#include "shell/screen_state.h"
-#include "shell/tables.h"
 
 namespace {
 

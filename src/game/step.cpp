@@ -2,15 +2,15 @@
 #include "game/step.h"
 
 #include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/controls.h"
-#include "game/record.h"
 #include "game/ship.h"
-#include "menu/menus.h"
-#include "record/high_scores.h"
-#include "record/replay.h"
+#include "menu/menus.h"   // up a floor: the game step runs the menu page of the menu screens
 #include "render/playfield.h"
-#include "shell/screen_state.h"
+#include "replay/high_scores.h"
+#include "replay/replay.h"
 #include "terrain/generate.h"
 #include "terrain/terrain.h"
 

@@ -7,15 +7,15 @@
 #include <SDL.h>
 
 #include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/controls.h"
 #include "game/new_game.h"
-#include "game/record.h"
 #include "menu/name_entry.h"
-#include "record/high_scores.h"
-#include "record/random.h"
 #include "render/surface.h"
-#include "shell/screen_state.h"
+#include "replay/high_scores.h"
 
 int32_t attractCountdown = 1000;
 int32_t replaySlot = 0;

@@ -6,12 +6,12 @@
 #include <SDL.h>
 
 #include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "game/controls.h"
-#include "game/record.h"
-#include "record/high_scores.h"
 #include "render/shapes.h"
 #include "render/surface.h"
-#include "shell/screen_state.h"
+#include "replay/high_scores.h"
 
 const NameKey name_keys[30] = {
     {'A', 0, 0},    {'B', 15, 0},   {'C', 31, 0},   {'D', 47, 0},   {'E', 63, 0},

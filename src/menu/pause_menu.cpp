@@ -5,13 +5,13 @@
 #include <SDL.h>
 
 #include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "game/controls.h"
-#include "game/record.h"
 #include "menu/menus.h"
-#include "record/replay.h"
 #include "render/playfield.h"
 #include "render/surface.h"
-#include "shell/screen_state.h"
+#include "replay/replay.h"
 
 int32_t pauseInputLatch = 0;
 

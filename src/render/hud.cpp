@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "game/record.h"
+#include "core/game_record.h"
 #include "render/surface.h"
 
 const char* const REPLAY_NOTICE = "Replay - Select key to exit";

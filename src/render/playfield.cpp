@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "fx/particles.h"
-#include "game/record.h"
-#include "record/random.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "fx/particles.h"   // up a floor: the ship's centre mark is the sparks' red
 #include "render/surface.h"
 #include "terrain/level_script.h"
 

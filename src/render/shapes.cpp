@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/tables.h"
 #include "render/surface.h"
-#include "shell/tables.h"
 
 namespace {
 

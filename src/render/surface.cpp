@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-int32_t screen_width = 320;
-int32_t screen_height = 240;
 
 SDL_Surface* screen = nullptr;
 SDL_Surface* canvas = nullptr;

@@ -5,8 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-extern int32_t screen_width;
-extern int32_t screen_height;
+#include "core/tables.h"   // screen_width and screen_height, the layout every drawing reads
 
 extern SDL_Surface* screen;
 extern SDL_Surface* canvas;

@@ -8,19 +8,18 @@
 #include <ctime>
 #include <SDL.h>
 
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "fx/particles.h"
-#include "game/record.h"
 #include "game/step.h"
 #include "menu/menus.h"
 #include "menu/pause_menu.h"
 #include "render/hud.h"
 #include "render/playfield.h"
 #include "render/surface.h"
-#include "shell/screen_state.h"
 
 int32_t framePeriodMs = 25;
 uint32_t lastFrameTick = 0;
-int32_t frameRanPauseMenu = 0;
 
 void wait_for_frame_time()
 {

@@ -4,9 +4,6 @@
 
 extern int32_t framePeriodMs;
 extern uint32_t lastFrameTick;
-// 1 when this frame ran the pause menu instead of the game step: the game stands still, and
-// nothing drawn in such a frame may move it (replays never see these frames).
-extern int32_t frameRanPauseMenu;
 
 void main_loop();
 void run_frame();

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "audio/audio.h"
-#include "game/record.h"
+#include "core/game_record.h"
 
 const char* const SETTINGS_FILE_NAME = "Cliffhop.cfg";
 

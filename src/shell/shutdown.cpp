@@ -5,10 +5,10 @@
 #include <SDL_ttf.h>
 
 #include "audio/audio.h"
-#include "game/record.h"
-#include "record/replay.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "render/surface.h"
-#include "shell/screen_state.h"
+#include "replay/replay.h"
 #include "shell/settings.h"
 
 void shutdown_game()

@@ -7,16 +7,16 @@
 #include <SDL_ttf.h>
 
 #include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
 #include "fx/particles.h"
-#include "game/record.h"
 #include "menu/menus.h"
-#include "record/random.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "shell/frame.h"
-#include "shell/screen_state.h"
 #include "shell/settings.h"
-#include "shell/tables.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "game/record.h"
-#include "record/random.h"
-#include "render/playfield.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "render/playfield.h"   // up a floor: only a level picture's landscape gets the script's colours
 #include "terrain/level_script.h"
 
 uint16_t terrain_edge_colour = 0;

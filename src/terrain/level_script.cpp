@@ -7,7 +7,7 @@
 #include <memory>
 #include <dirent.h>
 
-#include "render/surface.h"
+#include "render/surface.h"   // up a floor: script colours become pixels in the screen's format
 
 std::vector<std::string> level_files;
 int32_t level_file_count = 0;

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <SDL.h>
 
-#include "audio/audio.h"
-#include "game/record.h"
-#include "render/surface.h"
-#include "shell/screen_state.h"
-#include "shell/tables.h"
+#include "audio/audio.h"   // up a floor: the level bonus is heard when the scroll pays it
+#include "core/game_record.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
+#include "render/surface.h"   // up a floor: the visible window is copied into the terrain layer surface
 #include "terrain/generate.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <unistd.h>
 #include <SDL.h>
 
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
 #include "fx/particles.h"
-#include "game/record.h"
-#include "record/random.h"
 #include "render/playfield.h"
 #include "render/surface.h"
-#include "shell/screen_state.h"
-#include "shell/tables.h"
 #include "terrain/generate.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"

@@ -13,13 +13,13 @@
 #include <SDL.h>
 
 #include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
 #include "game/new_game.h"
-#include "game/record.h"
-#include "record/high_scores.h"
-#include "record/replay.h"
 #include "render/surface.h"
+#include "replay/high_scores.h"
+#include "replay/replay.h"
 #include "shell/frame.h"
-#include "shell/screen_state.h"
 #include "shell/startup.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Replay files: a 52-byte header and 1000-byte blocks of (count, control byte) pairs.
-#include "record/replay.h"
+#include "replay/replay.h"
 
 #include <cstdio>
 #include <SDL.h>
 
-#include "game/record.h"
-#include "record/le_bytes.h"
-#include "record/random.h"
+#include "core/game_record.h"
+#include "core/le_bytes.h"
+#include "core/random.h"
 
 std::array<uint8_t, REPLAY_BLOCK_BYTES> replay_block{};
 int32_t replay_block_pos = 0;

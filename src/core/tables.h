@@ -12,6 +12,10 @@ extern int32_t sin360[360];
 extern int32_t cos1024[1024];
 extern int32_t sin1024[1024];
 
+// The screen layout in pixels (320 x 240); every drawing routine reads it.
+extern int32_t screen_width;
+extern int32_t screen_height;
+
 // Particle window in 16.16 canvas pixels; set once at start-up, then only read.
 extern int32_t particle_min_x;
 extern int32_t particle_max_x;

@@ -1,9 +1,10 @@
 // Fixed point, the trigonometric tables and the world constants every subsystem shares.
-#include "shell/tables.h"
+#include "core/tables.h"
 
 #include <cmath>
 
-#include "render/surface.h"
+int32_t screen_width = 320;
+int32_t screen_height = 240;
 
 int32_t cos360[360];
 int32_t sin360[360];

@@ -1,15 +1,15 @@
 // High-score tables: five replay files per mode and skill in "HiScore/".
-#include "record/high_scores.h"
+#include "replay/high_scores.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
-#include "game/record.h"
-#include "record/le_bytes.h"
-#include "record/replay.h"
-#include "shell/screen_state.h"
+#include "core/game_record.h"
+#include "core/le_bytes.h"
+#include "core/screen_state.h"
+#include "replay/replay.h"
 
 HighScoreEntry high_score_table[5];
 int32_t scoreTableIndex = 0;

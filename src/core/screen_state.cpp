@@ -1,5 +1,5 @@
 // The screen-state machine's values and the shell flags that go with it.
-#include "shell/screen_state.h"
+#include "core/screen_state.h"
 
 int32_t screenState = 0;
 int32_t menuPage = 9;
@@ -9,6 +9,7 @@ int32_t quitRequested = 0;
 int32_t inputLatch = 0;
 int32_t titleFrameCount = 0;
 int32_t gameOverCountdown = 750;
+int32_t frameRanPauseMenu = 0;
 
 SDL_Joystick* joystick = nullptr;
 

@@ -1,10 +1,10 @@
 // The game record (running game and player settings in one 100-byte record), the ship and the per-game counters.
-#include "game/record.h"
+#include "core/game_record.h"
 
 #include <cstring>
 
-#include "record/le_bytes.h"
-#include "shell/tables.h"
+#include "core/le_bytes.h"
+#include "core/tables.h"
 
 GameRecord gameRecord;
 Ship ship;

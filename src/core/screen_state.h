@@ -25,6 +25,9 @@ extern int32_t quitRequested;
 extern int32_t inputLatch;
 extern int32_t titleFrameCount;
 extern int32_t gameOverCountdown;
+// 1 when this frame ran the pause menu instead of the game step: the game stands still, and
+// nothing drawn in such a frame may move it (replays never see these frames).
+extern int32_t frameRanPauseMenu;
 
 // Joystick 0, or null when none is attached: every button then reads as released.
 extern SDL_Joystick* joystick;

@@ -1,5 +1,5 @@
 // The two random streams: the game stream (MT19937) steers games, the effect stream (taus88) only looks.
-#include "record/random.h"
+#include "core/random.h"
 
 #include <array>
 
