@@ -5,9 +5,11 @@ cliffhop_packages=(
   g++ cmake make pkg-config
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
   libgtest-dev fonts-play
-  vorbis-tools
+  vorbis-tools zlib1g-dev
 )
-cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox)
+# The tests also check the install and the Debian package they make.
+cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox
+  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db)
 
 cliffhop_install() {
   local missing=()

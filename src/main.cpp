@@ -1,12 +1,34 @@
 // Cliffhop: fly up, burn through the landscape with your exhaust.
+#include <cstdio>
+#include <string>
 #include <SDL.h>
 
+#include "shell/command_line.h"
 #include "shell/frame.h"
+#include "shell/paths.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    CommandLine options = parse_command_line(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "cliffhop: %s\n%s", options.error.c_str(), COMMAND_LINE_USAGE);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(COMMAND_LINE_USAGE, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("cliffhop %s\n", PROGRAM_VERSION);
+        return 0;
+    }
+    std::string why;
+    if (enter_game_folder(options.dataDir, why) != 1) {
+        std::fprintf(stderr, "cliffhop: %s\n", why.c_str());
+        return 1;
+    }
     if (startup_game() != 0) {
         SDL_Quit();
         return 1;

@@ -7,3 +7,6 @@ void make_pictures(const std::string& dir);
 void make_level_scripts(const std::string& dir);
 void make_sounds(const std::string& dir);
 void make_music(const std::string& dir);
+// The desktop icons under `dir` in the layout of an icon theme: NxN/apps/cliffhop.png for each size
+// and scalable/apps/cliffhop.svg.
+void make_icons(const std::string& dir);

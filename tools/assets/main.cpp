@@ -1,4 +1,4 @@
-// cliffhop-assets DIR: writes the game data folder.
+// cliffhop-assets DIR: writes the game data folder; cliffhop-assets --icons DIR: the desktop icons.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,8 +7,12 @@
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        make_icons(argv[2]);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: cliffhop-assets DIR\n");
+        std::fprintf(stderr, "usage: cliffhop-assets DIR | --icons DIR\n");
         return 2;
     }
     std::string dir = argv[1];

@@ -19,7 +19,9 @@
 #include "render/surface.h"
 #include "replay/high_scores.h"
 #include "replay/replay.h"
+#include "shell/command_line.h"
 #include "shell/frame.h"
+#include "shell/paths.h"
 #include "shell/startup.h"
 
 namespace {
@@ -34,9 +36,12 @@ constexpr long FRAME_LIMIT = 20000000;
 FILE* out = stdout;
 
 const char* const USAGE =
-    "usage: cliffhop-replay COMMAND FILE...\n"
-    "Run it from a game data folder (such as build/game/); it plays replays headless.\n"
+    "usage: cliffhop-replay [--data DIR] COMMAND FILE...\n"
+    "Plays replays headless with the game's own code and data, where the game runs: the folder it\n"
+    "is started in when that holds game data, else the player's folder. A FILE not found here is\n"
+    "looked for in the player's folder (replay0, HiScore/cle01 ...).\n"
     "\n"
+    "  --data DIR        the game data folder to use instead of the one found\n"
     "  info FILE         the header in words, the number of pairs and frames recorded\n"
     "  verify FILE...    plays each file to its game over; prints the final score, height and\n"
     "                    frame count beside the recorded ones. Exit 0 when every file matches,\n"
@@ -44,7 +49,8 @@ const char* const USAGE =
     "  bench FILE [--passes N]\n"
     "                    plays the file N times (5) as fast as it can; frames per second, and\n"
     "                    the median and slowest frame, each frame timed by its fastest pass\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "  --version         the version of the game\n";
 
 struct Recorded {
     ReplayHeader header{};
@@ -172,11 +178,30 @@ void silence_game_output()
 
 // The start-up makes the high-score folder where it runs; the tool leaves the folder as it found it.
 bool made_high_score_dir = false;
+std::string data_option;   // --data DIR
+
+// A file named from the folder the tool was started in is that one; a name that is not there is
+// looked for in the player's folder, where the game keeps its replays.
+std::string resolve_file(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    std::string player = player_folder();
+    if (access(name.c_str(), F_OK) != 0 && !player.empty() && access((player + "/" + name).c_str(), F_OK) == 0)
+        return player + "/" + name;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + name : name;
+}
 
 bool start_game_code()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string why;
+    if (enter_game_folder(data_option, why) != 1) {
+        std::fprintf(stderr, "cliffhop-replay: %s\n", why.c_str());
+        return false;
+    }
     struct stat st {};
     made_high_score_dir = stat(HIGH_SCORE_DIR, &st) != 0;
     if (startup_game() != 0) {
@@ -369,6 +394,15 @@ int command_bench(const std::string& path, int passes)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0].rfind("--data", 0) == 0) {
+        bool joined = args[0].rfind("--data=", 0) == 0;
+        data_option = joined ? args[0].substr(7) : (args.size() > 1 ? args[1] : "");
+        args.erase(args.begin(), args.begin() + (joined || args.size() < 2 ? 1 : 2));
+        if (data_option.empty()) {
+            std::fprintf(stderr, "cliffhop-replay: --data needs a folder\n%s", USAGE);
+            return EXIT_UNREADABLE;
+        }
+    }
     if (args.empty()) {
         std::fputs(USAGE, stderr);
         return EXIT_UNREADABLE;
@@ -379,12 +413,17 @@ int main(int argc, char** argv)
         std::fputs(USAGE, stdout);
         return EXIT_MATCH;
     }
+    if (command == "--version") {
+        std::printf("cliffhop-replay %s\n", PROGRAM_VERSION);
+        return EXIT_MATCH;
+    }
+
     if (command == "info") {
         if (files.size() != 1) {
             std::fprintf(stderr, "cliffhop-replay: info takes one replay file\n%s", USAGE);
             return EXIT_UNREADABLE;
         }
-        return command_info(files[0]);
+        return command_info(resolve_file(files[0]));
     }
     if (command == "bench") {
         int passes = 5;
@@ -396,13 +435,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cliffhop-replay: bench takes one replay file and --passes 1..1000\n%s", USAGE);
             return EXIT_UNREADABLE;
         }
-        return command_bench(files[0], passes);
+        return command_bench(resolve_file(files[0]), passes);
     }
     if (command == "verify") {
         if (files.empty()) {
             std::fprintf(stderr, "cliffhop-replay: verify needs at least one replay file\n%s", USAGE);
             return EXIT_UNREADABLE;
         }
+        for (std::string& file : files)
+            file = resolve_file(file);
         return command_verify(files);
     }
     std::fprintf(stderr, "cliffhop-replay: unknown command \"%s\"\n%s", command.c_str(), USAGE);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The game's command line from the shell: help, version, mistakes, and data it cannot find.
+# Usage: bash command_line.sh BUILD_DIR
+set -u
+build=$(cd "${1:?usage: command_line.sh BUILD_DIR}" && pwd)
+work=$(mktemp -d /tmp/cliffhop-cmdline-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/empty" "$work/home"
+cd "$work/empty"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# status, a line the output must hold (grep pattern), then the arguments. No video driver: a case
+# that wrongly starts the game fails at once instead of opening a window.
+expect() {
+  local want=$1 text=$2 got
+  shift 2
+  HOME="$work/home" XDG_DATA_HOME= SDL_VIDEODRIVER=no-such-driver SDL_AUDIODRIVER=dummy \
+    timeout 20 "$build/cliffhop" "$@" >"$work/out" 2>&1
+  got=$?
+  [ "$got" = "$want" ] || fail "cliffhop $*: exit $got, expected $want: $(head -5 "$work/out")"
+  grep -q -- "$text" "$work/out" || fail "cliffhop $*: no \"$text\" in: $(head -5 "$work/out")"
+}
+
+expect 0 '^usage: cliffhop' --help
+expect 0 '--data DIR' -h
+expect 0 '^cliffhop [0-9]' --version
+expect 2 'unknown option "--no-such-option"' --no-such-option
+expect 2 '^usage: cliffhop' stray-word
+expect 2 '--data needs a folder' --data
+expect 1 "no game data in $work/empty" --data "$work/empty"
+if [ ! -e /usr/local/share/games/cliffhop/Images/Title.bmp ]; then
+  expect 1 'name the folder with --data DIR'
+fi
+[ ! -e "$work/home/.local" ] || fail "a game that could not start made the player's folder"
+[ -z "$(ls -A "$work/empty")" ] || fail "a game that could not start wrote where it was started"
+
+[ "$failures" = 0 ] && echo "PASS: command line"
+exit $((failures > 0))
