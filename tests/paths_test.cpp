@@ -141,7 +141,8 @@ TEST(Paths, WhatThePlayerPutThereStaysAndOldDataLinksArePointedAtTheNewData)
     EXPECT_EQ(read_file(player + "/musicdir.cfg"), "/home/me/songs\n");
     EXPECT_EQ(read_file(player + "/sounds/mine.wav"), "RIFF");
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(player + "/sounds")));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(player + "/.Images.link")));
+    for (const auto& item : fs::directory_iterator(player))
+        EXPECT_NE(item.path().filename().string()[0], '.') << "left behind: " << item.path();
 }
 
 TEST(Paths, APlayerFolderThatCannotBeMadeIsReported)

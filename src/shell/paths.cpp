@@ -91,21 +91,27 @@ bool link_is_ours(const std::string& link, const std::string& target)
     return holds_game_data(parent_of(resolved)) == 1;
 }
 
-// Points `link` at `target`: made beside it and renamed over it, so the entry is never missing.
+// Points `link` at `target`: made beside it under a name no one uses and renamed over it, so the
+// entry is never missing and nothing else in the folder is touched.
 int make_link(const std::string& link, const std::string& target, std::string& why)
 {
-    std::string temp = parent_of(link) + "/." + name_of(link) + ".link";
-    unlink(temp.c_str());
-    if (symlink(target.c_str(), temp.c_str()) != 0) {
-        why = reason("cannot make the link", link, errno);
-        return 0;
-    }
-    if (rename(temp.c_str(), link.c_str()) != 0) {
-        why = reason("cannot make the link", link, errno);
+    std::string stem = parent_of(link) + "/." + name_of(link) + ".link-" + std::to_string(getpid()) + "-";
+    for (int n = 0; n < 100; n++) {
+        std::string temp = stem + std::to_string(n);
+        if (symlink(target.c_str(), temp.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (rename(temp.c_str(), link.c_str()) == 0)
+            return 1;
+        int err = errno;
         unlink(temp.c_str());
-        return 0;
+        errno = err;
+        break;
     }
-    return 1;
+    why = reason("cannot make the link", link, errno);
+    return 0;
 }
 
 std::string program_folder()
