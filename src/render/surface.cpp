@@ -54,6 +54,14 @@ SDL_Surface* render_text(const std::string& text, SDL_Color colour)
     return TTF_RenderText_Blended(game_font, text.c_str(), colour);
 }
 
+SDL_Color outline_colour_for(uint8_t r, uint8_t g, uint8_t b)
+{
+    // A light ring would vanish around white ink, so light ink gets a dark one.
+    bool dark_ink = 299 * r + 587 * g + 114 * b < 128 * 1000;
+    uint8_t v = dark_ink ? 255 : 0;
+    return SDL_Color{v, v, v, 0};
+}
+
 // The blended ink with a ring of the outline colour around every glyph pixel: one pixel larger
 // than the ink on every side. Where the ink is partly transparent the ring shows through it, so a
 // fully covered glyph pixel keeps exactly the ink colour.
@@ -277,14 +285,6 @@ void draw_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t
     SDL_Rect at = {x, y, 0, 0};
     SDL_UpperBlit(rendered, nullptr, surface, &at);
     SDL_FreeSurface(rendered);
-}
-
-SDL_Color outline_colour_for(uint8_t r, uint8_t g, uint8_t b)
-{
-    // A light ring would vanish around white ink, so light ink gets a dark one.
-    bool dark_ink = 299 * r + 587 * g + 114 * b < 128 * 1000;
-    uint8_t v = dark_ink ? 255 : 0;
-    return SDL_Color{v, v, v, 0};
 }
 
 void draw_outlined_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g,

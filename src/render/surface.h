@@ -46,8 +46,6 @@ void draw_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t
 // over any picture.
 void draw_outlined_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g,
                         uint8_t b);
-// The outline colour draw_outlined_text puts around ink of this colour.
-SDL_Color outline_colour_for(uint8_t r, uint8_t g, uint8_t b);
 // Width and height of a text in the game font (0, 0 without a font).
 void text_size(const std::string& text, int* w, int* h);
 int centred_x(const std::string& text);
