@@ -32,11 +32,13 @@ TEST(PlayerName, LoginNamesBecomeWhatTheKeyboardCouldType)
 
 TEST(PlayerName, ABlankNameInTheSettingsTakesTheLoginNameAndATypedOneStays)
 {
+    // The account database comes first; $USER only stands in where it has no entry.
     const passwd* entry = getpwuid(getuid());
-    ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(login_name(), entry->pw_name);
-    const std::string expected = keyboard_name_for_login(entry->pw_name);
-    ASSERT_FALSE(expected.empty());
+    if (entry != nullptr) {
+        ASSERT_EQ(login_name(), entry->pw_name);
+    }
+    const std::string expected = keyboard_name_for_login(login_name());
+    EXPECT_EQ(expected.empty(), login_name().empty());
 
     const struct {
         const char* stored;
