@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "fixture.h"
+#include "assets/contrast.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
 
@@ -181,6 +182,72 @@ TEST_F(ShippedScripts, EachReadsWithTheGameReader)
         }
         for (size_t i = 0; i < expected.ships.size(); i++)
             EXPECT_NE(level_ship_colours[i], 0) << name;
+    }
+}
+
+TEST(RockContrast, MeasuresLuminanceAgainstMostOfThePicture)
+{
+    const Rgb8 black = {0, 0, 0}, white = {255, 255, 255}, snow = {226, 242, 252}, ice_edge = {150, 200, 240},
+               navy = {20, 50, 110}, night = {18, 26, 70}, moon = {244, 240, 218};
+    EXPECT_NEAR(contrast_ratio(black, white), 21.0, 1e-9);
+    EXPECT_NEAR(contrast_ratio(white, black), 21.0, 1e-9);
+    EXPECT_NEAR(contrast_ratio(snow, snow), 1.0, 1e-9);
+    // Pure green is far lighter than pure blue of the same strength: luminance, not channel sums.
+    EXPECT_GT(contrast_ratio({0, 255, 0}, black), 3 * contrast_ratio({0, 0, 255}, black));
+
+    struct Case {
+        const char* what;
+        std::vector<Rgb8> picture;
+        Rgb8 edge;
+        bool stands_out;
+    };
+    const std::vector<Rgb8> glacier(100, snow);
+    std::vector<Rgb8> mostly_snow(100, snow);
+    std::fill(mostly_snow.begin(), mostly_snow.begin() + 49, night);   // a dark patch under half the picture
+    std::vector<Rgb8> mostly_night(100, night);
+    std::fill(mostly_night.begin(), mostly_night.begin() + 49, snow);
+    const Case cases[] = {
+        {"pale edge on a pale glacier", glacier, ice_edge, false},
+        {"dark edge on a pale glacier", glacier, navy, true},
+        {"pale edge on a moonlit night", std::vector<Rgb8>(100, night), moon, true},
+        {"dark edge on a picture more than half pale", mostly_snow, navy, true},
+        {"dark edge on a picture more than half dark", mostly_night, navy, false},
+        {"nothing to stand out from", {}, navy, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(contrast_against(c.picture, c.edge) >= ROCK_EDGE_CONTRAST_MIN, c.stands_out) << c.what;
+}
+
+// The rule the asset tool applies, checked again from the shipped files: every level's rock edges,
+// as a 16-bit screen shows them, against its picture as the screen shows it.
+TEST_F(Surface565, EveryLevelsRockEdgesStandOutFromItsPicture)
+{
+    auto on_screen = [&](int r, int g, int b) {
+        Rgb8 c;
+        SDL_GetRGB(SDL_MapRGB(target->format, Uint8(r), Uint8(g), Uint8(b)), target->format, &c.r, &c.g, &c.b);
+        return c;
+    };
+    for (const std::string& name : shipped_scripts()) {
+        SCOPED_TRACE(name);
+        ParsedScript script = parse_script(data_dir + "/bscript/" + name);
+        SDL_Surface* picture = load_converted(data_dir + "/Images/" + script.picture, target->format);
+        ASSERT_NE(picture, nullptr);
+        std::vector<Rgb8> pixels;
+        SDL_LockSurface(picture);
+        for (int y = 0; y < picture->h; y++)
+            for (int x = 0; x < picture->w; x++) {
+                Rgb8 c;
+                SDL_GetRGB(pixel16(picture, x, y), picture->format, &c.r, &c.g, &c.b);
+                pixels.push_back(c);
+            }
+        SDL_UnlockSurface(picture);
+        SDL_FreeSurface(picture);
+        ASSERT_FALSE(script.pairs.empty());
+        for (const auto& p : script.pairs) {
+            ASSERT_EQ(p.size(), 6u);
+            EXPECT_GE(contrast_against(pixels, on_screen(p[0], p[1], p[2])), ROCK_EDGE_CONTRAST_MIN)
+                << "edge " << p[0] << " " << p[1] << " " << p[2];
+        }
     }
 }
 

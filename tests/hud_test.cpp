@@ -1,8 +1,11 @@
 // Tests of the HUD bar's numbers and the game-over and replay overlays.
 #include <string>
 
+#include <SDL_ttf.h>
+
 #include "fixture.h"
 #include "core/game_record.h"
+#include "menu/pause_menu.h"
 #include "render/hud.h"
 #include "render/surface.h"
 
@@ -82,7 +85,8 @@ TEST(HudText, ReplayLabelNamesModeAndSkill)
         gameRecord.skill = c.skill;
         EXPECT_EQ(replay_mode_label(), c.label);
     }
-    EXPECT_STREQ(REPLAY_NOTICE, "Replay - Select key to exit");
+    // Space (the pad's start button) ends a replay; Select does nothing there.
+    EXPECT_STREQ(REPLAY_NOTICE, "Replay - Space or pad Start to exit");
     EXPECT_STREQ(GAME_OVER_TEXT, "GAME OVER");
 }
 
@@ -93,26 +97,54 @@ TEST_F(HudDrawing, ReplayOverlayDrawsItsTwoLinesAtTheTopAndAboveTheBar)
 {
     ASSERT_NE(game_font, nullptr);
     gameRecord.gameMode = GAME_MODE_ADRENALINE;
-    gameRecord.skill = SKILL_HARD;
-    SDL_FillRect(screen, nullptr, 0xFFFF);
+    gameRecord.skill = SKILL_EASY;   // "Easy" has the label's lowest pixels: the descender of y
+    // A dark ground, so the outline shows and counts as drawn.
+    const uint16_t ground = 0x0008;
+    SDL_FillRect(screen, nullptr, ground);
     draw_replay_overlay();
 
     int notice_w = 0, notice_h = 0, label_w = 0, label_h = 0;
     text_size(REPLAY_NOTICE, &notice_w, &notice_h);
-    text_size("Adrenaline HARD", &label_w, &label_h);
-    Box notice = changed_box(0xFFFF, 0, notice_h);
-    Box label = changed_box(0xFFFF, 212, 212 + label_h);
+    text_size("Adrenaline Easy", &label_w, &label_h);
+    const int bar_top = 240 - 15;
+    Box notice = changed_box(ground, 0, notice_h + 1);
+    Box label = changed_box(ground, replay_label_y() - 1, bar_top);
     ASSERT_FALSE(notice.empty());
     ASSERT_FALSE(label.empty());
-    EXPECT_LT(notice.left, 4);
-    EXPECT_LT(notice.right, notice_w);
+    // Both start at the left edge with their outline whole: no ink in the first drawn column.
+    for (const Box& b : {notice, label}) {
+        EXPECT_LE(b.left, 1);
+        for (int y = b.top; y <= b.bottom; y++)
+            EXPECT_NE(px(screen, b.left, y), 0) << y;
+    }
     EXPECT_GT(notice.right, notice_w * 3 / 4);
-    EXPECT_LT(label.left, 4);
-    EXPECT_LT(label.right, label_w);
+    EXPECT_LE(notice.right, notice_w + 2);
     EXPECT_GT(label.right, label_w * 3 / 4);
-    // Nothing else on the screen.
-    EXPECT_TRUE(changed_box(0xFFFF, notice_h, 212).empty());
-    EXPECT_TRUE(changed_box(0xFFFF, 212 + label_h, 240).empty());
+    // The label's descender and its outline end on the row above the bar, not on the HUD numbers.
+    EXPECT_EQ(label.bottom, bar_top - 1);
+    EXPECT_TRUE(changed_box(ground, notice.bottom + 1, label.top).empty());
+    EXPECT_TRUE(changed_box(ground, bar_top, 240).empty());
+}
+
+// Over a picture as dark as the black ink, only the outline makes these texts readable.
+TEST_F(HudDrawing, TextsOverThePlayfieldShowOnAGroundAsDarkAsTheirInk)
+{
+    ASSERT_NE(game_font, nullptr);
+    gameRecord.gameMode = GAME_MODE_CLASSIC;
+    gameRecord.skill = SKILL_EASY;
+    const struct {
+        const char* what;
+        void (*draw)();
+    } cases[] = {{"game over", draw_game_over}, {"replay overlay", draw_replay_overlay}, {"pause menu", draw_pause_menu}};
+    for (const auto& c : cases) {
+        SDL_FillRect(screen, nullptr, 0);
+        c.draw();
+        int light = 0;
+        for (int y = 0; y < 240; y++)
+            for (int x = 0; x < 320; x++)
+                light += px(screen, x, y) == 0xFFFF;
+        EXPECT_GT(light, 40) << c.what;
+    }
 }
 
 TEST_F(HudDrawing, GameOverIsCentredOnTheScreen)
@@ -129,6 +161,56 @@ TEST_F(HudDrawing, GameOverIsCentredOnTheScreen)
     EXPECT_GE(b.top, 120 - h / 2);
     EXPECT_LT(b.bottom, 120 - h / 2 + h);
     EXPECT_NEAR((b.left + b.right) / 2.0, 160.0, 4.0);
+}
+
+// Ink rows and columns of a text as the game's font renders it: what lands on the screen.
+Box ink_of(const std::string& text)
+{
+    Box b;
+    SDL_Color black = {0, 0, 0, 0};
+    SDL_Surface* s = TTF_RenderText_Blended(game_font, text.c_str(), black);
+    if (s == nullptr)
+        return b;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; y++)
+        for (int x = 0; x < s->w; x++) {
+            Uint32 p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
+            if ((p & s->format->Amask) == 0)
+                continue;
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return b;
+}
+
+TEST_F(HudDrawing, EveryFieldStaysWithinItsPanelAtItsWidestValues)
+{
+    ASSERT_NE(game_font, nullptr);
+    // The bar's panels behind the numbers (first and last screen column) and their rows, 3..13 of
+    // the bar: the numbers must sit on them, and so wholly on the screen.
+    const int panels[5][2] = {{16, 49}, {78, 129}, {162, 185}, {214, 229}, {268, 318}};
+    const int panel_top = 240 - 15 + 3, panel_bottom = 240 - 15 + 13;
+    struct Case {
+        int32_t level, height, time, lives, score;
+    };
+    const Case cases[] = {{999, 999999, 99, 9, 999999}, {888, 888888, 88, 8, 888888}, {1, 0, 99, 3, 0}};
+    for (const Case& c : cases) {
+        set_counters(c.level, c.height, c.time, c.lives, c.score);
+        auto fields = hud_fields();
+        for (int i = 0; i < 5; i++) {
+            Box ink = ink_of(fields[i].text);
+            ASSERT_FALSE(ink.empty()) << fields[i].text;
+            SCOPED_TRACE(fields[i].text);
+            EXPECT_GE(hud_text_y() + ink.top, panel_top);
+            EXPECT_LE(hud_text_y() + ink.bottom, panel_bottom);
+            EXPECT_GE(fields[i].x + ink.left, panels[i][0]);
+            EXPECT_LE(fields[i].x + ink.right, panels[i][1]);
+        }
+    }
 }
 
 TEST_F(HudDrawing, HudBlendsTheBarAndWritesTheFieldsOnTheBottomRows)
@@ -164,7 +246,7 @@ TEST_F(HudDrawing, HudBlendsTheBarAndWritesTheFieldsOnTheBottomRows)
                     if (x >= xs[i] && x < xs[i] + 12)
                         dark_near[i] = true;
             }
-    EXPECT_GE(first_dark_row, 226);
+    EXPECT_GE(first_dark_row, 228);
     for (int i = 0; i < 5; i++)
         EXPECT_TRUE(dark_near[i]) << "field " << i;
 }

@@ -32,6 +32,7 @@ protected:
         gameRecord.playMode = PLAY_MODE_RECORD;
         attractCountdown = 1000;
         replaySlot = 0;
+        howToPlayPage = 0;
         scoreTableIndex = 0;
         inputLatch = 0;
         open_page(SCREEN_MAIN_MENU);
@@ -118,6 +119,73 @@ TEST_F(Menus, HeldControlMovesOnceUntilReleased)
     EXPECT_EQ(menuCursor, 2);
 }
 
+// The first page stays word for word; the second is reached from it and leads back to the menu.
+TEST_F(Menus, HowToPlayTurnsToItsSecondPageAndBack)
+{
+    const char* const first[HOW_TO_PLAY_LINE_COUNT] = {
+        "Your goal is to fly", "your ship as high as", "possible.", " ", "Your only weapon is",
+        "the thrust from your", "engines which will", "erode the landscape.", " ", "Good Luck!"};
+    for (int i = 0; i < HOW_TO_PLAY_LINE_COUNT; i++)
+        EXPECT_STREQ(HOW_TO_PLAY_PAGES[0][i], first[i]);
+
+    struct Case {
+        const char* what;
+        std::vector<SDLKey> keys;
+        int32_t state, page;
+    };
+    const Case cases[] = {
+        {"Select reads on", {SDLK_x}, SCREEN_HOW_TO_PLAY, 1},
+        {"Right turns the page", {SDLK_RIGHT}, SCREEN_HOW_TO_PLAY, 1},
+        {"Left on the first page stays", {SDLK_LEFT}, SCREEN_HOW_TO_PLAY, 0},
+        {"Left turns back", {SDLK_RIGHT, SDLK_LEFT}, SCREEN_HOW_TO_PLAY, 0},
+        {"Right on the second page stays", {SDLK_x, SDLK_RIGHT}, SCREEN_HOW_TO_PLAY, 1},
+        {"Select on the second page leaves", {SDLK_RIGHT, SDLK_x}, SCREEN_MAIN_MENU, 0},
+        {"Up and Down do nothing", {SDLK_UP, SDLK_DOWN}, SCREEN_HOW_TO_PLAY, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open_page(SCREEN_MAIN_MENU);
+        howToPlayPage = 1;   // left over from an earlier visit
+        menuCursor = 6;      // "How To Play"
+        tap(SDLK_x);
+        ASSERT_EQ(screenState, SCREEN_HOW_TO_PLAY);
+        EXPECT_EQ(howToPlayPage, 0);
+        for (SDLKey key : c.keys)
+            tap(key);
+        EXPECT_EQ(screenState, c.state);
+        EXPECT_EQ(menuPage, c.state);
+        if (c.state == SCREEN_HOW_TO_PLAY) {
+            EXPECT_EQ(howToPlayPage, c.page);
+        }
+    }
+
+    // Held across pages, Select turns one page only.
+    open_page(SCREEN_MAIN_MENU);
+    menuCursor = 6;
+    hold(SDLK_x, 30);
+    EXPECT_EQ(screenState, SCREEN_HOW_TO_PLAY);
+    EXPECT_EQ(howToPlayPage, 0);
+}
+
+TEST_F(Menus, HowToPlayPagesFitTheScreenAndDifferOnIt)
+{
+    ASSERT_NE(game_font, nullptr);
+    std::string drawn[2];
+    for (int page = 0; page < 2; page++) {
+        for (int i = 0; i < HOW_TO_PLAY_LINE_COUNT; i++) {
+            int w = 0, h = 0;
+            text_size(HOW_TO_PLAY_PAGES[page][i], &w, &h);
+            EXPECT_LE(100 + w, screen_width) << HOW_TO_PLAY_PAGES[page][i];
+        }
+        open_page(SCREEN_HOW_TO_PLAY);
+        howToPlayPage = page;
+        SDL_FillRect(screen, nullptr, 0xFFFF);
+        draw_menu_page();
+        drawn[page].assign(static_cast<const char*>(screen->pixels), static_cast<size_t>(screen->pitch) * 240);
+    }
+    EXPECT_NE(drawn[0], drawn[1]);
+}
+
 TEST_F(Menus, SelectHeldIntoANewPageDoesNotActThere)
 {
     menuCursor = 5;   // "Credits"
@@ -155,6 +223,8 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
         }
         // Every page other than the start menu and options is left with Select.
         if (c.page != SCREEN_START_MENU && c.page != SCREEN_OPTIONS && c.page != SCREEN_HIGH_SCORES) {
+            if (c.page == SCREEN_HOW_TO_PLAY)
+                tap(SDLK_x);   // through its second page
             tap(SDLK_x);
             EXPECT_EQ(screenState, SCREEN_MAIN_MENU) << "item " << c.item;
         }
@@ -314,6 +384,7 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
         {SCREEN_OPTIONS, 3, SDLK_RIGHT, none},      {SCREEN_OPTIONS, 0, SDLK_x, none},
         {SCREEN_OPTIONS, 4, SDLK_x, choose},        {SCREEN_OPTIONS, 5, SDLK_DOWN, move},
         {SCREEN_CREDITS, 0, SDLK_x, choose},        {SCREEN_HOW_TO_PLAY, 0, SDLK_DOWN, none},
+        {SCREEN_HOW_TO_PLAY, 0, SDLK_RIGHT, move},  {SCREEN_HOW_TO_PLAY, 0, SDLK_x, choose},
         {SCREEN_HIGH_SCORES, 4, SDLK_DOWN, move},   {SCREEN_HIGH_SCORES, 0, SDLK_RIGHT, none},
         {SCREEN_HIGH_SCORES, 0, SDLK_x, none},      {SCREEN_HIGH_SCORES, 6, SDLK_x, choose},
         {SCREEN_HIGH_SCORES, 2, SDLK_SPACE, choose},
@@ -541,6 +612,30 @@ TEST_F(Menus, CursorStarSitsBesideTheCurrentItem)
         // Nothing of the star at the first item when another is current.
         EXPECT_EQ(black_pixels_in(70, 46, 90, 64), 0) << "page " << c.page;
     }
+}
+
+// Between the title and the first place, a heading over each column: score, height and name.
+TEST_F(Menus, HighScoreColumnsHaveHeadings)
+{
+    ASSERT_NE(game_font, nullptr);
+    open_page(SCREEN_HIGH_SCORES);
+    menuCursor = 6;   // the star beside "Back", out of the way
+    SDL_FillRect(screen, nullptr, map_rgb(255, 255, 255));
+    draw_menu_page();
+    const int band_top = 29, band_bottom = 51;   // below the title's descenders, above the first row's ink
+    const struct {
+        const char* heading;
+        int x;
+    } columns[] = {{"Score", 100}, {"Height", 150}, {"Name", 250}};
+    int x0 = 0;
+    for (const auto& c : columns) {
+        int w = 0, h = 0;
+        text_size(c.heading, &w, &h);
+        EXPECT_EQ(black_pixels_in(x0, band_top, c.x - 1, band_bottom), 0) << c.heading;
+        EXPECT_GT(black_pixels_in(c.x, band_top, c.x + w - 1, band_bottom), 20) << c.heading;
+        x0 = c.x + w;
+    }
+    EXPECT_EQ(black_pixels_in(x0, band_top, 319, band_bottom), 0);
 }
 
 TEST_F(Menus, NameEntryBoxIsRedAroundTheCurrentCell)

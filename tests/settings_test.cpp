@@ -8,6 +8,7 @@
 
 #include "fixture.h"
 #include "core/game_record.h"
+#include "shell/player_name.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
@@ -72,7 +73,8 @@ TEST(Settings, FirstStartHasDefaultsAndANormalExitWritesTheWholeRecord)
     EXPECT_EQ(gameRecord.sfxVolume, 64);
     EXPECT_EQ(gameRecord.musicVolume, 64);
     EXPECT_EQ(gameRecord.skill, SKILL_EASY);
-    EXPECT_EQ(gameRecord.playerName[0], '\0');
+    // No name typed yet: the login name stands in for it.
+    EXPECT_EQ(std::string(gameRecord.playerName), keyboard_name_for_login(login_name()));
     EXPECT_EQ(gameRecord.recordSlot, 0);
     EXPECT_EQ(gameRecord.bombEnabled, 0);
     EXPECT_EQ(gameRecord.speedLimit, 98304);
@@ -208,6 +210,10 @@ TEST(Settings, OutOfRangeFieldsFallBackToTheirDefaultsOneByOne)
         if (c.reset)
             expected.replace(c.offset, c.bytes.size(), default_bytes.substr(c.offset, c.bytes.size()));
         expected.replace(48, 4, std::string("\x01\0\0\0", 4));   // playMode is always forced
+        if (c.offset == 60 && expected[60] == '\0') {   // a blank name takes the login name
+            std::string login = keyboard_name_for_login(login_name());
+            expected.replace(60, login.size(), login);
+        }
         EXPECT_EQ(bytes_of(gameRecord), expected);
     }
 }

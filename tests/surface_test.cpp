@@ -224,3 +224,66 @@ TEST_F(SurfaceVideo, TextColourIsBlack)
     EXPECT_EQ(c.g, 0);
     EXPECT_EQ(c.b, 0);
 }
+
+// Text over the playfield keeps its ink pixel for pixel and gets a one-pixel ring that stands
+// against the ink: light around the game's black, dark around the audio notice's white.
+TEST_F(SurfaceVideo, OutlinedTextKeepsItsInkAndRingsEveryGlyphPixel)
+{
+    ASSERT_EQ(TTF_Init(), 0);
+    game_font = TTF_OpenFont((std::string(CLIFFHOP_GAME_DATA) + "/font/Digirtu_.ttf").c_str(), 14);
+    ASSERT_NE(game_font, nullptr);
+    struct Case {
+        const char* what;
+        SDL_Color ink, ground, ring;
+    };
+    const Case cases[] = {
+        {"black ink over a night sky", {0, 0, 0, 0}, {16, 24, 72, 0}, {255, 255, 255, 0}},
+        {"white ink over snow", {255, 255, 255, 0}, {220, 236, 248, 0}, {0, 0, 0, 0}},
+    };
+    const std::string text = "Replay - gjy GAME OVER";
+    const int x = 20, y = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* glyphs = TTF_RenderText_Blended(game_font, text.c_str(), c.ink);
+        ASSERT_NE(glyphs, nullptr);
+        SDL_LockSurface(glyphs);
+        auto alpha = [&](int i, int j) -> Uint32 {
+            if (i < 0 || j < 0 || i >= glyphs->w || j >= glyphs->h)
+                return 0;
+            Uint32 p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(glyphs->pixels) + j * glyphs->pitch)[i];
+            return (p & glyphs->format->Amask) >> glyphs->format->Ashift;
+        };
+        const uint16_t ground = map_rgb(c.ground.r, c.ground.g, c.ground.b);
+        const uint16_t ink = map_rgb(c.ink.r, c.ink.g, c.ink.b);
+        const uint16_t ring = map_rgb(c.ring.r, c.ring.g, c.ring.b);
+        fill(screen, ground);
+        draw_outlined_text(screen, text, x, y, c.ink.r, c.ink.g, c.ink.b);
+
+        int inked = 0, ringed = 0;
+        for (int sy = 0; sy < 240; sy++)
+            for (int sx = 0; sx < 320; sx++) {
+                const int i = sx - x, j = sy - y;
+                Uint32 near = 0;
+                for (int dj = -1; dj <= 1; dj++)
+                    for (int di = -1; di <= 1; di++)
+                        near = std::max(near, alpha(i + di, j + dj));
+                const uint16_t p = px(screen, sx, sy);
+                if (alpha(i, j) == 255) {
+                    ASSERT_EQ(p, ink) << sx << "," << sy;
+                    inked++;
+                } else if (near == 0) {
+                    ASSERT_EQ(p, ground) << sx << "," << sy;
+                } else if (alpha(i, j) == 0 && near == 255) {
+                    ASSERT_EQ(p, ring) << sx << "," << sy;
+                    ringed++;
+                }
+            }
+        EXPECT_GT(inked, 100);
+        EXPECT_GT(ringed, 40);
+        SDL_UnlockSurface(glyphs);
+        SDL_FreeSurface(glyphs);
+    }
+    TTF_CloseFont(game_font);
+    game_font = nullptr;
+    TTF_Quit();
+}

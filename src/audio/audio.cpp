@@ -113,7 +113,7 @@ void load_effects()
         if (screen != nullptr) {
             // The font has no glyph for the line end: drawn, it would show as a box.
             std::string shown = audio_notice.substr(0, audio_notice.size() - 1);
-            draw_text(screen, shown, 0, 0, 255, 255, 255);
+            draw_outlined_text(screen, shown, 0, 0, 255, 255, 255);
             SDL_Flip(screen);
         }
         SDL_Delay(2000);

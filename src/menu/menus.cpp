@@ -19,12 +19,21 @@
 
 int32_t attractCountdown = 1000;
 int32_t replaySlot = 0;
+int32_t howToPlayPage = 0;
 float cursor_vertices[16];
 VectorShape cursor_shape;
 // The font line names what the build ships as font/Digirtu_.ttf.
 const char* const CREDIT_LINES[CREDIT_LINE_COUNT] = {
     "Cliffhop", " ", "Made by the Cliffhop crew", "with SDL, SDL_ttf, SDL_mixer", " ",
     "Font: Play Bold", "Thanks for climbing!"};
+// The second page teaches the one technique the climb needs, and the ways a ship is lost that the
+// first leaves out.
+const char* const HOW_TO_PLAY_PAGES[2][HOW_TO_PLAY_LINE_COUNT] = {
+    {"Your goal is to fly", "your ship as high as", "possible.", " ", "Your only weapon is", "the thrust from your",
+     "engines which will", "erode the landscape.", " ", "Good Luck!"},
+    {"Each section ends in a", "line of rock. Turn the", "nose down and let the", "thrust burn up through",
+     "it, then fly on up.", " ", "The ship is lost at a", "side edge or when the", "clock runs out. Each",
+     "section passed adds time."}};
 
 namespace {
 
@@ -45,9 +54,8 @@ const char START_ITEMS[4][30] = {"Classic", "Arcade", "Adrenaline", "Back"};
 const char OPTION_ITEMS[6][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Back"};
 const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, Thrust on"};
 
-const char* const HOW_TO_PLAY_LINES[] = {
-    "Your goal is to fly", "your ship as high as", "possible.", " ", "Your only weapon is",
-    "the thrust from your", "engines which will", "erode the landscape.", " ", "Good Luck!"};
+const char* const HOW_TO_PLAY_FOOTERS[2] = {"Select or Right: more", "Left: back  Select: menu"};
+constexpr int HOW_TO_PLAY_FOOTER_Y = 202;
 
 const char* const CONTROL_LINES[] = {
     "x: thrust, select",
@@ -66,6 +74,11 @@ const char* const CONTROL_LINES[] = {
 };
 
 const char* const VERSION_NOTICE = "Cliffhop 1.0  climb on!";
+
+const char* const SCORE_HEADINGS[3] = {"Score", "Height", "Name"};
+constexpr int SCORE_TITLE_Y = 12;
+constexpr int SCORE_HEADING_Y = 31;
+constexpr int SCORE_COLUMN_X[3] = {100, 150, 250};
 
 const char* const TABLE_NAMES[6] = {"Classic Easy", "Classic Hard", "Arcade Easy",
                                     "Arcade Hard", "Adrenaline Easy", "Adrenaline Hard"};
@@ -176,6 +189,7 @@ int main_menu_step()
             break;
         case 6:
             go_to_page(SCREEN_HOW_TO_PLAY);
+            howToPlayPage = 0;
             break;
         case 7:
             inputLatch = 1;
@@ -301,12 +315,36 @@ int options_step()
     return 0;
 }
 
-// Credits, how to play and controls: text pages that Select leaves.
+// Credits and controls: text pages that Select leaves.
 int text_page_step()
 {
     if (controls.select && inputLatch == 0)
         go_to_page(SCREEN_MAIN_MENU);
     release_latch(false, false);
+    return 0;
+}
+
+// How To Play turns its pages with Left/Right, and Select reads on: the first page to the second,
+// the second back to the main menu.
+int how_to_play_step()
+{
+    const ControlState& c = controls;
+    if (inputLatch == 0) {
+        if (c.select && howToPlayPage == 0) {
+            howToPlayPage = 1;
+            inputLatch = 1;
+            play_sound(SOUND_CHOOSE);
+        } else if (c.select) {
+            go_to_page(SCREEN_MAIN_MENU);
+        } else if (c.left || c.right) {
+            int32_t page = c.left ? 0 : 1;
+            if (page != howToPlayPage)
+                play_sound(SOUND_MOVE);
+            howToPlayPage = page;
+            inputLatch = 1;
+        }
+    }
+    release_latch(true, false);
     return 0;
 }
 
@@ -353,9 +391,9 @@ void text_at(const std::string& text, int x, int y)
     draw_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, 0);
 }
 
-void title(const std::string& text)
+void title(const std::string& text, int y = 20)
 {
-    text_at(text, centred_x(text), 20);
+    text_at(text, centred_x(text), y);
 }
 
 template <size_t N>
@@ -423,7 +461,10 @@ void draw_options()
 void draw_high_scores()
 {
     int table = scoreTableIndex >= 0 && scoreTableIndex <= 5 ? scoreTableIndex : 0;
-    title(std::string(TABLE_NAMES[table]) + " High Scores");
+    // The title moves up a little to make room for the column headings above the first row.
+    title(std::string(TABLE_NAMES[table]) + " High Scores", SCORE_TITLE_Y);
+    for (int i = 0; i < 3; i++)
+        text_at(SCORE_HEADINGS[i], SCORE_COLUMN_X[i], SCORE_HEADING_Y);
     for (int i = 0; i < 5; i++) {
         const HighScoreEntry& e = high_score_table[i];
         // Numbers longer than five digits push the next column right instead of running into it.
@@ -480,8 +521,9 @@ int menu_step()
         return options_step();
     case SCREEN_CONTROLS:
     case SCREEN_CREDITS:
-    case SCREEN_HOW_TO_PLAY:
         return text_page_step();
+    case SCREEN_HOW_TO_PLAY:
+        return how_to_play_step();
     case SCREEN_NAME_ENTRY:
         name_entry_step();
         return 0;
@@ -512,10 +554,13 @@ void draw_menu_page()
         title("Credits");
         lines(CREDIT_LINES, count_of(CREDIT_LINES));
         break;
-    case SCREEN_HOW_TO_PLAY:
+    case SCREEN_HOW_TO_PLAY: {
+        const int page = howToPlayPage == 1 ? 1 : 0;
         title("How to play");
-        lines(HOW_TO_PLAY_LINES, count_of(HOW_TO_PLAY_LINES));
+        lines(HOW_TO_PLAY_PAGES[page], HOW_TO_PLAY_LINE_COUNT);
+        text_at(HOW_TO_PLAY_FOOTERS[page], ITEM_X, HOW_TO_PLAY_FOOTER_Y);
         break;
+    }
     case SCREEN_NAME_ENTRY:
         draw_name_entry();
         break;

@@ -87,10 +87,11 @@ void draw_pause_menu()
         blend_blit(pause_panel, static_cast<int16_t>(screen_width / 2 - 100), 20, screen, screen_width, screen_height, 12,
                    src, 200, 128);
     }
+    // The panel is only half white: the outline keeps the text readable over a dark picture.
     const std::string heading = "Game Paused";
-    draw_text(screen, heading, static_cast<int16_t>(centred_x(heading)), 20, ink.r, ink.g, ink.b);
+    draw_outlined_text(screen, heading, static_cast<int16_t>(centred_x(heading)), 20, ink.r, ink.g, ink.b);
     for (int i = 0; i < 4; i++)
-        draw_text(screen, PAUSE_ITEMS[i], 100, static_cast<int16_t>(48 + 14 * i), ink.r, ink.g, ink.b);
+        draw_outlined_text(screen, PAUSE_ITEMS[i], 100, static_cast<int16_t>(48 + 14 * i), ink.r, ink.g, ink.b);
     // No particle here: a paused game must not draw from the game stream.
     draw_menu_cursor(0);
 }

@@ -6,7 +6,8 @@
 #include "core/game_record.h"
 #include "render/surface.h"
 
-const char* const REPLAY_NOTICE = "Replay - Select key to exit";
+// Space (or the pad's start button) is what ends a replay; Select does nothing there.
+const char* const REPLAY_NOTICE = "Replay - Space or pad Start to exit";
 const char* const GAME_OVER_TEXT = "GAME OVER";
 
 namespace {
@@ -24,7 +25,28 @@ void draw_in_text_colour(const std::string& text, int x, int y)
     draw_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), c.r, c.g, c.b);
 }
 
+// Over the playfield the picture behind can be as dark as the ink: the outline keeps it readable.
+void draw_over_playfield(const std::string& text, int x, int y)
+{
+    SDL_Color c = text_colour();
+    draw_outlined_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), c.r, c.g, c.b);
+}
+
 } // namespace
+
+int hud_text_y()
+{
+    // The font's digits are inked on rows 4..14 of their 18-row box; this puts them on the bar's
+    // panels (rows 3..13 of the 15 that show), beside the icons, with nothing below the screen.
+    return screen_height - 16;
+}
+
+int replay_label_y()
+{
+    // The font inks rows 4..16 of its 18-row box; the outline of the lowest descender then lands
+    // on the row just above the bar.
+    return screen_height - 15 - 18;
+}
 
 std::array<HudField, 5> hud_fields()
 {
@@ -62,18 +84,20 @@ void draw_hud()
     blend_blit(bottom_bar, 0, static_cast<int16_t>(screen_height - 15), screen, screen_width, screen_height, 12, bar,
                320, 128);
     for (const HudField& field : hud_fields())
-        draw_in_text_colour(field.text, field.x, screen_height - 14);
+        draw_in_text_colour(field.text, field.x, hud_text_y());
 }
 
 void draw_game_over()
 {
     int w = 0, h = 0;
     text_size(GAME_OVER_TEXT, &w, &h);
-    draw_in_text_colour(GAME_OVER_TEXT, screen_width / 2 - w / 2, screen_height / 2 - h / 2);
+    draw_over_playfield(GAME_OVER_TEXT, screen_width / 2 - w / 2, screen_height / 2 - h / 2);
 }
 
 void draw_replay_overlay()
 {
-    draw_in_text_colour(REPLAY_NOTICE, 0, 0);
-    draw_in_text_colour(replay_mode_label(), 0, screen_height - 28);
+    // One column in from the edge so the outline is whole; the label sits wholly above the bar,
+    // its descenders and outline clear of the HUD numbers.
+    draw_over_playfield(REPLAY_NOTICE, 1, 0);
+    draw_over_playfield(replay_mode_label(), 1, replay_label_y());
 }

@@ -5,13 +5,17 @@
 #include <string>
 
 struct HudField {
-    int16_t x;          // left edge on the screen; every field sits on row screen_height - 14
+    int16_t x;          // left edge on the screen; every field's text box starts on row hud_text_y()
     std::string text;
 };
 
-extern const char* const REPLAY_NOTICE;   // "Replay - Select key to exit"
+extern const char* const REPLAY_NOTICE;   // names the key that really ends a replay
 extern const char* const GAME_OVER_TEXT;  // "GAME OVER"
 
+// The top row of the HUD numbers' text boxes.
+int hud_text_y();
+// The top row of the replay overlay's mode label, just above the bar.
+int replay_label_y();
 // Level, height, time left, lives and score as the bar shows them, left to right.
 std::array<HudField, 5> hud_fields();
 // The mode and skill of the game being played back, e.g. "Adrenaline HARD".

@@ -47,6 +47,63 @@ void free_and_clear(SDL_Surface*& s)
     s = nullptr;
 }
 
+SDL_Surface* render_text(const std::string& text, SDL_Color colour)
+{
+    if (game_font == nullptr || text.empty())
+        return nullptr;
+    return TTF_RenderText_Blended(game_font, text.c_str(), colour);
+}
+
+SDL_Color outline_colour_for(uint8_t r, uint8_t g, uint8_t b)
+{
+    // A light ring would vanish around white ink, so light ink gets a dark one.
+    bool dark_ink = 299 * r + 587 * g + 114 * b < 128 * 1000;
+    uint8_t v = dark_ink ? 255 : 0;
+    return SDL_Color{v, v, v, 0};
+}
+
+// The blended ink with a ring of the outline colour around every glyph pixel: one pixel larger
+// than the ink on every side. Where the ink is partly transparent the ring shows through it, so a
+// fully covered glyph pixel keeps exactly the ink colour.
+SDL_Surface* ring_text(SDL_Surface* ink, SDL_Color ink_colour, SDL_Color ring)
+{
+    const SDL_PixelFormat* f = ink->format;
+    if (f->BytesPerPixel != 4 || f->Amask == 0)
+        return nullptr;
+    const int w = ink->w, h = ink->h;
+    SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, w + 2, h + 2, 32, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    if (out == nullptr)
+        return nullptr;
+    SDL_LockSurface(ink);
+    SDL_LockSurface(out);
+    auto alpha_at = [&](int x, int y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return 0;
+        const uint8_t* row = static_cast<const uint8_t*>(ink->pixels) + static_cast<size_t>(y) * ink->pitch;
+        return (reinterpret_cast<const uint32_t*>(row)[x] & f->Amask) >> f->Ashift;
+    };
+    for (int y = 0; y < h + 2; y++) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch);
+        for (int x = 0; x < w + 2; x++) {
+            uint32_t a = alpha_at(x - 1, y - 1);
+            uint32_t near = 0;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++)
+                    near = std::max(near, alpha_at(x - 1 + dx, y - 1 + dy));
+            uint32_t ring_a = near * (255 - a) / 255;
+            uint32_t total = a + ring_a;
+            auto channel = [&](uint8_t i, uint8_t o) {
+                return static_cast<uint8_t>(total == 0 ? 0 : (i * a + o * ring_a + total / 2) / total);
+            };
+            row[x] = SDL_MapRGBA(out->format, channel(ink_colour.r, ring.r), channel(ink_colour.g, ring.g),
+                                 channel(ink_colour.b, ring.b), static_cast<uint8_t>(total));
+        }
+    }
+    SDL_UnlockSurface(out);
+    SDL_UnlockSurface(ink);
+    return out;
+}
+
 } // namespace
 
 void open_game_font()
@@ -220,15 +277,32 @@ void blend_blit(SDL_Surface* src, int16_t dx, int16_t dy, SDL_Surface* dst, int 
 
 void draw_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b)
 {
-    if (game_font == nullptr || surface == nullptr || text.empty())
+    if (surface == nullptr)
         return;
-    SDL_Color colour = {r, g, b, 0};
-    SDL_Surface* rendered = TTF_RenderText_Blended(game_font, text.c_str(), colour);
+    SDL_Surface* rendered = render_text(text, SDL_Color{r, g, b, 0});
     if (rendered == nullptr)
         return;
     SDL_Rect at = {x, y, 0, 0};
     SDL_UpperBlit(rendered, nullptr, surface, &at);
     SDL_FreeSurface(rendered);
+}
+
+void draw_outlined_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g,
+                        uint8_t b)
+{
+    if (surface == nullptr)
+        return;
+    const SDL_Color ink = {r, g, b, 0};
+    SDL_Surface* rendered = render_text(text, ink);
+    if (rendered == nullptr)
+        return;
+    SDL_Surface* ringed = ring_text(rendered, ink, outline_colour_for(r, g, b));
+    SDL_FreeSurface(rendered);
+    if (ringed == nullptr)
+        return;
+    SDL_Rect at = {static_cast<Sint16>(x - 1), static_cast<Sint16>(y - 1), 0, 0};
+    SDL_UpperBlit(ringed, nullptr, surface, &at);
+    SDL_FreeSurface(ringed);
 }
 
 void text_size(const std::string& text, int* w, int* h)

@@ -41,6 +41,11 @@ void blend_blit(SDL_Surface* src, int16_t dx, int16_t dy, SDL_Surface* dst, int 
                 uint16_t key, SDL_Rect src_rect, int src_row, int alpha);
 
 void draw_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b);
+// Text over the playfield: the ink exactly where and as draw_text puts it, ringed by a one-pixel
+// outline that stands against the ink (light around dark ink, dark around light ink), so it reads
+// over any picture.
+void draw_outlined_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g,
+                        uint8_t b);
 // Width and height of a text in the game font (0, 0 without a font).
 void text_size(const std::string& text, int* w, int* h);
 int centred_x(const std::string& text);

@@ -8,6 +8,7 @@
 
 #include "audio/audio.h"
 #include "core/game_record.h"
+#include "shell/player_name.h"
 
 const char* const SETTINGS_FILE_NAME = "Cliffhop.cfg";
 
@@ -77,6 +78,7 @@ void load_settings()
     } else {
         game_record_defaults(gameRecord);
     }
+    default_blank_player_name(gameRecord);
     mkdir(HIGH_SCORE_DIR, 0777);
     gameRecord.playMode = PLAY_MODE_RECORD;
     apply_sfx_volume();

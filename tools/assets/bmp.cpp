@@ -55,6 +55,11 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
     put16(out, v >> 16);
 }
 
+uint32_t get32(const std::vector<uint8_t>& in, size_t at)
+{
+    return uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 | uint32_t(in[at + 3]) << 24;
+}
+
 } // namespace
 
 void snap_to_rgb565(Picture& picture, bool dither)
@@ -105,4 +110,29 @@ void write_bmp24(const std::string& path, const Picture& picture)
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file || std::fwrite(out.data(), 1, out.size(), file.get()) != out.size())
         throw std::runtime_error("cannot write " + path);
+}
+
+Picture read_bmp24(const std::string& path)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    std::vector<uint8_t> in;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        in.insert(in.end(), buffer, buffer + n);
+    if (in.size() < 54 || in[0] != 'B' || in[1] != 'M' || get32(in, 10) != 54 || in[28] != 24 || get32(in, 30) != 0)
+        throw std::runtime_error(path + " is not a picture of ours");
+    const uint32_t w = get32(in, 18), h = get32(in, 22);
+    const uint32_t row_bytes = (w * 3 + 3) & ~3u;
+    if (w == 0 || h == 0 || w > 4096 || h > 4096 || in.size() < 54 + size_t(row_bytes) * h)
+        throw std::runtime_error(path + " is not a picture of ours");
+    Picture p(static_cast<int>(w), static_cast<int>(h));
+    for (uint32_t y = 0; y < h; y++) {
+        const uint8_t* row = in.data() + 54 + size_t(row_bytes) * (h - 1 - y);
+        for (uint32_t x = 0; x < w; x++)
+            p.at(int(x), int(y)) = Colour{float(row[3 * x + 2]), float(row[3 * x + 1]), float(row[3 * x])};
+    }
+    return p;
 }

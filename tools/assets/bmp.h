@@ -29,3 +29,5 @@ uint8_t expand6(int q);
 
 // Writes an uncompressed 24-bit BMP; throws std::runtime_error when the file cannot be written.
 void write_bmp24(const std::string& path, const Picture& picture);
+// Reads back a picture that write_bmp24 wrote; throws std::runtime_error on any other file.
+Picture read_bmp24(const std::string& path);

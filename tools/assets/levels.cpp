@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "assets.h"
+#include "bmp.h"
+#include "contrast.h"
 
 namespace {
 
@@ -26,7 +28,9 @@ struct LevelScript {
 };
 
 // Terrain is drawn as outlined blocks over the picture: the fills stand apart from the picture's
-// tones and the edges are a step lighter or darker, so the blocks read as rock. The ship is a thin
+// tones and the edges are a step lighter or darker, so the blocks read as rock. The edge alone draws
+// thin blocks and the line that ends each section, so it must stand out by itself: light on the dark
+// pictures, dark on the pale ones (ice, desert, forest). The tool checks it (contrast.h). The ship is a thin
 // outline flying over the picture, so its colours are the picture's strongest contrast. No channel
 // triple is near black: black is empty space to the game.
 const std::vector<LevelScript> scripts = {
@@ -46,21 +50,23 @@ const std::vector<LevelScript> scripts = {
      {{{255, 170, 150}, {200, 84, 84}}, {{250, 232, 170}, {200, 170, 110}}, {{170, 250, 210}, {60, 150, 120}},
       {{255, 200, 110}, {190, 110, 50}}},
      {{255, 240, 60}, {255, 255, 255}, {255, 140, 40}}},
-    {"ice.lev", "Ice: deep blue and slate blocks on a bright glacier.\nDark, strong ship colours.", "ice.bmp",
-     {{{150, 200, 240}, {40, 80, 140}}, {{200, 220, 236}, {70, 90, 112}}, {{140, 220, 220}, {30, 110, 122}},
-      {{190, 170, 236}, {80, 60, 140}}},
+    {"ice.lev", "Ice: blue, slate, teal and violet blocks rimmed dark on a bright glacier.\nDark, strong ship colours.",
+     "ice.bmp",
+     {{{20, 50, 110}, {70, 120, 180}}, {{30, 40, 60}, {100, 116, 136}}, {{10, 70, 80}, {50, 140, 150}},
+      {{50, 30, 100}, {110, 90, 170}}},
      {{220, 20, 40}, {110, 0, 150}, {10, 30, 110}}},
-    {"desert.lev", "Desert: red sandstone and dark basalt under a hot sky.", "desert.bmp",
-     {{{226, 124, 74}, {150, 66, 40}}, {{176, 126, 96}, {90, 60, 50}}, {{200, 150, 200}, {110, 60, 110}},
-      {{140, 170, 200}, {60, 80, 110}}},
+    {"desert.lev", "Desert: red sandstone and dark basalt under a hot sky, rimmed dark against the sand.",
+     "desert.bmp",
+     {{{100, 40, 20}, {170, 80, 46}}, {{50, 35, 30}, {100, 72, 60}}, {{80, 30, 80}, {130, 75, 130}},
+      {{35, 45, 75}, {80, 100, 130}}},
      {{20, 40, 170}, {150, 0, 70}, {0, 110, 100}}},
     {"volcano.lev", "Volcano: basalt and obsidian with glowing seams.", "volcano.bmp",
      {{{255, 150, 50}, {80, 80, 92}}, {{255, 90, 40}, {70, 50, 82}}, {{232, 212, 190}, {130, 120, 110}},
       {{255, 220, 90}, {110, 60, 50}}},
      {{100, 240, 255}, {255, 255, 255}, {200, 255, 80}}},
-    {"forest.lev", "Forest: moss, bark and river stone in the morning mist.", "forest.bmp",
-     {{{150, 200, 110}, {70, 110, 58}}, {{190, 150, 100}, {100, 70, 40}}, {{200, 200, 180}, {110, 110, 100}},
-      {{220, 170, 200}, {120, 70, 100}}},
+    {"forest.lev", "Forest: moss, bark and river stone rimmed dark in the morning mist.", "forest.bmp",
+     {{{30, 50, 20}, {96, 140, 70}}, {{50, 30, 15}, {130, 90, 50}}, {{40, 40, 40}, {130, 130, 120}},
+      {{60, 25, 50}, {150, 90, 130}}},
      {{230, 20, 30}, {255, 60, 210}, {60, 20, 120}}},
     {"space.lev", "Space: steel, copper and jade hulks drifting past a ringed planet.", "space.bmp",
      {{{206, 214, 236}, {94, 104, 134}}, {{255, 200, 120}, {150, 98, 58}}, {{160, 250, 200}, {50, 120, 100}},
@@ -104,10 +110,44 @@ std::string script_text(const LevelScript& s)
     return out;
 }
 
+// A colour as the 16-bit screen shows it.
+Rgb8 on_screen(const Triple& t)
+{
+    return {expand5(t.r >> 3), expand6(t.g >> 2), expand5(t.b >> 3)};
+}
+
+// Every edge colour must stand out from the level's picture as the game shows it (already written
+// to Images/), or the rock and the line that ends each section are lost in the picture. Returns one
+// line per edge that does not.
+std::string contrast_faults(const std::string& dir, const LevelScript& s)
+{
+    Picture picture = read_bmp24(dir + "/Images/" + s.picture);
+    std::vector<Rgb8> pixels;
+    for (const Colour& c : picture.pixels)
+        pixels.push_back({uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+    std::string faults;
+    for (size_t i = 0; i < s.pairs.size(); i++) {
+        const Triple& e = s.pairs[i].edge;
+        double contrast = contrast_against(pixels, on_screen(e));
+        if (contrast < ROCK_EDGE_CONTRAST_MIN) {
+            char text[256];
+            std::snprintf(text, sizeof text, "\n  %s: the edge %d %d %d of pair %zu stands out %.2f:1 from %s, less than %.2f:1",
+                          s.file, e.r, e.g, e.b, i + 1, contrast, s.picture, ROCK_EDGE_CONTRAST_MIN);
+            faults += text;
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
 void make_level_scripts(const std::string& dir)
 {
+    std::string faults;
+    for (const LevelScript& s : scripts)
+        faults += contrast_faults(dir, s);
+    if (!faults.empty())
+        throw std::runtime_error("rock that would not stand out from its picture:" + faults);
     for (const LevelScript& s : scripts) {
         std::string path = dir + "/bscript/" + s.file;
         std::string text = script_text(s);

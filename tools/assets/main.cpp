@@ -1,5 +1,6 @@
 // cliffhop-assets DIR: writes the game data folder; cliffhop-assets --icons DIR: the desktop icons.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -24,9 +25,15 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    make_pictures(dir);
-    make_level_scripts(dir);
-    make_sounds(dir);
-    make_music(dir);
+    try {
+        make_pictures(dir);
+        make_level_scripts(dir);
+        make_sounds(dir);
+        make_music(dir);
+    } catch (const std::exception& e) {
+        // A file that cannot be written, or a level whose rock would not stand out.
+        std::fprintf(stderr, "cliffhop-assets: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }

@@ -270,8 +270,9 @@ Picture make_bottom_bar()
         p.at(x, 0) = rgb(52, 64, 96);
         p.at(x, 1) = rgb(255, 255, 255);
     }
-    // the field panels: a touch whiter behind the digits, framed by a soft line
-    const int panels[5][2] = {{16, 50}, {78, 126}, {162, 186}, {214, 230}, {268, 319}};
+    // the field panels: a touch whiter behind the digits, framed by a soft line; each holds its
+    // field's widest number (the height's six digits included)
+    const int panels[5][2] = {{16, 50}, {78, 130}, {162, 186}, {214, 230}, {268, 319}};
     for (const auto& panel : panels) {
         for (int y = 3; y < 14; y++)
             for (int x = panel[0]; x < panel[1]; x++)
