@@ -171,16 +171,40 @@ struct Progress {
     Clock::time_point drawn;
 };
 
-void progress_update(Progress& p, long done, long total, bool last)
+Progress progress_start(const RenderRequest& r)
 {
-    if (!p.enabled)
-        return;
+    Progress p;
+    p.enabled = r.progress && isatty(STDERR_FILENO);
+    p.start = p.drawn = Clock::now();
+    return p;
+}
+
+// Redrawn at most ten times a second, and only once the work has taken a second.
+bool progress_due(Progress& p, bool last)
+{
     const Clock::time_point now = Clock::now();
-    const double seconds = std::chrono::duration<double>(now - p.start).count();
-    if (seconds < 1.0 || (!last && now - p.drawn < std::chrono::milliseconds(100)))
-        return;
+    if (!p.enabled || now - p.start < std::chrono::seconds(1) ||
+        (!last && now - p.drawn < std::chrono::milliseconds(100)))
+        return false;
     p.drawn = now;
     p.shown = true;
+    return true;
+}
+
+// While the game is read through before the video is written, its length is not known yet.
+void progress_reading(Progress& p, long frames)
+{
+    if (progress_due(p, false)) {
+        std::fprintf(stderr, "\rreading the game: %ld frames ", frames);
+        std::fflush(stderr);
+    }
+}
+
+void progress_update(Progress& p, long done, long total, bool last)
+{
+    if (!progress_due(p, last))
+        return;
+    const double seconds = std::chrono::duration<double>(Clock::now() - p.start).count();
     const double rate = done / seconds;
     const long left = rate > 0 ? static_cast<long>((total - done) / rate + 0.5) : 0;
     constexpr int WIDTH = 30;
@@ -271,14 +295,19 @@ Outcome plan_clip(const RenderRequest& r, uint32_t seed, bool count, ClipPlan& p
         error = "the replay did not start";
         return Outcome::failed;
     }
+    Progress progress = progress_start(r);
+    // The game's length beyond the clip's end is of no use: the clip stops at `to`.
     const long last = r.to >= 0 ? r.to : CLIP_FRAME_LIMIT;
-    while (going && p.frame <= last && renderStopSignal == 0) {
+    while (going && renderStopSignal == 0) {
         if (count && p.frame >= r.from)
             count_colours(plan.histogram);
         plan.frames = p.frame + 1;
+        progress_reading(progress, plan.frames);
+        if (p.frame == last)
+            break;
         going = clip_next(p);
     }
-    // The game's length beyond the clip's end is of no use: the clip stops at `to`.
+    progress_end(progress);
     clip_stop(p);
     return renderStopSignal != 0 ? Outcome::stopped : Outcome::done;
 }
@@ -290,9 +319,7 @@ Outcome write_clip(const RenderRequest& r, uint32_t seed, long last, VideoOut& v
     SoundMix mix;
     mix_begin(mix);
     std::vector<int16_t> sound(MIX_FRAME_SAMPLES * MIX_CHANNELS_OUT);
-    Progress progress;
-    progress.enabled = r.progress && isatty(STDERR_FILENO);
-    progress.start = Clock::now();
+    Progress progress = progress_start(r);
 
     ClipPlayer p;
     bool going = clip_start(p, r.replay, seed);
