@@ -498,16 +498,18 @@ TEST_F(RenderTest, RequestsThatCannotBeMadeFailWithoutLeavingAFile)
         {"a start past the end", "game", "clip.mkv", 100000},
     };
     fs::rename("folder", "folder.mkv");
-    std::vector<std::string> before;
-    for (const auto& e : fs::directory_iterator(".")) before.push_back(e.path().filename());
-    std::sort(before.begin(), before.end());
+    const auto listing = [] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator("."))
+            names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(render(c.replay, c.out, 1, c.from), RENDER_FAILED);
-        std::vector<std::string> after;
-        for (const auto& e : fs::directory_iterator(".")) after.push_back(e.path().filename());
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(listing(), before);
     }
     EXPECT_EQ(read_file("locked.mkv"), "keep me");
 }

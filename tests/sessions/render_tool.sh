@@ -3,32 +3,11 @@
 # bar on a terminal only, and Ctrl+C in the middle of a render.
 set -uo pipefail
 build=$(cd "${1:?usage: render_tool.sh BUILD_DIR}" && pwd)
-tool="$build/cliffhop-replay"
-[ -x "$tool" ] || { echo "no replay tool at $tool"; exit 1; }
-
-work=$(mktemp -d)
+. "$(dirname "$0")/lib/tool.sh"
 render_pid=""
 trap '[ -n "$render_pid" ] && kill "$render_pid" 2>/dev/null; rm -rf "$work"' EXIT
-for entry in Images font bscript sounds music musicdir.cfg; do
-  [ -e "$build/game/$entry" ] && ln -s "$build/game/$entry" "$work/$entry"
-done
-cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() {   # expected-status description command...
-  local want=$1 what=$2; shift 2
-  "$@" >out.txt 2>err.txt
-  local got=$?
-  [ "$got" = "$want" ] || fail "$what: exit $got, expected $want; $(cat out.txt err.txt)"
-}
 leftovers() { ls -A | grep -E '\.part-' ; }
 
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-header() {   # mode skill
-  le32 1; le32 7; le32 0; le32 0; printf 'RENDERED'
-  le32 "$1"; le32 "$2"; le32 0; le32 2621; le32 0; le32 3276; le32 0
-}
 # Eight frames and the input ends: the replay goes back to the menus.
 { header 2 1; printf '\x05\x01\x03\x00'; head -c 996 /dev/zero; } > short-game
 # 500 runs of 255 frames with nothing pressed: the ship sits out three lives of 99 seconds each.
