@@ -169,6 +169,8 @@ void mix_events(SoundMix& mix, const std::vector<AudioLogEntry>& events)
         } else if (e.kind == AUDIO_LOG_MUSIC_STOP) {
             mix.track = -1;
         }
+        // A looping effect (the engine hum while the ship thrusts) will come as a start and a stop
+        // of its own: a voice that starts over at its end until it is stopped.
     }
 }
 
