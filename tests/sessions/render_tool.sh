@@ -18,7 +18,7 @@ expect_status 0 "--help" "$tool" --help
 grep -q "render FILE OUT" out.txt || fail "--help does not describe render"
 
 expect_status 0 "render of a short game" "$tool" render short-game short.mkv --scale 1
-grep -q 'short.mkv: frames 0 to 8 of short-game' out.txt || fail "render summary: $(cat out.txt)"
+grep -q '/short.mkv: frames 0 to 8 of .*/short-game' out.txt || fail "render summary: $(cat out.txt)"
 [ -s short.mkv ] || fail "no short.mkv"
 [ -s err.txt ] && fail "render wrote to standard error without a terminal: $(cat err.txt)"
 expect_status 0 "the same render again" "$tool" render short-game again.mkv --scale 1
