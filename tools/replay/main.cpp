@@ -1,4 +1,4 @@
-// cliffhop-replay: reads, verifies and benchmarks replay files with the game's own code, headless.
+// cliffhop-replay: reads, verifies, benchmarks and renders replay files with the game's own code, headless.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,7 +14,6 @@
 #include <SDL.h>
 
 #include "audio/audio.h"
-#include "render.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
@@ -25,6 +24,8 @@
 #include "shell/frame.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
+
+#include "render.h"
 
 namespace {
 
