@@ -5,6 +5,7 @@ cliffhop_packages=(
   g++ cmake make pkg-config
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
   libgtest-dev fonts-play
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   vorbis-tools zlib1g-dev
 )
 # The tests also check the install and the Debian package they make.

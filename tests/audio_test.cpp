@@ -235,3 +235,28 @@ TEST(AudioOff, AMissingEffectShowsItsNoticeAndSilencesTheRun)
     EXPECT_EQ(Mix_VolumeMusic(-1), 7);
     shutdown_game();
 }
+
+TEST_F(Audio, TheLogHoldsWhatTheGameStartsOnlyWhileItIsOn)
+{
+    effect_random_seed(5, 50, 500);
+    const int32_t track = effect_random_range(0, music_track_count - 1);
+    effect_random_seed(5, 50, 500);
+    audio_log.clear();
+    audioLogOn = 1;
+    play_sound(4);
+    play_random_music();
+    stop_music();
+    audioLogOn = 0;
+    play_sound(2);
+    play_random_music();
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {AUDIO_LOG_EFFECT, 4}, {AUDIO_LOG_MUSIC_STOP, 0}, {AUDIO_LOG_MUSIC, track}, {AUDIO_LOG_MUSIC_STOP, 0}};
+    std::vector<std::pair<int32_t, int32_t>> logged;
+    for (const AudioLogEntry& e : audio_log)
+        logged.emplace_back(e.kind, e.value);
+    EXPECT_EQ(logged, expected);
+    // Logged or not, the game plays the same.
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_GE(Mix_Playing(-1), 2);
+    audio_log.clear();
+}

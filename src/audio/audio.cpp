@@ -22,11 +22,19 @@ std::vector<std::string> music_list;
 int32_t music_track_count = 0;
 Mix_Music* current_track = nullptr;
 std::string audio_notice;
+int32_t audioLogOn = 0;
+std::vector<AudioLogEntry> audio_log;
 
 namespace {
 
 const char* const MUSIC_DIR_FILE = "musicdir.cfg";
 const char* const DEFAULT_MUSIC_DIR = "music";
+
+void log_audio(int32_t kind, int32_t value)
+{
+    if (audioLogOn)
+        audio_log.push_back({kind, value});
+}
 
 std::string lower(std::string s)
 {
@@ -126,6 +134,7 @@ void play_sound(int id)
 {
     if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || effects[id] == nullptr)
         return;
+    log_audio(AUDIO_LOG_EFFECT, id);
     Mix_PlayChannelTimed(-1, effects[id], 0, -1);
 }
 
@@ -140,12 +149,16 @@ void play_random_music()
         current_track = nullptr;
     }
     current_track = Mix_LoadMUS(music_list[static_cast<size_t>(r)].c_str());
-    if (current_track != nullptr)
+    if (current_track != nullptr) {
+        log_audio(AUDIO_LOG_MUSIC, r);
         Mix_PlayMusic(current_track, -1);
+    }
 }
 
 void stop_music()
 {
+    if (audioAvailable)
+        log_audio(AUDIO_LOG_MUSIC_STOP, 0);
     if (audioAvailable && Mix_PlayingMusic())
         Mix_HaltMusic();
 }

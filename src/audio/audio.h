@@ -28,5 +28,19 @@ void apply_sfx_volume();
 void apply_music_volume();
 void stop_audio();
 
+// What the game starts, frame by frame, for the replay tool's sound track: while audioLogOn is 1,
+// every effect played and every start or stop of music is appended to audio_log, which the tool
+// reads and clears each frame. Logging changes nothing the game does. A looping sound (an engine
+// hum) would log its start and stop here too, so the tool can loop it for as long as it plays.
+constexpr int32_t AUDIO_LOG_EFFECT = 1;       // value: the effect id
+constexpr int32_t AUDIO_LOG_MUSIC = 2;        // value: the index in music_list of the track started
+constexpr int32_t AUDIO_LOG_MUSIC_STOP = 3;   // value: 0
+struct AudioLogEntry {
+    int32_t kind;
+    int32_t value;
+};
+extern int32_t audioLogOn;
+extern std::vector<AudioLogEntry> audio_log;
+
 // 1 when the name ends in a music extension (.it .xm .mod .mp3 .ogg, any case).
 int is_music_file_name(const std::string& name);

@@ -2,30 +2,8 @@
 # The replay tool from the shell: its help, its exit codes, and its reading of a hand-made replay.
 set -uo pipefail
 build=$(cd "${1:?usage: replay_tool.sh BUILD_DIR}" && pwd)
-tool="$build/cliffhop-replay"
-[ -x "$tool" ] || { echo "no replay tool at $tool"; exit 1; }
+. "$(dirname "$0")/lib/tool.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-for entry in Images font bscript sounds music musicdir.cfg; do
-  [ -e "$build/game/$entry" ] && ln -s "$build/game/$entry" "$work/$entry"
-done
-cd "$work"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() {   # expected-status description command...
-  local want=$1 what=$2; shift 2
-  "$@" >out.txt 2>err.txt
-  local got=$?
-  [ "$got" = "$want" ] || fail "$what: exit $got, expected $want; $(cat out.txt err.txt)"
-}
-
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-header() {   # mode skill score
-  le32 1; le32 7; le32 "${3:-0}"; le32 0; printf 'TOOLTEST'
-  le32 "$1"; le32 "$2"; le32 0; le32 2621; le32 0; le32 3276; le32 0
-}
 # Five frames of thrust, three of nothing, as a game quit that early leaves them: the playback
 # ends with the input, having scored nothing, which is what the header says...
 { header 2 1; printf '\x05\x01\x03\x00'; head -c 996 /dev/zero; } > short-game

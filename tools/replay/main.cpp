@@ -1,8 +1,9 @@
-// cliffhop-replay: reads, verifies and benchmarks replay files with the game's own code, headless.
+// cliffhop-replay: reads, verifies, benchmarks and renders replay files with the game's own code, headless.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,8 @@
 #include "shell/frame.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
+
+#include "render.h"
 
 namespace {
 
@@ -49,6 +52,11 @@ const char* const USAGE =
     "  bench FILE [--passes N]\n"
     "                    plays the file N times (5) as fast as it can; frames per second, and\n"
     "                    the median and slowest frame, each frame timed by its fastest pass\n"
+    "  render FILE OUT [--scale N] [--from F] [--to F]\n"
+    "                    writes the game, with its sound, as a video: .webm (VP9, Opus), .mp4\n"
+    "                    (H.264, AAC), .mkv (lossless FFV1, FLAC) or .gif (no sound). Pixels are\n"
+    "                    scaled N times (3, up to 8); frames F count from 0, the replay's first\n"
+    "                    picture, to the game over (inclusive). Exit 2 when it cannot be made\n"
     "  --help            this text\n"
     "  --version         the version of the game\n";
 
@@ -180,6 +188,15 @@ void silence_game_output()
 bool made_high_score_dir = false;
 std::string data_option;   // --data DIR
 
+// The name as seen from the folder the tool was started in, before the game moves elsewhere.
+std::string in_start_folder(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + name : name;
+}
+
 // A file named from the folder the tool was started in is that one; a name that is not there is
 // looked for in the player's folder, where the game keeps its replays.
 std::string resolve_file(const std::string& name)
@@ -189,8 +206,7 @@ std::string resolve_file(const std::string& name)
     std::string player = player_folder();
     if (access(name.c_str(), F_OK) != 0 && !player.empty() && access((player + "/" + name).c_str(), F_OK) == 0)
         return player + "/" + name;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + name : name;
+    return in_start_folder(name);
 }
 
 bool start_game_code()
@@ -436,6 +452,30 @@ int main(int argc, char** argv)
             return EXIT_UNREADABLE;
         }
         return command_bench(resolve_file(files[0]), passes);
+    }
+    if (command == "render") {
+        RenderRequest request;
+        std::string problem;
+        if (!parse_render_args(files, request, problem)) {
+            std::fprintf(stderr, "cliffhop-replay: %s\n%s", problem.c_str(), USAGE);
+            return EXIT_UNREADABLE;
+        }
+        // The video goes where the tool was started, wherever the replay was found.
+        request.replay = resolve_file(request.replay);
+        request.out = in_start_folder(request.out);
+        if (!render_can_start(request))
+            return EXIT_UNREADABLE;
+        silence_game_output();
+        if (!start_game_code())
+            return EXIT_UNREADABLE;
+        int result = render_replay(request, out);
+        stop_game_code();
+        if (result == RENDER_STOPPED) {
+            // Stopped by a signal, the tool ends by it, so a shell loop around it stops too.
+            std::signal(renderStopSignal, SIG_DFL);
+            std::raise(renderStopSignal);
+        }
+        return result;
     }
     if (command == "verify") {
         if (files.empty()) {

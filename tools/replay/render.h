@@ -1,0 +1,40 @@
+// cliffhop-replay render: a replay played headless, frame by frame, into a video file with its sound.
+#pragma once
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+constexpr int RENDER_DONE = 0;
+constexpr int RENDER_FAILED = 2;      // the tool's code for anything that cannot be read or written
+constexpr int RENDER_STOPPED = 130;   // interrupted; nothing was left under OUT's name
+
+// The game-over screen stays in the clip this long after a game ends (3 s): the game-over sound
+// gets to play, and the clip does not stop on the very frame the game ends.
+constexpr long RENDER_GAME_OVER_FRAMES = 120;
+
+struct RenderRequest {
+    std::string replay;
+    std::string out;
+    int scale = 3;
+    long from = 0;     // frame 0 is the picture the replay starts with
+    long to = -1;      // the last frame, inclusive; -1 for the end of the game
+    bool progress = true;
+};
+
+// The signal that interrupted a render (SIGINT or SIGTERM), or 0.
+extern volatile std::sig_atomic_t renderStopSignal;
+
+// "FILE OUT [--scale N] [--from F] [--to F]"; false with the reason when they make no request.
+bool parse_render_args(const std::vector<std::string>& args, RenderRequest& request, std::string& problem);
+// What can be known before the game starts: the format and its encoders, the replay's header, OUT's
+// place. Prints the reason on standard error; false when the render cannot be made.
+bool render_can_start(const RenderRequest& request);
+// Renders; the game code must be started. Writes a temporary file beside OUT and renames it into
+// place on success. A summary line goes to out; errors and the progress bar to standard error.
+int render_replay(const RenderRequest& request, FILE* out);
+
+// The tool plays a replay with both random streams seeded from its own header, so the same
+// replay always gets the same landscape pictures, colours and music track.
+void seed_streams_for_replay(uint32_t seed);
