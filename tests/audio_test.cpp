@@ -12,6 +12,10 @@
 #include "fixture.h"
 #include "core/game_record.h"
 #include "core/random.h"
+#include "core/screen_state.h"
+#include "game/new_game.h"
+#include "replay/replay.h"
+#include "shell/frame.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 
@@ -234,4 +238,96 @@ TEST(AudioOff, AMissingEffectShowsItsNoticeAndSilencesTheRun)
     EXPECT_EQ(Mix_VolumeChunk(effects[3], -1), 5);
     EXPECT_EQ(Mix_VolumeMusic(-1), 7);
     shutdown_game();
+}
+
+namespace {
+
+bool hum_sounds()
+{
+    return Mix_Playing(ENGINE_HUM_CHANNEL) == 1 && Mix_GetChunk(ENGINE_HUM_CHANNEL) == effects[0];
+}
+
+}  // namespace
+
+TEST_F(Audio, TheEngineHumsWhileTheShipThrustsOnAChannelOfItsOwn)
+{
+    skip_to_main_menu();
+    start_new_game(GAME_MODE_ARCADE);
+    draw_screen();
+    gameRecord.sfxVolume = 90;
+    apply_sfx_volume();
+    run_frames(2);
+    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_FALSE(hum_sounds());
+
+    set_key(SDLK_x, true);
+    run_frames(3);
+    EXPECT_EQ(engineHumOn, 1);
+    EXPECT_TRUE(hum_sounds());
+    EXPECT_EQ(Mix_VolumeChunk(effects[0], -1), 90) << "at the effects volume";
+    // Every effect still finds a free channel of its own, and none takes the hum's.
+    for (int id = 1; id < EFFECT_COUNT; id++)
+        play_sound(id);
+    EXPECT_EQ(Mix_Playing(-1), EFFECT_COUNT);
+    EXPECT_TRUE(hum_sounds());
+
+    set_key(SDLK_x, false);
+    run_frames(1);
+    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_EQ(Mix_Playing(ENGINE_HUM_CHANNEL), 0);
+
+    // A pause silences it, and so does the end of the ship.
+    set_key(SDLK_x, true);
+    run_frames(1);
+    ASSERT_EQ(engineHumOn, 1);
+    set_key(SDLK_ESCAPE, true);
+    run_frames(1);
+    ASSERT_EQ(paused, 1);
+    EXPECT_EQ(engineHumOn, 0);
+    run_frames(2);
+    EXPECT_FALSE(hum_sounds());
+    set_key(SDLK_ESCAPE, false);
+    run_frames(1);
+    set_key(SDLK_ESCAPE, true);
+    run_frames(1);
+    ASSERT_EQ(paused, 0);
+    run_frames(1);
+    EXPECT_TRUE(hum_sounds());
+    ship.x = 400 << 16;   // off the side: lost
+    run_frames(1);
+    ASSERT_EQ(screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_FALSE(hum_sounds());
+    release_all_keys();
+}
+
+TEST_F(Audio, AReplayedThrustHumsToo)
+{
+    // Thirty frames of thrust, then thirty without.
+    ReplayHeader h{};
+    h.format = 1;
+    h.gameMode = GAME_MODE_ARCADE;
+    h.skill = SKILL_EASY;
+    h.particleGravityY = 2621;
+    h.shipGravityY = 3276;
+    FILE* f = std::fopen("thrust", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(replay_header_write(f, h));
+    std::string block(REPLAY_BLOCK_BYTES, '\0');
+    block[0] = 30;
+    block[1] = 0x01;
+    block[2] = 30;
+    block[3] = 0x00;
+    std::fwrite(block.data(), 1, block.size(), f);
+    std::fclose(f);
+
+    skip_to_main_menu();
+    ASSERT_EQ(start_replay("thrust"), 1);
+    draw_screen();
+    run_frames(10);
+    EXPECT_EQ(engineHumOn, 1);
+    EXPECT_TRUE(hum_sounds());
+    run_frames(25);
+    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_FALSE(hum_sounds());
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/screen_state.h"
 #include "render/surface.h"
 
 DisplayChoice displayChoice;
@@ -172,6 +173,11 @@ void write_screen_dump()
         if (SDL_SaveBMP(copy, part.c_str()) == 0)
             std::rename(part.c_str(), dump_path.c_str());
         SDL_FreeSurface(copy);
+    }
+    // Beside it, what the game was doing, so a session can tell a pause from a frozen picture.
+    if (std::FILE* f = std::fopen((dump_path + ".txt").c_str(), "w")) {
+        std::fprintf(f, "screenState %d\npaused %d\n", static_cast<int>(screenState), static_cast<int>(paused));
+        std::fclose(f);
     }
     std::raise(SIGSTOP);
 }

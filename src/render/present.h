@@ -63,7 +63,7 @@ void scale_picture(SDL_Surface* src, SDL_Surface* dst, const PictureRect& rect);
 uint32_t display_pixel(const SDL_PixelFormat* src, const SDL_PixelFormat* dst, uint32_t pixel);
 
 // For the session tests: with CLIFFHOP_SCREEN_DUMP=FILE.bmp in the environment, SIGUSR1 makes the
-// game write the 320 x 240 picture it presents next to FILE.bmp and then stop itself (SIGSTOP), so
-// a screenshot of the same frame can be taken; SIGCONT lets it go on. Without the variable the
-// signal keeps its usual meaning.
+// game write the 320 x 240 picture it presents next to FILE.bmp (and its screen state and pause
+// flag to FILE.bmp.txt) and then stop itself (SIGSTOP), so a screenshot of the same frame can be
+// taken; SIGCONT lets it go on. Without the variable the signal keeps its usual meaning.
 void install_screen_dump_hook();

@@ -60,8 +60,10 @@ void main_loop()
         wait_for_frame_time();
         lastFrameTick = SDL_GetTicks();
         run_frame();
-        if (joystick_button(9) && paused == 0 && screenState == SCREEN_PLAYING && take_pause_key_press() == 1)
+        if (joystick_button(9) && paused == 0 && screenState == SCREEN_PLAYING && take_pause_key_press() == 1) {
             set_paused(1);
+            pauseInputLatch = 1;
+        }
     }
 }
 
@@ -76,6 +78,10 @@ void run_frame()
         pause_menu_step();
     else
         game_step();
+    // A pause menu that opens waits for the controls to be let go: the thrust held while pausing
+    // must not choose "Resume" at once.
+    if (paused == 1 && frameRanPauseMenu == 0)
+        pauseInputLatch = 1;
     // The ship thrusts in a frame that flew it with the thrust bit, live or replayed.
     const bool flew = frameRanPauseMenu == 0 && paused == 0 && screenState == SCREEN_PLAYING;
     engine_hum_update(flew && (inputByte & INPUT_THRUST) != 0);
