@@ -56,7 +56,9 @@ void main_loop()
             handle_window_event(event);
         }
         settle_window_focus();
-        SDL_JoystickUpdate();
+        // Only with a pad open: without one SDL may have no joystick list to walk.
+        if (joystick != nullptr)
+            SDL_JoystickUpdate();
         wait_for_frame_time();
         lastFrameTick = SDL_GetTicks();
         run_frame();

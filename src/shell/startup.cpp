@@ -30,6 +30,13 @@ int startup_game(const CommandLine& options)
     set_world_constants();
 
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    // SDL_Init stops at the first part that fails, and an X server busy with other clients now and
+    // then refuses a connection: each part missing gets one more try, the video before the
+    // desktop's size is asked for.
+    for (Uint32 part : {SDL_INIT_TIMER, SDL_INIT_VIDEO, SDL_INIT_AUDIO, SDL_INIT_JOYSTICK}) {
+        if (SDL_WasInit(part) == 0)
+            SDL_InitSubSystem(part);
+    }
     SDL_ShowCursor(SDL_DISABLE);
     note_desktop_size();
     screen = open_display(display_choice_at_start(options)) == 0 ? create_screen() : nullptr;
