@@ -304,22 +304,7 @@ TEST_F(Audio, TheEngineHumsWhileTheShipThrustsOnAChannelOfItsOwn)
 TEST_F(Audio, AReplayedThrustHumsToo)
 {
     // Thirty frames of thrust, then thirty without.
-    ReplayHeader h{};
-    h.format = 1;
-    h.gameMode = GAME_MODE_ARCADE;
-    h.skill = SKILL_EASY;
-    h.particleGravityY = 2621;
-    h.shipGravityY = 3276;
-    FILE* f = std::fopen("thrust", "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(replay_header_write(f, h));
-    std::string block(REPLAY_BLOCK_BYTES, '\0');
-    block[0] = 30;
-    block[1] = 0x01;
-    block[2] = 30;
-    block[3] = 0x00;
-    std::fwrite(block.data(), 1, block.size(), f);
-    std::fclose(f);
+    write_replay_file("thrust", GAME_MODE_ARCADE, {{30, 0x01}, {30, 0x00}}, true);
 
     skip_to_main_menu();
     ASSERT_EQ(start_replay("thrust"), 1);

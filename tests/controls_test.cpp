@@ -142,20 +142,7 @@ TEST_F(ControlsTest, PadTurnsAreRecordedLikeKeyTurns)
 TEST_F(ControlsTest, PlaybackTakesRunsFromTheFileAndIgnoresLiveControls)
 {
     // Header, then the pairs (2, 0x21), (1, 0x50), the zero padding of the block.
-    ReplayHeader h{};
-    h.format = 1;
-    h.gameMode = GAME_MODE_ARCADE;
-    h.skill = SKILL_EASY;
-    FILE* f = std::fopen("replay7", "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(replay_header_write(f, h));
-    std::string block(REPLAY_BLOCK_BYTES, '\0');
-    block[0] = 2;
-    block[1] = 0x21;
-    block[2] = 1;
-    block[3] = 0x50;
-    std::fwrite(block.data(), 1, block.size(), f);
-    std::fclose(f);
+    write_replay_file("replay7", GAME_MODE_ARCADE, {{2, 0x21}, {1, 0x50}});
 
     replay_path = "replay7";
     inputRunLength = 0;
