@@ -1,4 +1,4 @@
-// The command line: the display options, --help, --version and what a mistyped option gets.
+// The command line's display options: full screen or window and the scale, read in order.
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -14,35 +14,33 @@ CommandLine parse(std::vector<const char*> args)
     return parse_command_line(static_cast<int>(args.size()), args.data());
 }
 
-TEST(CommandLine, OptionsAreReadInOrder)
+TEST(CommandLine, DisplayOptionsAreReadInOrder)
 {
     struct Case {
         std::vector<const char*> args;
-        int32_t action;
         int32_t fullscreen;
         bool scaleGiven;
         int32_t scale;
+        const char* error;   // a part of the message, or empty for none
     };
     const Case cases[] = {
-        {{}, COMMAND_RUN, -1, false, 0},
-        {{"--window"}, COMMAND_RUN, 0, false, 0},
-        {{"--fullscreen"}, COMMAND_RUN, 1, false, 0},
-        {{"--window", "--scale", "3"}, COMMAND_RUN, 0, true, 3},
-        {{"--scale=32"}, COMMAND_RUN, -1, true, 32},
-        {{"--scale", "fill"}, COMMAND_RUN, -1, true, SCALE_FILL},
-        {{"--scale", "2", "--scale", "auto"}, COMMAND_RUN, -1, true, SCALE_AUTO},
-        {{"--window", "--fullscreen"}, COMMAND_RUN, 1, false, 0},
-        {{"--help"}, COMMAND_HELP, -1, false, 0},
-        {{"-h"}, COMMAND_HELP, -1, false, 0},
-        {{"--window", "--version", "--no-such-thing"}, COMMAND_VERSION, 0, false, 0},
-        {{"--bogus"}, COMMAND_MISUSE, -1, false, 0},
-        {{"--window", "extra"}, COMMAND_MISUSE, -1, false, 0},
-        {{"--scale"}, COMMAND_MISUSE, -1, false, 0},
-        {{"--scale", "0"}, COMMAND_MISUSE, -1, false, 0},
-        {{"--scale", "33"}, COMMAND_MISUSE, -1, false, 0},
-        {{"--scale=", "3"}, COMMAND_MISUSE, -1, false, 0},
-        {{"--Window"}, COMMAND_MISUSE, -1, false, 0},
-        {{"--scale", "--help"}, COMMAND_MISUSE, -1, false, 0},
+        {{}, -1, false, 0, ""},
+        {{"--window"}, 0, false, 0, ""},
+        {{"--fullscreen"}, 1, false, 0, ""},
+        {{"--window", "--scale", "3"}, 0, true, 3, ""},
+        {{"--scale=32"}, -1, true, 32, ""},
+        {{"--scale", "fill"}, -1, true, SCALE_FILL, ""},
+        {{"--scale", "2", "--scale", "auto"}, -1, true, SCALE_AUTO, ""},
+        {{"--window", "--fullscreen"}, 1, false, 0, ""},
+        {{"--window", "--data", "/opt/game", "--scale", "1"}, 0, true, 1, ""},
+        {{"--scale"}, -1, true, 0, "--scale takes a whole number from 1 to 32, auto or fill, not \"\""},
+        {{"--scale", "0"}, -1, true, 0, "not \"0\""},
+        {{"--scale", "33"}, -1, true, 0, "not \"33\""},
+        {{"--scale=", "3"}, -1, true, 0, "not \"\""},
+        {{"--scale", "--help"}, -1, true, 0, "not \"--help\""},
+        {{"--scales", "3"}, -1, false, 0, "unknown option \"--scales\""},
+        {{"--Window"}, -1, false, 0, "unknown option \"--Window\""},
+        {{"--window", "extra"}, 0, false, 0, "unknown option \"extra\""},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -50,47 +48,18 @@ TEST(CommandLine, OptionsAreReadInOrder)
             line += std::string(" ") + a;
         SCOPED_TRACE("cliffhop" + line);
         const CommandLine got = parse(c.args);
-        EXPECT_EQ(got.action, c.action);
-        if (c.action == COMMAND_MISUSE) {
-            EXPECT_FALSE(got.problem.empty());
-            continue;
-        }
         EXPECT_EQ(got.fullscreen, c.fullscreen);
         EXPECT_EQ(got.scaleGiven, c.scaleGiven);
-        if (c.scaleGiven) {
+        if (std::string(c.error).empty()) {
+            EXPECT_EQ(got.error, "");
             EXPECT_EQ(got.scale, c.scale);
+        } else {
+            EXPECT_NE(got.error.find(c.error), std::string::npos) << got.error;
         }
     }
-}
-
-TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputAMistakeOnStandardError)
-{
-    struct Case {
-        std::vector<const char*> args;
-        int status;
-        const char* out_holds;
-        const char* err_holds;
-    };
-    const Case cases[] = {
-        {{"--help"}, 0, "--scale N", nullptr},
-        {{"--version"}, 0, "cliffhop 1.0\n", nullptr},
-        {{"--frobnicate"}, 2, nullptr, "cliffhop: unknown option \"--frobnicate\"\nUsage: cliffhop"},
-        {{"--scale", "x"}, 2, nullptr, "not \"x\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0]);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int status = answer_command_line(parse(c.args));
-        const std::string out = testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(c.out_holds == nullptr ? out.empty() : out.find(c.out_holds) != std::string::npos, true) << out;
-        EXPECT_EQ(c.err_holds == nullptr ? err.empty() : err.find(c.err_holds) != std::string::npos, true) << err;
-    }
     // The usage names every option the game takes.
-    for (const char* option : {"--fullscreen", "--window", "--scale", "--help", "--version"})
-        EXPECT_NE(std::string(command_line_usage()).find(option), std::string::npos) << option;
+    for (const char* option : {"--fullscreen", "--window", "--scale N", "--data DIR", "--help", "--version"})
+        EXPECT_NE(std::string(COMMAND_LINE_USAGE).find(option), std::string::npos) << option;
 }
 
 }  // namespace

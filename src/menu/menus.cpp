@@ -358,6 +358,7 @@ int how_to_play_step()
             inputLatch = 1;
         }
     }
+    escape_back();
     release_latch(true, false);
     return 0;
 }

@@ -3,7 +3,7 @@
 # game's own picture at 4x, centred on black, pixel for pixel; Alt+Enter and F11 switch to a 3x window
 # and back while a game goes on; Escape and Space pause and resume; a lost focus and a minimised
 # window pause; the game recorded across all of it verifies. --window --scale 3 opens a 960 x 720
-# window, and the choice is kept in display.cfg until --fullscreen. The command line answers too.
+# window, and the choice is kept in display.cfg until --fullscreen.
 # Usage: bash desktop.sh BUILD_DIR
 set -u
 build=$(cd "${1:?usage: desktop.sh BUILD_DIR}" && pwd)
@@ -15,15 +15,12 @@ fail() {
   exit 1
 }
 
-# The command line, without a display.
+# The display options in the usage (the command line's own session tries the rest).
 out=$("$build/cliffhop" --help) || fail "--help: exit status $?"
 grep -q -- "--scale N" <<<"$out" || fail "--help does not list --scale"
-[ "$("$build/cliffhop" --version)" = "cliffhop 1.0" ] || fail "--version"
-"$build/cliffhop" --no-such-option >/dev/null 2>"${TMPDIR:-/tmp}/cliffhop-usage.$$"
+"$build/cliffhop" --scale 0 >/dev/null 2>&1
 status=$?
-err=$(cat "${TMPDIR:-/tmp}/cliffhop-usage.$$"); rm -f "${TMPDIR:-/tmp}/cliffhop-usage.$$"
-[ "$status" = 2 ] || fail "an unknown option: exit status $status, not 2"
-grep -q "^Usage: cliffhop" <<<"$err" || fail "an unknown option does not print the usage on standard error"
+[ "$status" = 2 ] || fail "--scale 0: exit status $status, not 2"
 
 x11_start 90 1920x1080x24 || fail "cannot start Xvfb"
 export CLIFFHOP_SCREEN_DUMP="$x11_tmp/dump.bmp"
@@ -203,4 +200,4 @@ game_quit
 game_wait_exit 20 || fail "the game did not end after the quit request"
 grep -qx "mode=fullscreen" "$game_dir/display.cfg" || fail "--fullscreen was not kept"
 
-echo "PASS: 4x full screen and 3x window pixel for pixel, switches, pauses and focus, a verified replay, display.cfg, the command line"
+echo "PASS: 4x full screen and 3x window pixel for pixel, switches, pauses and focus, a verified replay, display.cfg"
