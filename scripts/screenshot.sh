@@ -3,12 +3,19 @@
 #
 #   scripts/screenshot.sh [BUILD_DIR [OUT.png]]    a game in play, by default build/ and docs/screenshot.png
 #   scripts/screenshot.sh BUILD_DIR OUT.png STEP...
+#   scripts/screenshot.sh --screen 1920x1080x24 BUILD_DIR docs/screenshot-fullscreen.png
+#                                                  the same on a big monitor, full screen
 #
 # Steps run in order: a number waits that many seconds; key:K taps key K; down:K and up:K hold and
 # release it; shot:FILE saves the screen. Keys are xdotool names: x, z, c, space, Left, Right, Up, Down.
 # OUT.png is always taken at the end. Example: the main menu after the title:
 #   scripts/screenshot.sh build /tmp/menu.png 4
 set -eu
+geometry=320x240x16
+if [ "${1:-}" = --screen ]; then
+  geometry=${2:?--screen takes WIDTHxHEIGHTxDEPTH}
+  shift 2
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 out=${2:-$top/docs/screenshot.png}
@@ -21,7 +28,7 @@ if [ ${#steps[@]} -eq 0 ]; then
   steps=(4.5 key:x 0.4 key:x 1 down:x 4)
 fi
 
-x11_start 90
+x11_start 90 "$geometry"
 game_start "$build"
 game_wait_window
 for step in "${steps[@]}"; do

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cliffhop: %s\n", why.c_str());
         return 1;
     }
-    if (startup_game() != 0) {
+    if (startup_game(options) != 0) {
         SDL_Quit();
         return 1;
     }

@@ -12,6 +12,10 @@
 #include "fixture.h"
 #include "core/game_record.h"
 #include "core/random.h"
+#include "core/screen_state.h"
+#include "game/new_game.h"
+#include "replay/replay.h"
+#include "shell/frame.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 
@@ -259,4 +263,81 @@ TEST_F(Audio, TheLogHoldsWhatTheGameStartsOnlyWhileItIsOn)
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_GE(Mix_Playing(-1), 2);
     audio_log.clear();
+}
+
+namespace {
+
+bool hum_sounds()
+{
+    return Mix_Playing(ENGINE_HUM_CHANNEL) == 1 && Mix_GetChunk(ENGINE_HUM_CHANNEL) == effects[0];
+}
+
+}  // namespace
+
+TEST_F(Audio, TheEngineHumsWhileTheShipThrustsOnAChannelOfItsOwn)
+{
+    skip_to_main_menu();
+    start_new_game(GAME_MODE_ARCADE);
+    draw_screen();
+    gameRecord.sfxVolume = 90;
+    apply_sfx_volume();
+    run_frames(2);
+    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_FALSE(hum_sounds());
+
+    set_key(SDLK_x, true);
+    run_frames(3);
+    EXPECT_EQ(engineHumOn, 1);
+    EXPECT_TRUE(hum_sounds());
+    EXPECT_EQ(Mix_VolumeChunk(effects[0], -1), 90) << "at the effects volume";
+    // Every effect still finds a free channel of its own, and none takes the hum's.
+    for (int id = 1; id < EFFECT_COUNT; id++)
+        play_sound(id);
+    EXPECT_EQ(Mix_Playing(-1), EFFECT_COUNT);
+    EXPECT_TRUE(hum_sounds());
+
+    set_key(SDLK_x, false);
+    run_frames(1);
+    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_EQ(Mix_Playing(ENGINE_HUM_CHANNEL), 0);
+
+    // A pause silences it, and so does the end of the ship.
+    set_key(SDLK_x, true);
+    run_frames(1);
+    ASSERT_EQ(engineHumOn, 1);
+    set_key(SDLK_ESCAPE, true);
+    run_frames(1);
+    ASSERT_EQ(paused, 1);
+    EXPECT_EQ(engineHumOn, 0);
+    run_frames(2);
+    EXPECT_FALSE(hum_sounds());
+    set_key(SDLK_ESCAPE, false);
+    run_frames(1);
+    set_key(SDLK_ESCAPE, true);
+    run_frames(1);
+    ASSERT_EQ(paused, 0);
+    run_frames(1);
+    EXPECT_TRUE(hum_sounds());
+    ship.x = 400 << 16;   // off the side: lost
+    run_frames(1);
+    ASSERT_EQ(screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_FALSE(hum_sounds());
+    release_all_keys();
+}
+
+TEST_F(Audio, AReplayedThrustHumsToo)
+{
+    // Thirty frames of thrust, then thirty without.
+    write_replay_file("thrust", GAME_MODE_ARCADE, {{30, 0x01}, {30, 0x00}}, true);
+
+    skip_to_main_menu();
+    ASSERT_EQ(start_replay("thrust"), 1);
+    draw_screen();
+    run_frames(10);
+    EXPECT_EQ(engineHumOn, 1);
+    EXPECT_TRUE(hum_sounds());
+    run_frames(25);
+    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_FALSE(hum_sounds());
 }

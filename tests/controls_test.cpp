@@ -75,13 +75,13 @@ TEST_F(ControlsTest, EveryControlHasItsKey)
     const std::pair<SDLKey, bool ControlState::*> keys[] = {
         {SDLK_x, &ControlState::select}, {SDLK_UP, &ControlState::up},      {SDLK_DOWN, &ControlState::down},
         {SDLK_LEFT, &ControlState::left}, {SDLK_RIGHT, &ControlState::right}, {SDLK_SPACE, &ControlState::start},
-        {SDLK_z, &ControlState::fine},    {SDLK_c, &ControlState::bomb},
+        {SDLK_z, &ControlState::fine},    {SDLK_c, &ControlState::bomb},      {SDLK_ESCAPE, &ControlState::escape},
     };
     for (const auto& [key, flag] : keys) {
         release_all_keys();
         set_key(key, true);
         ControlState c = read_controls();
-        int held = c.select + c.up + c.down + c.left + c.right + c.start + c.fine + c.bomb;
+        int held = c.select + c.up + c.down + c.left + c.right + c.start + c.fine + c.bomb + c.escape;
         EXPECT_TRUE(c.*flag) << SDL_GetKeyName(key);
         EXPECT_EQ(held, 1) << SDL_GetKeyName(key);
     }
@@ -89,26 +89,60 @@ TEST_F(ControlsTest, EveryControlHasItsKey)
     release_all_keys();
     ControlState none = read_controls();
     EXPECT_FALSE(none.select || none.up || none.down || none.left || none.right || none.start || none.fine ||
-                 none.bomb);
+                 none.bomb || none.escape);
+}
+
+TEST(PadDirections, HatAndStickSteerBeyondAThirdOfTheirTravel)
+{
+    struct Case {
+        const char* name;
+        uint8_t hat;
+        int16_t x, y;
+        bool left, right, up, down;
+    };
+    const Case cases[] = {
+        {"centred", SDL_HAT_CENTERED, 0, 0, false, false, false, false},
+        {"hat left", SDL_HAT_LEFT, 0, 0, true, false, false, false},
+        {"hat right and up", SDL_HAT_RIGHTUP, 0, 0, false, true, true, false},
+        {"hat down", SDL_HAT_DOWN, 0, 0, false, false, false, true},
+        {"stick inside the dead zone", SDL_HAT_CENTERED, 10923, -10923, false, false, false, false},
+        {"stick just past it", SDL_HAT_CENTERED, 10924, -10924, false, true, true, false},
+        {"stick full left and down", SDL_HAT_CENTERED, -32768, 32767, true, false, false, true},
+        {"stick and hat together", SDL_HAT_UP, -20000, 0, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlState s{};
+        add_pad_directions(s, c.hat, c.x, c.y);
+        EXPECT_EQ(s.left, c.left);
+        EXPECT_EQ(s.right, c.right);
+        EXPECT_EQ(s.up, c.up);
+        EXPECT_EQ(s.down, c.down);
+        EXPECT_FALSE(s.select || s.start || s.fine || s.bomb || s.escape);
+    }
+    // What the keys hold stays held whatever the pad says.
+    ControlState keys{};
+    keys.left = keys.up = true;
+    add_pad_directions(keys, SDL_HAT_CENTERED, 0, 0);
+    EXPECT_TRUE(keys.left && keys.up);
+}
+
+TEST_F(ControlsTest, PadTurnsAreRecordedLikeKeyTurns)
+{
+    // The pad's left is the control the arrow key is: the same control byte, fast turn and all.
+    ControlState pad{};
+    add_pad_directions(pad, SDL_HAT_LEFT, 0, 0);
+    controls = pad;
+    gameRecord.playMode = 0;
+    gameRecord.gameMode = GAME_MODE_ARCADE;
+    form_input_byte();
+    EXPECT_EQ(inputByte, INPUT_LEFT | INPUT_FAST_TURN);
 }
 
 TEST_F(ControlsTest, PlaybackTakesRunsFromTheFileAndIgnoresLiveControls)
 {
     // Header, then the pairs (2, 0x21), (1, 0x50), the zero padding of the block.
-    ReplayHeader h{};
-    h.format = 1;
-    h.gameMode = GAME_MODE_ARCADE;
-    h.skill = SKILL_EASY;
-    FILE* f = std::fopen("replay7", "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(replay_header_write(f, h));
-    std::string block(REPLAY_BLOCK_BYTES, '\0');
-    block[0] = 2;
-    block[1] = 0x21;
-    block[2] = 1;
-    block[3] = 0x50;
-    std::fwrite(block.data(), 1, block.size(), f);
-    std::fclose(f);
+    write_replay_file("replay7", GAME_MODE_ARCADE, {{2, 0x21}, {1, 0x50}});
 
     replay_path = "replay7";
     inputRunLength = 0;

@@ -1,13 +1,16 @@
 // The shared test fixture: SDL with dummy drivers, a fresh working directory holding the game data.
 #include "fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
+#include "core/game_record.h"
 #include "core/screen_state.h"
+#include "replay/replay.h"
 #include "shell/frame.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
@@ -103,4 +106,27 @@ long file_size(const std::string& path)
     std::error_code ec;
     auto n = fs::file_size(path, ec);
     return ec ? -1 : static_cast<long>(n);
+}
+
+void write_replay_file(const std::string& path, int32_t mode, const std::vector<std::pair<uint8_t, uint8_t>>& pairs,
+                       bool default_gravity)
+{
+    ReplayHeader h{};
+    h.format = 1;
+    h.gameMode = mode;
+    h.skill = SKILL_EASY;
+    if (default_gravity) {
+        h.particleGravityY = 2621;
+        h.shipGravityY = 3276;
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(replay_header_write(f, h));
+    std::string block(REPLAY_BLOCK_BYTES, '\0');
+    for (size_t i = 0; i < pairs.size() && 2 * i + 1 < block.size(); i++) {
+        block[2 * i] = static_cast<char>(pairs[i].first);
+        block[2 * i + 1] = static_cast<char>(pairs[i].second);
+    }
+    std::fwrite(block.data(), 1, block.size(), f);
+    std::fclose(f);
 }

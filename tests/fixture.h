@@ -1,7 +1,10 @@
 // The shared test fixture: SDL with dummy drivers, a fresh working directory holding the game data.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 #include <SDL.h>
 
@@ -36,3 +39,7 @@ void skip_to_main_menu();          // runs the title's 126 frames
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 long file_size(const std::string& path);   // -1 when missing
+// A replay file made by hand: a header of the mode (Easy, the default gravities when asked) and one
+// block holding the (count, control byte) pairs.
+void write_replay_file(const std::string& path, int32_t mode, const std::vector<std::pair<uint8_t, uint8_t>>& pairs,
+                       bool default_gravity = false);

@@ -407,6 +407,43 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
     EXPECT_EQ(sounds_of_press(SDLK_SPACE), choose);
 }
 
+TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)
+{
+    struct Case {
+        int32_t page;
+        int32_t cursor;
+        int32_t goes_to;
+    };
+    const Case cases[] = {
+        {SCREEN_START_MENU, 1, SCREEN_MAIN_MENU}, {SCREEN_OPTIONS, 2, SCREEN_MAIN_MENU},
+        {SCREEN_CONTROLS, 0, SCREEN_MAIN_MENU},   {SCREEN_CREDITS, 0, SCREEN_MAIN_MENU},
+        {SCREEN_HOW_TO_PLAY, 0, SCREEN_MAIN_MENU}, {SCREEN_HIGH_SCORES, 3, SCREEN_MAIN_MENU},
+        {SCREEN_NAME_ENTRY, 0, SCREEN_OPTIONS},   // back where it came from, as its done key
+        {SCREEN_MAIN_MENU, 2, SCREEN_MAIN_MENU},  // the top: nothing to go back to
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("page " + std::to_string(c.page));
+        open_page(c.page);
+        menuCursor = c.cursor;
+        inputLatch = 0;
+        const std::set<int> sounds = sounds_of_press(SDLK_ESCAPE);
+        EXPECT_EQ(screenState, c.goes_to);
+        EXPECT_EQ(menuPage, c.goes_to);
+        EXPECT_EQ(sounds, c.page == SCREEN_MAIN_MENU ? std::set<int>{} : std::set<int>{5});
+        if (c.page != SCREEN_MAIN_MENU) {
+            EXPECT_EQ(menuCursor, 0);
+        } else {
+            EXPECT_EQ(menuCursor, c.cursor);
+        }
+    }
+    // Held into the main menu, Escape does not go on acting there, and nothing leaves the menus.
+    open_page(SCREEN_OPTIONS);
+    inputLatch = 0;
+    hold(SDLK_ESCAPE, 20);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(quitRequested, 0);
+}
+
 // --- through the real frame function ---
 
 void put_u32(std::string& s, size_t at, uint32_t v)

@@ -8,6 +8,7 @@
 
 #include "core/game_record.h"
 #include "core/random.h"
+#include "render/present.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
 
@@ -24,6 +25,7 @@ Mix_Music* current_track = nullptr;
 std::string audio_notice;
 int32_t audioLogOn = 0;
 std::vector<AudioLogEntry> audio_log;
+int32_t engineHumOn = 0;
 
 namespace {
 
@@ -77,8 +79,29 @@ int is_music_file_name(const std::string& name)
 void start_audio()
 {
     audioAvailable = 1;
+    engineHumOn = 0;
     scan_music();
     load_effects();
+    if (audioAvailable) {
+        // One channel more than the mixer's default, kept for the hum: the effects still have as
+        // many free channels as they always had.
+        Mix_AllocateChannels(MIX_CHANNELS + 1);
+        Mix_ReserveChannels(1);
+    }
+}
+
+void engine_hum_update(int thrusting)
+{
+    const int32_t on = thrusting != 0 ? 1 : 0;
+    if (on == engineHumOn)
+        return;
+    engineHumOn = on;
+    if (!audioAvailable || effects[0] == nullptr)
+        return;
+    if (on == 1)
+        Mix_PlayChannelTimed(ENGINE_HUM_CHANNEL, effects[0], -1, -1);
+    else
+        Mix_HaltChannel(ENGINE_HUM_CHANNEL);
 }
 
 void scan_music()
@@ -122,7 +145,7 @@ void load_effects()
             // The font has no glyph for the line end: drawn, it would show as a box.
             std::string shown = audio_notice.substr(0, audio_notice.size() - 1);
             draw_outlined_text(screen, shown, 0, 0, 255, 255, 255);
-            SDL_Flip(screen);
+            present_frame();
         }
         SDL_Delay(2000);
         audioAvailable = 0;
@@ -178,8 +201,10 @@ void apply_music_volume()
 
 void stop_audio()
 {
+    engineHumOn = 0;
     if (!audioAvailable)
         return;
+    Mix_HaltChannel(ENGINE_HUM_CHANNEL);
     if (Mix_PlayingMusic())
         Mix_HaltMusic();
     if (current_track != nullptr) {

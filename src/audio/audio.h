@@ -18,6 +18,13 @@ extern Mix_Music* current_track;
 // The text of the missing-effect notice shown at start-up; empty when every effect loaded.
 extern std::string audio_notice;
 
+// The engine hum: "engines.wav" looping on a mixing channel of its own while the ship thrusts.
+constexpr int ENGINE_HUM_CHANNEL = 0;
+// 1 while the ship thrusts and the hum sounds (or would: it is kept with the audio off too).
+extern int32_t engineHumOn;
+// Once per frame with whether the ship thrusts in it; starts or stops the hum on a change.
+void engine_hum_update(int thrusting);
+
 void start_audio();
 void scan_music();
 void load_effects();

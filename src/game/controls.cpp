@@ -10,6 +10,8 @@
 #include "replay/replay.h"
 
 ControlState controls;
+int32_t pauseKeyHeld = 0;
+int32_t pauseKeyPress = 0;
 
 namespace {
 
@@ -71,12 +73,42 @@ ControlState read_controls()
     c.start = held(keys, SDLK_SPACE, {9});
     c.fine = held(keys, SDLK_z, {11, 12});
     c.bomb = held(keys, SDLK_c, {14});
+    c.escape = keys[SDLK_ESCAPE] != 0;
+    if (joystick != nullptr) {
+        const uint8_t hat = SDL_JoystickNumHats(joystick) > 0 ? SDL_JoystickGetHat(joystick, 0) : SDL_HAT_CENTERED;
+        const int axes = SDL_JoystickNumAxes(joystick);
+        add_pad_directions(c, hat, axes > 0 ? SDL_JoystickGetAxis(joystick, 0) : 0,
+                           axes > 1 ? SDL_JoystickGetAxis(joystick, 1) : 0);
+    }
     return c;
+}
+
+void add_pad_directions(ControlState& c, uint8_t hat, int16_t axis_x, int16_t axis_y)
+{
+    c.left = c.left || (hat & SDL_HAT_LEFT) != 0 || axis_x < -PAD_DEAD_ZONE;
+    c.right = c.right || (hat & SDL_HAT_RIGHT) != 0 || axis_x > PAD_DEAD_ZONE;
+    c.up = c.up || (hat & SDL_HAT_UP) != 0 || axis_y < -PAD_DEAD_ZONE;
+    c.down = c.down || (hat & SDL_HAT_DOWN) != 0 || axis_y > PAD_DEAD_ZONE;
+}
+
+void sample_pause_key(const ControlState& c)
+{
+    const int32_t held_now = c.start || c.escape ? 1 : 0;
+    pauseKeyPress = held_now == 1 && pauseKeyHeld == 0 ? 1 : 0;
+    pauseKeyHeld = held_now;
+}
+
+int take_pause_key_press()
+{
+    const int pressed = pauseKeyPress;
+    pauseKeyPress = 0;
+    return pressed;
 }
 
 void sample_controls()
 {
     controls = read_controls();
+    sample_pause_key(controls);
     joystick_volume_buttons();
 }
 
@@ -96,7 +128,7 @@ void form_input_byte()
         inputByte |= INPUT_THRUST;
     if (controls.bomb && gameRecord.bombCount > 0 && gameRecord.bombEnabled == 1)
         inputByte |= INPUT_BOMB;
-    if (controls.start && paused == 0) {
+    if (paused == 0 && take_pause_key_press() == 1) {
         menuCursor = 0;
         set_paused(1);
     }

@@ -17,12 +17,27 @@ struct ControlState {
     bool start;
     bool fine;
     bool bomb;
+    bool escape;   // pause and resume in play, "Back" on the menu pages; never part of a control byte
 };
 
 extern ControlState controls;
+// Start and Escape pause and resume on a press, not while held: the key that resumed a game must not
+// pause it again in the next frame. pauseKeyHeld is whether either was held at the last sampling;
+// pauseKeyPress is a press found by this frame's sampling that nothing has acted on yet.
+extern int32_t pauseKeyHeld;
+extern int32_t pauseKeyPress;
+
+// A pad's stick counts as pushed beyond about a third of its travel.
+constexpr int16_t PAD_DEAD_ZONE = 10923;
 
 // Reads the keyboard and joystick 0 into a ControlState without touching anything else.
 ControlState read_controls();
+// The directions of a pad's first hat and first two axes, added to the flags they steer.
+void add_pad_directions(ControlState& c, uint8_t hat, int16_t axis_x, int16_t axis_y);
+// Notes the frame's Start or Escape press in pauseKeyPress; once per frame, from whichever step runs.
+void sample_pause_key(const ControlState& c);
+// Takes this frame's press, if any: 1 once, then 0.
+int take_pause_key_press();
 // Fills `controls` for this frame, then the joystick volume buttons and the change-music chord.
 void sample_controls();
 void form_input_byte();

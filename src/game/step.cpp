@@ -29,7 +29,7 @@ int play_controls()
         form_input_byte();
         return 1;
     }
-    if (next_replay_input() == 0 || controls.start) {
+    if (next_replay_input() == 0 || controls.start || controls.escape) {
         end_playback_to_main_menu();
         return 0;
     }
@@ -97,7 +97,7 @@ void title_step()
 void game_over_step()
 {
     gameOverCountdown--;
-    if ((controls.select || gameOverCountdown == 0) && inputLatch == 0) {
+    if ((controls.select || controls.escape || gameOverCountdown == 0) && inputLatch == 0) {
         inputLatch = 1;
         screenState = SCREEN_START_MENU;
         menuPage = SCREEN_START_MENU;
@@ -109,7 +109,7 @@ void game_over_step()
             screenState = SCREEN_MAIN_MENU;
             menuPage = SCREEN_MAIN_MENU;
         }
-    } else if (!controls.select && !controls.up && !controls.down) {
+    } else if (!controls.select && !controls.up && !controls.down && !controls.escape) {
         inputLatch = 0;
     }
 }

@@ -60,17 +60,17 @@ constexpr int HOW_TO_PLAY_FOOTER_Y = 202;
 const char* const CONTROL_LINES[] = {
     "x: thrust, select",
     "Left, Right: turn, change",
-    "z + turn: fine turn",
-    "c: bomb",
-    "space: pause, back",
+    "z + turn: fine turn   c: bomb",
     "Up, Down: move in menus",
+    "space: pause, resume, back",
+    "Esc: pause, resume, back",
+    "Alt+Enter, F11: full screen",
     " ",
-    "Joystick buttons:",
+    "Joystick: d-pad, stick steer",
     "15, 13, 10: thrust, select",
     "2, 1, 3: left  6, 7, 5: right",
     "0: up  4: down  9: pause",
-    "11, 12: fine turn  14: bomb",
-    "16, 17: volume up, down",
+    "11, 12: fine  14: bomb  16, 17: vol",
 };
 
 const char* const VERSION_NOTICE = "Cliffhop 1.0  climb on!";
@@ -130,10 +130,19 @@ bool move_cursor_wrapping(int32_t last)
     return true;
 }
 
+// Escape on a page below the main menu does what the page's "Back" does.
+bool escape_back()
+{
+    if (!controls.escape || inputLatch != 0)
+        return false;
+    go_to_page(SCREEN_MAIN_MENU);
+    return true;
+}
+
 void release_latch(bool watch_sides, bool watch_start)
 {
     const ControlState& c = controls;
-    bool held = c.up || c.down || c.select;
+    bool held = c.up || c.down || c.select || c.escape;
     if (watch_sides)
         held = held || c.left || c.right;
     if (watch_start)
@@ -234,6 +243,8 @@ int start_menu_step()
         }
         go_to_page(SCREEN_MAIN_MENU);
     }
+    if (escape_back())
+        attractCountdown = ATTRACT_FRAMES;
     if (move_cursor_wrapping(3))
         attractCountdown = ATTRACT_FRAMES;
     release_latch(false, false);
@@ -309,6 +320,8 @@ int options_step()
             return 0;
         }
     }
+    if (escape_back())
+        return 0;
     options_sides();
     move_cursor_wrapping(5);
     release_latch(true, false);
@@ -320,6 +333,7 @@ int text_page_step()
 {
     if (controls.select && inputLatch == 0)
         go_to_page(SCREEN_MAIN_MENU);
+    escape_back();
     release_latch(false, false);
     return 0;
 }
@@ -344,6 +358,7 @@ int how_to_play_step()
             inputLatch = 1;
         }
     }
+    escape_back();
     release_latch(true, false);
     return 0;
 }
@@ -360,6 +375,7 @@ int high_scores_step()
             go_to_page(SCREEN_MAIN_MENU);
         }
     }
+    escape_back();
     if (inputLatch == 0 && (c.left || c.right)) {
         if (c.left && scoreTableIndex > 0)
             scoreTableIndex--;

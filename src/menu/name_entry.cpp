@@ -82,6 +82,11 @@ void name_entry_step()
         leave_to(SCREEN_MAIN_MENU);
         return;
     }
+    // Escape goes back where the page came from, as the done key does.
+    if (c.escape && inputLatch == 0) {
+        leave_to(SCREEN_OPTIONS);
+        return;
+    }
     if (inputLatch == 0) {
         // The box stops at the row ends; a blocked move does not count as a press.
         if (c.left) {
@@ -113,7 +118,7 @@ void name_entry_step()
         inputLatch = 1;
         press_cell();
     }
-    if (!c.up && !c.down && !c.select && !c.left && !c.right && !c.start)
+    if (!c.up && !c.down && !c.select && !c.left && !c.right && !c.start && !c.escape)
         inputLatch = 0;
 }
 

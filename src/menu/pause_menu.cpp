@@ -48,6 +48,7 @@ void pause_menu_step()
 {
     // The game step does not run while paused, so the pause menu reads the controls itself.
     const ControlState c = read_controls();
+    sample_pause_key(c);
     if (c.select && pauseInputLatch == 0) {
         pauseInputLatch = 1;
         switch (menuCursor) {
@@ -68,13 +69,19 @@ void pause_menu_step()
         }
         return;
     }
+    // Space and Escape close the menu they opened, on a fresh press.
+    if (take_pause_key_press() == 1) {
+        pauseInputLatch = 1;
+        set_paused(0);
+        return;
+    }
     if (c.up && pauseInputLatch == 0) {
         menuCursor = menuCursor <= 0 ? 3 : menuCursor - 1;
         pauseInputLatch = 1;
     } else if (c.down && pauseInputLatch == 0) {
         menuCursor = menuCursor >= 3 ? 0 : menuCursor + 1;
         pauseInputLatch = 1;
-    } else if (!c.up && !c.down && !c.select && !c.left && !c.right && !c.start) {
+    } else if (!c.up && !c.down && !c.select && !c.left && !c.right && !c.start && !c.escape) {
         pauseInputLatch = 0;
     }
 }

@@ -106,6 +106,11 @@ SDL_Surface* ring_text(SDL_Surface* ink, SDL_Color ink_colour, SDL_Color ring)
 
 } // namespace
 
+SDL_Surface* create_screen()
+{
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width, screen_height, 16, 0xF800, 0x07E0, 0x001F, 0);
+}
+
 void open_game_font()
 {
     game_font = TTF_OpenFont(FONT_PATH, 14);
@@ -142,7 +147,6 @@ void load_interface_images()
 
 void free_surfaces()
 {
-    // SDL keeps the video surface itself; freeing it is a no-op, forgetting it is not.
     free_and_clear(screen);
     free_and_clear(canvas);
     free_and_clear(terrain_layer);
@@ -162,7 +166,14 @@ SDL_Surface* load_image(const std::string& path)
     SDL_Surface* decoded = SDL_LoadBMP_RW(rw, 1);
     if (decoded == nullptr)
         return nullptr;
-    SDL_Surface* converted = SDL_DisplayFormat(decoded);
+    if (screen == nullptr) {
+        SDL_FreeSurface(decoded);
+        return nullptr;
+    }
+    // What SDL_DisplayFormat did when the screen was the video surface; the display's own format is
+    // the presenter's business now.
+    const Uint32 flags = SDL_SWSURFACE | (decoded->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCELOK));
+    SDL_Surface* converted = SDL_ConvertSurface(decoded, screen->format, flags);
     SDL_FreeSurface(decoded);
     return converted;
 }

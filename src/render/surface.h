@@ -20,6 +20,9 @@ extern TTF_Font* game_font;
 
 extern const char* const FONT_PATH;   // "font/Digirtu_.ttf"
 
+// The game's own picture: 320 x 240, 16-bit RGB565, off the screen. Everything is drawn here, in
+// the pixel values the game has always had; the presenter shows it on whatever the display is.
+SDL_Surface* create_screen();
 // Opens the font; a missing font is reported on one line and every text then draws nothing.
 void open_game_font();
 // canvas, terrain_layer and pause_panel, in that order, in the screen's format.
@@ -28,6 +31,7 @@ void create_surfaces();
 void load_interface_images();
 void free_surfaces();
 
+// A BMP picture converted to the screen's pixel format (null when it cannot be read).
 SDL_Surface* load_image(const std::string& path);
 void set_colour_key(SDL_Surface* surface, uint32_t key);
 uint16_t map_rgb(uint8_t r, uint8_t g, uint8_t b);   // in the screen's format

@@ -1,22 +1,26 @@
 // The main loop, the frame function and the draw dispatch: one frame, start to end.
 //
 //   main_loop:   poll one event -> wait for the frame time -> run_frame
-//   run_frame:   SDL_Flip -> (paused ? pause_menu_step : game_step) -> draw_screen
+//   run_frame:   present -> (paused ? pause_menu_step : game_step) -> engine hum -> draw_screen
 //   draw_screen: background, terrain, debris, particles -> doubling copy -> HUD, ship, overlays, menus
 #include "shell/frame.h"
 
 #include <ctime>
 #include <SDL.h>
 
+#include "audio/audio.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "fx/particles.h"
+#include "game/controls.h"
 #include "game/step.h"
 #include "menu/menus.h"
 #include "menu/pause_menu.h"
 #include "render/hud.h"
 #include "render/playfield.h"
+#include "render/present.h"
 #include "render/surface.h"
+#include "shell/window_events.h"
 
 int32_t framePeriodMs = 25;
 uint32_t lastFrameTick = 0;
@@ -44,21 +48,30 @@ void main_loop()
         SDL_Event event;
         // One event per frame: input is read from the current key state, so a burst of
         // events never stalls the loop.
-        if (SDL_PollEvent(&event) && event.type == SDL_QUIT) {
-            quitRequested = 1;
-            continue;
+        if (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                quitRequested = 1;
+                continue;
+            }
+            handle_window_event(event);
         }
+        settle_window_focus();
+        // Only with a pad open: without one SDL may have no joystick list to walk.
+        if (joystick != nullptr)
+            SDL_JoystickUpdate();
         wait_for_frame_time();
         lastFrameTick = SDL_GetTicks();
         run_frame();
-        if (joystick_button(9) && paused == 0 && screenState == SCREEN_PLAYING)
+        if (joystick_button(9) && paused == 0 && screenState == SCREEN_PLAYING && take_pause_key_press() == 1) {
             set_paused(1);
+            pauseInputLatch = 1;
+        }
     }
 }
 
 void run_frame()
 {
-    SDL_Flip(screen);
+    present_frame();
     // Whether the game stands still is decided by the step that runs, not by `paused` at drawing
     // time: a pause taken during this frame's game step, or after it, still lets this frame's
     // debris move, exactly as in the replay of the game.
@@ -67,6 +80,13 @@ void run_frame()
         pause_menu_step();
     else
         game_step();
+    // A pause menu that opens waits for the controls to be let go: the thrust held while pausing
+    // must not choose "Resume" at once.
+    if (paused == 1 && frameRanPauseMenu == 0)
+        pauseInputLatch = 1;
+    // The ship thrusts in a frame that flew it with the thrust bit, live or replayed.
+    const bool flew = frameRanPauseMenu == 0 && paused == 0 && screenState == SCREEN_PLAYING;
+    engine_hum_update(flew && (inputByte & INPUT_THRUST) != 0);
     if (screenState != SCREEN_STARTING)
         draw_screen();
 }

@@ -7,8 +7,10 @@
 #include "audio/audio.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
+#include "render/present.h"
 #include "render/surface.h"
 #include "replay/replay.h"
+#include "shell/display_config.h"
 #include "shell/settings.h"
 
 void shutdown_game()
@@ -25,6 +27,8 @@ void shutdown_game()
     }
     TTF_Quit();
     save_settings();
+    save_display_choice_if_changed();
     free_surfaces();
     SDL_Quit();
+    display = nullptr;   // SDL_Quit took the video surface with it
 }

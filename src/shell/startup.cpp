@@ -14,13 +14,15 @@
 #include "fx/particles.h"
 #include "menu/menus.h"
 #include "render/playfield.h"
+#include "render/present.h"
 #include "render/surface.h"
+#include "shell/display_config.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
 
-int startup_game()
+int startup_game(const CommandLine& options)
 {
     reset_shell_state();
     std::printf("Startup.\n");
@@ -28,8 +30,16 @@ int startup_game()
     set_world_constants();
 
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    // SDL_Init stops at the first part that fails, and an X server busy with other clients now and
+    // then refuses a connection: each part missing gets one more try, the video before the
+    // desktop's size is asked for.
+    for (Uint32 part : {SDL_INIT_TIMER, SDL_INIT_VIDEO, SDL_INIT_AUDIO, SDL_INIT_JOYSTICK}) {
+        if (SDL_WasInit(part) == 0)
+            SDL_InitSubSystem(part);
+    }
     SDL_ShowCursor(SDL_DISABLE);
-    screen = SDL_SetVideoMode(screen_width, screen_height, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
+    note_desktop_size();
+    screen = open_display(display_choice_at_start(options)) == 0 ? create_screen() : nullptr;
     if (screen == nullptr) {
         // Every colour and surface of the game is made in the screen's format: without a
         // screen there is nothing to run.
@@ -39,7 +49,12 @@ int startup_game()
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_WM_SetCaption("Cliffhop", nullptr);
+    install_screen_dump_hook();
     joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
+    // The pad is read from its state, which the main loop updates once per frame: a stick's stream
+    // of axis events must not crowd the queue that is read one event per frame. Nor must the mouse.
+    SDL_JoystickEventState(SDL_IGNORE);
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     TTF_Init();
     Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 256);
     open_game_font();

@@ -66,19 +66,21 @@ x11_start() {
   return 1
 }
 
-# game_start BUILD_DIR: runs BUILD_DIR/cliffhop in a fresh folder linked to BUILD_DIR/game, with
-# its standard output in $x11_tmp/stdout. The folder is $game_dir.
+# game_start BUILD_DIR [ARG...]: runs BUILD_DIR/cliffhop with the arguments in a folder linked to
+# BUILD_DIR/game (the same folder again on a later start), with its standard output in
+# $x11_tmp/stdout. The folder is $game_dir.
 game_start() {
   local build=$1 entry
+  shift
   game_dir="$x11_tmp/game"
   mkdir -p "$game_dir"
   for entry in "$build"/game/*; do
-    ln -s "$entry" "$game_dir/$(basename "$entry")"
+    [ -e "$game_dir/$(basename "$entry")" ] || ln -s "$entry" "$game_dir/$(basename "$entry")"
   done
   # A sanitizer build reports the X11 library's own leaks at exit; those are suppressed.
   (cd "$game_dir" &&
     LSAN_OPTIONS="suppressions=$x11_lib_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$build/cliffhop" >"$x11_tmp/stdout" 2>"$x11_tmp/stderr") &
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$build/cliffhop" "$@" >"$x11_tmp/stdout" 2>"$x11_tmp/stderr") &
   game_pid=$!
 }
 

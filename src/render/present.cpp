@@ -1,0 +1,368 @@
+// The presenter: the game's 320 x 240 picture, scaled with sharp pixels onto the monitor or a window.
+//
+// The game draws every frame into `screen`, an offscreen 16-bit picture whose pixels are exactly the
+// ones it always had. Only here does that picture meet the real video surface: each game pixel becomes
+// a block of display pixels (4 x 4 on a 1080p monitor), converted once through a table to whatever
+// the display's pixels are.
+#include "render/present.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/screen_state.h"
+#include "render/surface.h"
+
+DisplayChoice displayChoice;
+SDL_Surface* display = nullptr;
+PictureRect displayPicture = {0, 0, 0, 0};
+int32_t desktopWidth = 0;
+int32_t desktopHeight = 0;
+int32_t presentToDisplay = 1;
+
+namespace {
+
+int desktop_bits = 0;
+// Frames that still paint the whole display (borders included): two, for a double-buffered display.
+int repaint_frames = 0;
+
+// Source pixel -> display pixel, for the pair of formats it was built for.
+struct PixelTable {
+    uint32_t key[8] = {};
+    std::vector<uint32_t> value;
+};
+PixelTable pixel_table;
+
+// Which source column and row each display column and row of the picture shows.
+struct ScaleMaps {
+    int32_t src_w = 0, src_h = 0, w = 0, h = 0;
+    std::vector<int32_t> x, y;
+};
+ScaleMaps maps;
+
+volatile std::sig_atomic_t dump_requested = 0;
+std::string dump_path;
+
+const uint32_t* table_for(const SDL_PixelFormat* s, const SDL_PixelFormat* d)
+{
+    const uint32_t key[8] = {s->BitsPerPixel, s->Rmask, s->Gmask, s->Bmask,
+                             d->BitsPerPixel, d->Rmask, d->Gmask, d->Bmask};
+    if (pixel_table.value.empty() || std::memcmp(key, pixel_table.key, sizeof key) != 0) {
+        pixel_table.value.resize(65536);
+        for (uint32_t p = 0; p < 65536; p++)
+            pixel_table.value[p] = display_pixel(s, d, p);
+        std::memcpy(pixel_table.key, key, sizeof key);
+    }
+    return pixel_table.value.data();
+}
+
+const ScaleMaps& maps_for(int src_w, int src_h, int w, int h)
+{
+    if (maps.src_w != src_w || maps.src_h != src_h || maps.w != w || maps.h != h) {
+        maps.x.resize(static_cast<size_t>(w));
+        maps.y.resize(static_cast<size_t>(h));
+        // The centre of each display pixel picks its source pixel; for a whole multiple k that is x / k.
+        for (int i = 0; i < w; i++)
+            maps.x[static_cast<size_t>(i)] = static_cast<int32_t>((2 * static_cast<int64_t>(i) + 1) * src_w / (2 * w));
+        for (int i = 0; i < h; i++)
+            maps.y[static_cast<size_t>(i)] = static_cast<int32_t>((2 * static_cast<int64_t>(i) + 1) * src_h / (2 * h));
+        maps.src_w = src_w;
+        maps.src_h = src_h;
+        maps.w = w;
+        maps.h = h;
+    }
+    return maps;
+}
+
+uint8_t* row_bytes(SDL_Surface* s, int y)
+{
+    return static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+}
+
+const uint16_t* source_row(SDL_Surface* s, int y)
+{
+    return reinterpret_cast<const uint16_t*>(row_bytes(s, y));
+}
+
+// One display row of the picture, columns x0..x1-1 of the rectangle.
+template <typename Pixel>
+void convert_row(const uint16_t* in, Pixel* out, const int32_t* xmap, int x0, int x1, const uint32_t* table)
+{
+    for (int x = x0; x < x1; x++)
+        *out++ = static_cast<Pixel>(table[in[xmap[x]]]);
+}
+
+// The same for a whole multiple k with nothing clipped: each source pixel is looked up once.
+template <typename Pixel>
+void convert_row_whole(const uint16_t* in, Pixel* out, int src_w, int k, const uint32_t* table)
+{
+    for (int i = 0; i < src_w; i++) {
+        const Pixel v = static_cast<Pixel>(table[in[i]]);
+        for (int j = 0; j < k; j++)
+            *out++ = v;
+    }
+}
+
+void convert_row_24(const uint16_t* in, uint8_t* out, const int32_t* xmap, int x0, int x1, const uint32_t* table)
+{
+    for (int x = x0; x < x1; x++) {
+        const uint32_t v = table[in[xmap[x]]];
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+        out[0] = static_cast<uint8_t>(v);
+        out[1] = static_cast<uint8_t>(v >> 8);
+        out[2] = static_cast<uint8_t>(v >> 16);
+#else
+        out[0] = static_cast<uint8_t>(v >> 16);
+        out[1] = static_cast<uint8_t>(v >> 8);
+        out[2] = static_cast<uint8_t>(v);
+#endif
+        out += 3;
+    }
+}
+
+int bits_for_display()
+{
+    // A palette display would need a palette of the game's colours; let SDL convert from 16 bits instead.
+    return desktop_bits >= 15 ? desktop_bits : 16;
+}
+
+SDL_Surface* set_mode(const DisplayChoice& c)
+{
+    int w, h;
+    Uint32 flags = SDL_SWSURFACE;
+    if (c.fullscreen != 0) {
+        // The monitor's own resolution: no mode switch, the picture is scaled to it instead.
+        w = desktopWidth > 0 ? desktopWidth : screen_width;
+        h = desktopHeight > 0 ? desktopHeight : screen_height;
+        flags |= SDL_FULLSCREEN;
+    } else {
+        int32_t k = window_scale(c.scale, desktopWidth, desktopHeight);
+        w = screen_width * k;
+        h = screen_height * k;
+        flags |= SDL_RESIZABLE;
+    }
+    return SDL_SetVideoMode(w, h, bits_for_display(), flags);
+}
+
+void placed(SDL_Surface* s, const DisplayChoice& c)
+{
+    display = s;
+    displayChoice = c;
+    displayPicture = picture_rect(s->w, s->h, c.scale);
+    present_repaint();
+}
+
+void request_screen_dump(int)
+{
+    dump_requested = 1;
+}
+
+// The picture as presented, in the colours the display got, as a 24-bit BMP; then stand still.
+void write_screen_dump()
+{
+    dump_requested = 0;
+    SDL_Surface* copy = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, 32, 0x00FF0000, 0x0000FF00,
+                                             0x000000FF, 0);
+    if (copy != nullptr) {
+        scale_picture(screen, copy, PictureRect{0, 0, screen->w, screen->h});
+        const std::string part = dump_path + ".part";
+        if (SDL_SaveBMP(copy, part.c_str()) == 0)
+            std::rename(part.c_str(), dump_path.c_str());
+        SDL_FreeSurface(copy);
+    }
+    // Beside it, what the game was doing, so a session can tell a pause from a frozen picture.
+    if (std::FILE* f = std::fopen((dump_path + ".txt").c_str(), "w")) {
+        std::fprintf(f, "screenState %d\npaused %d\n", static_cast<int>(screenState), static_cast<int>(paused));
+        std::fclose(f);
+    }
+    std::raise(SIGSTOP);
+}
+
+}  // namespace
+
+uint32_t display_pixel(const SDL_PixelFormat* src, const SDL_PixelFormat* dst, uint32_t pixel)
+{
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, const_cast<SDL_PixelFormat*>(src), &r, &g, &b);
+    return SDL_MapRGB(const_cast<SDL_PixelFormat*>(dst), r, g, b);
+}
+
+PictureRect picture_rect(int display_w, int display_h, int32_t scale)
+{
+    const int sw = screen_width, sh = screen_height;
+    int k = std::min(display_w / sw, display_h / sh);
+    int w, h;
+    if (scale != SCALE_FILL && k >= 1) {
+        w = sw * k;
+        h = sh * k;
+    } else {
+        h = display_h;
+        w = static_cast<int>(static_cast<int64_t>(display_h) * sw / sh);
+        if (w > display_w) {
+            w = display_w;
+            h = static_cast<int>(static_cast<int64_t>(display_w) * sh / sw);
+        }
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+    }
+    return PictureRect{(display_w - w) / 2, (display_h - h) / 2, w, h};
+}
+
+int32_t window_scale(int32_t scale, int desktop_w, int desktop_h)
+{
+    if (desktop_w <= 0 || desktop_h <= 0)
+        return scale >= 1 ? std::min(scale, SCALE_MAX) : 1;
+    const int32_t fits = std::max(1, std::min(desktop_w / screen_width, desktop_h / screen_height));
+    if (scale >= 1)
+        return std::min({scale, fits, SCALE_MAX});
+    // An eighth of the desktop is left for the window's frame and the desktop's own bars: 3x on 1080p.
+    const int32_t roomy = std::min(desktop_w * 7 / 8 / screen_width, desktop_h * 7 / 8 / screen_height);
+    return std::max(1, std::min(roomy, SCALE_MAX));
+}
+
+void note_desktop_size()
+{
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    desktopWidth = info != nullptr ? info->current_w : 0;
+    desktopHeight = info != nullptr ? info->current_h : 0;
+    desktop_bits = info != nullptr && info->vfmt != nullptr ? info->vfmt->BitsPerPixel : 0;
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    presentToDisplay = std::strcmp(driver, "dummy") == 0 ? 0 : 1;
+}
+
+int open_display(const DisplayChoice& choice)
+{
+    DisplayChoice c = choice;
+    SDL_Surface* s = set_mode(c);
+    if (s == nullptr && c.fullscreen != 0) {
+        // No full screen to be had: a window still lets the game be played.
+        c.fullscreen = 0;
+        s = set_mode(c);
+    }
+    display = s;
+    if (s == nullptr)
+        return 1;
+    placed(s, c);
+    return 0;
+}
+
+void toggle_fullscreen()
+{
+    const DisplayChoice before = displayChoice;
+    DisplayChoice next = before;
+    next.fullscreen = before.fullscreen != 0 ? 0 : 1;
+    if (open_display(next) != 0)
+        open_display(before);
+}
+
+void display_resized(int w, int h)
+{
+    if (display == nullptr || displayChoice.fullscreen != 0)
+        return;
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    if (w == display->w && h == display->h)
+        return;
+    SDL_Surface* s = SDL_SetVideoMode(w, h, bits_for_display(), SDL_SWSURFACE | SDL_RESIZABLE);
+    if (s == nullptr) {
+        open_display(displayChoice);
+        return;
+    }
+    DisplayChoice c = displayChoice;
+    // The size the player gave the window is the one it opens at next time.
+    if (c.scale != SCALE_FILL)
+        c.scale = std::max(1, std::min(w / screen_width, h / screen_height));
+    placed(s, c);
+}
+
+void present_repaint()
+{
+    repaint_frames = 2;
+}
+
+void scale_picture(SDL_Surface* src, SDL_Surface* dst, const PictureRect& rect)
+{
+    if (src == nullptr || dst == nullptr || src->format->BytesPerPixel != 2 || rect.w <= 0 || rect.h <= 0)
+        return;
+    const int bytes = dst->format->BytesPerPixel;
+    if (bytes < 2 || bytes > 4)
+        return;
+    // Only the part of the rectangle that lies on dst is written.
+    const int x0 = std::max(0, -rect.x), x1 = std::min(rect.w, dst->w - rect.x);
+    const int y0 = std::max(0, -rect.y), y1 = std::min(rect.h, dst->h - rect.y);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const uint32_t* table = table_for(src->format, dst->format);
+    const ScaleMaps& m = maps_for(src->w, src->h, rect.w, rect.h);
+    const int k = rect.w / src->w;
+    const bool whole = rect.w == k * src->w && rect.h == k * src->h && x0 == 0 && x1 == rect.w;
+    const size_t row_length = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bytes);
+
+    if (SDL_MUSTLOCK(src))
+        SDL_LockSurface(src);
+    if (SDL_MUSTLOCK(dst))
+        SDL_LockSurface(dst);
+    for (int y = y0; y < y1; y++) {
+        uint8_t* out = row_bytes(dst, rect.y + y) + static_cast<size_t>(rect.x + x0) * static_cast<size_t>(bytes);
+        // Rows that show the same source row are copies of the one above.
+        if (y > y0 && m.y[static_cast<size_t>(y)] == m.y[static_cast<size_t>(y - 1)]) {
+            std::memcpy(out, out - dst->pitch, row_length);
+            continue;
+        }
+        const uint16_t* in = source_row(src, m.y[static_cast<size_t>(y)]);
+        if (bytes == 2 && whole)
+            convert_row_whole(in, reinterpret_cast<uint16_t*>(out), src->w, k, table);
+        else if (bytes == 4 && whole)
+            convert_row_whole(in, reinterpret_cast<uint32_t*>(out), src->w, k, table);
+        else if (bytes == 2)
+            convert_row(in, reinterpret_cast<uint16_t*>(out), m.x.data(), x0, x1, table);
+        else if (bytes == 4)
+            convert_row(in, reinterpret_cast<uint32_t*>(out), m.x.data(), x0, x1, table);
+        else
+            convert_row_24(in, out, m.x.data(), x0, x1, table);
+    }
+    if (SDL_MUSTLOCK(dst))
+        SDL_UnlockSurface(dst);
+    if (SDL_MUSTLOCK(src))
+        SDL_UnlockSurface(src);
+}
+
+void present_frame()
+{
+    if (presentToDisplay == 0 || display == nullptr || screen == nullptr)
+        return;
+    const bool whole = repaint_frames > 0;
+    if (whole) {
+        SDL_FillRect(display, nullptr, SDL_MapRGB(display->format, 0, 0, 0));
+        repaint_frames--;
+    }
+    scale_picture(screen, display, displayPicture);
+    if ((display->flags & SDL_DOUBLEBUF) == SDL_DOUBLEBUF) {
+        SDL_Flip(display);
+    } else if (whole) {
+        SDL_UpdateRect(display, 0, 0, 0, 0);
+    } else {
+        // Only the picture changes from frame to frame; the black around it stays.
+        const int x0 = std::max(0, displayPicture.x), y0 = std::max(0, displayPicture.y);
+        const int x1 = std::min(display->w, displayPicture.x + displayPicture.w);
+        const int y1 = std::min(display->h, displayPicture.y + displayPicture.h);
+        if (x1 > x0 && y1 > y0)
+            SDL_UpdateRect(display, x0, y0, static_cast<Uint32>(x1 - x0), static_cast<Uint32>(y1 - y0));
+    }
+    if (dump_requested != 0)
+        write_screen_dump();
+}
+
+void install_screen_dump_hook()
+{
+    const char* path = std::getenv("CLIFFHOP_SCREEN_DUMP");
+    if (path == nullptr || *path == '\0')
+        return;
+    dump_path = path;
+    std::signal(SIGUSR1, request_screen_dump);
+}

@@ -1,0 +1,237 @@
+// display.cfg: full screen or window and the picture's scale, kept between runs as key=value lines.
+#include "shell/display_config.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+const char* const DISPLAY_CONFIG_FILE_NAME = "display.cfg";
+DisplayChoice displayChoiceOnFile;
+
+namespace {
+
+// Far more than the file ever needs; a bigger one is read this far.
+constexpr size_t FILE_LIMIT = 64 * 1024;
+
+const char* const NEW_FILE_HEADER =
+    "# Cliffhop's display, kept between runs.\n"
+    "# mode: fullscreen or window. scale: auto (the largest whole multiple of 320 x 240 that fits),\n"
+    "# fill (full screen as high as the monitor, aspect kept) or a whole number (the window's size).\n";
+
+std::string trimmed(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r'))
+        a++;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r'))
+        b--;
+    return s.substr(a, b - a);
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// A piece of the file as it may be shown on a terminal: printable, and short.
+std::string shown(const std::string& s)
+{
+    std::string out;
+    for (char c : s.substr(0, 40))
+        out += (c >= 32 && c < 127) ? c : '?';
+    return s.size() > 40 ? out + "..." : out;
+}
+
+bool is_meaningful(const std::string& line)
+{
+    return !line.empty() && line[0] != '#';
+}
+
+std::string key_of(const std::string& line)
+{
+    const size_t eq = line.find('=');
+    return eq == std::string::npos ? std::string() : trimmed(line.substr(0, eq));
+}
+
+std::string mode_text(int32_t fullscreen)
+{
+    return fullscreen != 0 ? "fullscreen" : "window";
+}
+
+// The file's text when it is a plain file, else empty.
+std::string read_text(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::string();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return std::string();
+    std::string text(FILE_LIMIT, '\0');
+    text.resize(std::fread(&text[0], 1, FILE_LIMIT, f));
+    std::fclose(f);
+    return text;
+}
+
+}  // namespace
+
+int parse_scale(const std::string& value, int32_t* scale)
+{
+    if (value == "auto") {
+        *scale = SCALE_AUTO;
+        return 1;
+    }
+    if (value == "fill") {
+        *scale = SCALE_FILL;
+        return 1;
+    }
+    if (value.empty() || value.size() > 2)
+        return 0;
+    int32_t n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > SCALE_MAX)
+        return 0;
+    *scale = n;
+    return 1;
+}
+
+std::string scale_text(int32_t scale)
+{
+    if (scale == SCALE_FILL)
+        return "fill";
+    if (scale >= 1 && scale <= SCALE_MAX)
+        return std::to_string(scale);
+    return "auto";
+}
+
+DisplayChoice parse_display_config(const std::string& text, const std::string& file_name, DisplayChoice start)
+{
+    DisplayChoice c = start;
+    int number = 0;
+    for (const std::string& raw : lines_of(text)) {
+        number++;
+        const std::string line = trimmed(raw);
+        if (!is_meaningful(line))
+            continue;
+        const size_t eq = line.find('=');
+        const char* problem = nullptr;
+        std::string what;
+        if (eq == std::string::npos) {
+            problem = "is no key=value line";
+            what = line;
+        } else {
+            const std::string key = trimmed(line.substr(0, eq));
+            const std::string value = trimmed(line.substr(eq + 1));
+            if (key == "mode") {
+                if (value == "fullscreen" || value == "window")
+                    c.fullscreen = value == "fullscreen" ? 1 : 0;
+                else
+                    problem = "mode must be fullscreen or window";
+                what = value;
+            } else if (key == "scale") {
+                if (parse_scale(value, &c.scale) == 0)
+                    problem = "scale must be auto, fill or a whole number from 1 to 32";
+                what = value;
+            } else {
+                problem = "unknown key";
+                what = key;
+            }
+        }
+        if (problem != nullptr)
+            std::fprintf(stderr, "%s:%d: %s (\"%s\"), line ignored\n", file_name.c_str(), number, problem,
+                         shown(what).c_str());
+    }
+    return c;
+}
+
+DisplayChoice load_display_config(const std::string& path)
+{
+    displayChoiceOnFile = parse_display_config(read_text(path), path);
+    return displayChoiceOnFile;
+}
+
+std::string display_config_text(const std::string& old_text, const DisplayChoice& choice)
+{
+    const std::string mode_line = "mode=" + mode_text(choice.fullscreen);
+    const std::string scale_line = "scale=" + scale_text(choice.scale);
+    std::string text = old_text.empty() ? NEW_FILE_HEADER : "";
+    bool has_mode = false, has_scale = false;
+    for (const std::string& raw : lines_of(old_text)) {
+        const std::string line = trimmed(raw);
+        const std::string key = is_meaningful(line) ? key_of(line) : std::string();
+        if (key == "mode") {
+            text += mode_line + "\n";
+            has_mode = true;
+        } else if (key == "scale") {
+            text += scale_line + "\n";
+            has_scale = true;
+        } else {
+            text += raw + "\n";
+        }
+    }
+    if (!has_mode)
+        text += mode_line + "\n";
+    if (!has_scale)
+        text += scale_line + "\n";
+    return text;
+}
+
+int save_display_config(const std::string& path, const DisplayChoice& choice)
+{
+    const std::string text = display_config_text(read_text(path), choice);
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0)
+        return 0;
+    bool written = true;
+    for (size_t at = 0; at < text.size() && written;) {
+        const ssize_t n = write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            at += static_cast<size_t>(n);
+    }
+    // mkstemp makes the file private; give it the permissions any file the game writes gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    written = written && fchmod(fd, 0666 & ~mask) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+DisplayChoice display_choice_at_start(const CommandLine& command_line)
+{
+    DisplayChoice c = load_display_config(DISPLAY_CONFIG_FILE_NAME);
+    if (command_line.fullscreen >= 0)
+        c.fullscreen = command_line.fullscreen;
+    if (command_line.scaleGiven)
+        c.scale = command_line.scale;
+    return c;
+}
+
+void save_display_choice_if_changed()
+{
+    if (displayChoice != displayChoiceOnFile && save_display_config(DISPLAY_CONFIG_FILE_NAME, displayChoice) == 1)
+        displayChoiceOnFile = displayChoice;
+}

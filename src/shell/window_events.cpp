@@ -1,0 +1,93 @@
+// The desktop's events: Alt+Enter and F11, a resized or uncovered window, and the focus that pauses play.
+#include "shell/window_events.h"
+
+#include <cstdint>
+
+#include "core/game_record.h"
+#include "core/screen_state.h"
+#include "menu/pause_menu.h"
+#include "render/present.h"
+
+namespace {
+
+// A switch between full screen and window takes the focus away for a moment on some desktops; a
+// loss that soon after a switch only counts if it still stands this much later.
+constexpr uint32_t SWITCH_SETTLE_MS = 1000;
+constexpr uint32_t FOCUS_RECHECK_MS = 300;
+
+uint32_t last_switch_tick = 0;
+bool switched_once = false;
+bool focus_check_pending = false;
+uint32_t focus_check_tick = 0;
+
+bool is_display_switch(const SDL_keysym& key)
+{
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
+}
+
+bool focus_lost_now()
+{
+    const Uint8 now = SDL_GetAppState();
+    return (now & SDL_APPINPUTFOCUS) == 0 || (now & SDL_APPACTIVE) == 0;
+}
+
+bool ticks_reached(uint32_t now, uint32_t when)
+{
+    return static_cast<int32_t>(now - when) >= 0;
+}
+
+}  // namespace
+
+void pause_for_lost_focus()
+{
+    const bool live_game = screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+    if (paused != 0 || !live_game || gameRecord.playMode != PLAY_MODE_RECORD)
+        return;
+    set_paused(1);
+    // Keys held as the focus went are not the player's choice in the menu.
+    pauseInputLatch = 1;
+}
+
+void handle_window_event(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (is_display_switch(event.key.keysym)) {
+            toggle_fullscreen();
+            last_switch_tick = SDL_GetTicks();
+            switched_once = true;
+        }
+        break;
+    case SDL_VIDEORESIZE:
+        display_resized(event.resize.w, event.resize.h);
+        break;
+    case SDL_VIDEOEXPOSE:
+        present_repaint();
+        break;
+    case SDL_ACTIVEEVENT: {
+        if (event.active.gain != 0 || (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) == 0)
+            break;
+        const uint32_t now = SDL_GetTicks();
+        if (switched_once && !ticks_reached(now, last_switch_tick + SWITCH_SETTLE_MS)) {
+            focus_check_pending = true;
+            focus_check_tick = now + FOCUS_RECHECK_MS;
+        } else if (focus_lost_now()) {
+            // The queue is read one event a frame: a loss already over by now does not pause.
+            pause_for_lost_focus();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void settle_window_focus()
+{
+    if (!focus_check_pending || !ticks_reached(SDL_GetTicks(), focus_check_tick))
+        return;
+    focus_check_pending = false;
+    if (focus_lost_now())
+        pause_for_lost_focus();
+}

@@ -1,0 +1,283 @@
+// The desktop's keys and events: Escape and Space pause on a press, the focus pauses live play, and
+// none of it, nor a switch of the display, reaches a recording.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "audio/audio.h"
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
+#include "game/controls.h"
+#include "game/new_game.h"
+#include "menu/pause_menu.h"
+#include "render/present.h"
+#include "render/surface.h"
+#include "replay/replay.h"
+#include "shell/frame.h"
+#include "shell/window_events.h"
+#include "terrain/generate.h"
+#include "terrain/terrain.h"
+
+namespace {
+
+class Desktop : public GameTest {
+protected:
+    void begin_game(int32_t mode)
+    {
+        skip_to_main_menu();
+        start_new_game(mode);
+        draw_screen();
+        ASSERT_EQ(screenState, SCREEN_PLAYING);
+    }
+    // The ship bounces harmlessly on the bottom edge inside the empty start band.
+    static void make_safe()
+    {
+        clear_start_band(*current_section);
+        ship.x = 80 << 16;
+        ship.vx = 0;
+    }
+};
+
+SDL_Event key_down(SDLKey sym, SDLMod mod)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+// Pressed while the thrust is held, the key pauses, and the held thrust chooses nothing; a fresh
+// press resumes, and the same key still held does not pause again.
+void pause_key_acts_on_a_press(SDLKey key)
+{
+    release_all_keys();
+    run_frames(2);
+    set_key(SDLK_x, true);
+    set_key(key, true);
+    run_frames(1);
+    ASSERT_EQ(paused, 1);
+    run_frames(5);
+    EXPECT_EQ(paused, 1) << "a held key neither resumes nor chooses";
+    release_all_keys();
+    run_frames(1);
+    EXPECT_EQ(paused, 1);
+    set_key(key, true);
+    run_frames(1);
+    EXPECT_EQ(paused, 0);
+    run_frames(5);
+    EXPECT_EQ(paused, 0);
+    release_all_keys();
+    run_frames(1);
+    set_key(key, true);
+    run_frames(1);
+    EXPECT_EQ(paused, 1) << "pressed again, it pauses again";
+}
+
+TEST_F(Desktop, EscapePausesAndResumesOnAPressOnly)
+{
+    begin_game(GAME_MODE_ARCADE);
+    make_safe();
+    pause_key_acts_on_a_press(SDLK_ESCAPE);
+}
+
+TEST_F(Desktop, SpacePausesAndResumesOnAPressOnly)
+{
+    begin_game(GAME_MODE_ARCADE);
+    make_safe();
+    pause_key_acts_on_a_press(SDLK_SPACE);
+}
+
+// Plays on until the game is over, steering into the right-hand side after a while.
+void play_to_the_end()
+{
+    long frame = 0;
+    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && frame < 20000) {
+        set_key(SDLK_x, frame % 3 != 0);
+        set_key(SDLK_RIGHT, frame > 300);
+        run_frame();
+        frame++;
+    }
+    release_all_keys();
+}
+
+TEST_F(Desktop, EscapeLeavesAReplayAndTheGameOverScreen)
+{
+    begin_game(GAME_MODE_ARCADE);
+    play_to_the_end();
+    ASSERT_NE(file_size("replay0"), -1);
+
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay("replay0"), 1);
+    run_frames(10);
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    set_key(SDLK_ESCAPE, true);
+    run_frames(1);
+    release_all_keys();
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(replay_in, nullptr);
+
+    screenState = SCREEN_GAME_OVER;
+    inputLatch = 0;
+    run_frames(1);
+    set_key(SDLK_ESCAPE, true);
+    run_frames(1);
+    release_all_keys();
+    EXPECT_EQ(screenState, SCREEN_START_MENU);
+}
+
+TEST_F(Desktop, LostFocusPausesLivePlayOnly)
+{
+    struct Case {
+        const char* name;
+        int32_t state;
+        int32_t playMode;
+        int32_t paused;
+    };
+    const Case cases[] = {
+        {"live play", SCREEN_PLAYING, PLAY_MODE_RECORD, 1},
+        {"the ship lost in live play", SCREEN_SHIP_LOST, PLAY_MODE_RECORD, 1},
+        {"a replay", SCREEN_PLAYING, PLAY_MODE_PLAYBACK, 0},
+        {"the game-over screen", SCREEN_GAME_OVER, PLAY_MODE_RECORD, 0},
+        {"the main menu", SCREEN_MAIN_MENU, PLAY_MODE_RECORD, 0},
+        {"the options", SCREEN_OPTIONS, PLAY_MODE_RECORD, 0},
+        {"the title", SCREEN_TITLE, PLAY_MODE_RECORD, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_paused(0);
+        pauseInputLatch = 0;
+        screenState = c.state;
+        gameRecord.playMode = c.playMode;
+        menuCursor = 2;
+        pause_for_lost_focus();
+        EXPECT_EQ(paused, c.paused);
+        if (c.paused == 1) {
+            EXPECT_EQ(menuCursor, 0) << "the pause menu opens on Resume";
+            EXPECT_EQ(pauseInputLatch, 1) << "keys held as the focus went choose nothing";
+        }
+    }
+}
+
+TEST_F(Desktop, WindowEventsLeaveTheGameAlone)
+{
+    desktopWidth = 1920;
+    desktopHeight = 1080;
+    begin_game(GAME_MODE_ARCADE);
+    run_frames(3);
+    SDL_Event focus_gone{};
+    focus_gone.type = SDL_ACTIVEEVENT;
+    focus_gone.active.gain = 0;
+    focus_gone.active.state = SDL_APPINPUTFOCUS;   // already back by the time it is read: no pause
+    SDL_Event resized{};
+    resized.type = SDL_VIDEORESIZE;
+    resized.resize.w = 1000;
+    resized.resize.h = 800;
+    SDL_Event exposed{};
+    exposed.type = SDL_VIDEOEXPOSE;
+    const SDL_Event events[] = {key_down(SDLK_RETURN, KMOD_LALT), resized, exposed, key_down(SDLK_F11, KMOD_NONE),
+                                focus_gone, key_down(SDLK_KP_ENTER, KMOD_RALT), key_down(SDLK_RETURN, KMOD_NONE)};
+    const int32_t fullscreen_after[] = {0, 0, 0, 1, 1, 0, 0};
+
+    game_random_seed(1234);
+    const uint32_t next = game_random_next();
+    game_random_seed(1234);
+    const GameRecord before = gameRecord;
+    const int32_t state = screenState;
+    for (size_t i = 0; i < sizeof events / sizeof events[0]; i++) {
+        handle_window_event(events[i]);
+        EXPECT_EQ(displayChoice.fullscreen, fullscreen_after[i]) << "event " << i;
+    }
+    EXPECT_EQ(displayChoice.scale, 3) << "the resized window's size";
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(screenState, state);
+    EXPECT_EQ(std::memcmp(&before, &gameRecord, sizeof before), 0);
+    EXPECT_EQ(game_random_next(), next);
+}
+
+// Frames of play, counted as the recorder sees them.
+long played = 0;
+
+void play_frame()
+{
+    if (screenState == SCREEN_PLAYING && paused == 0)
+        played++;
+    run_frame();
+}
+
+TEST_F(Desktop, AGameRecordedAcrossPausesAndSwitchesReplaysToItsEnd)
+{
+    desktopWidth = 1920;
+    desktopHeight = 1080;
+    presentToDisplay = 1;   // the picture really goes through the presenter on every switch
+    begin_game(GAME_MODE_ARCADE);
+    played = 0;
+    long frame = 0;
+    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && frame < 20000) {
+        frame++;
+        set_key(SDLK_x, frame % 3 != 0);
+        set_key(SDLK_LEFT, frame % 4 == 0);
+        set_key(SDLK_RIGHT, frame % 5 == 0 || frame > 1500);
+        if (frame % 97 == 0)
+            handle_window_event(key_down(SDLK_F11, KMOD_NONE));
+        if (frame % 61 == 0 && screenState == SCREEN_PLAYING) {
+            // Escape, Space or a lost focus, with the keys of play still held when it pauses.
+            const int how = static_cast<int>(frame / 61 % 3);
+            if (how == 2) {
+                pause_for_lost_focus();
+            } else {
+                set_key(how == 0 ? SDLK_ESCAPE : SDLK_SPACE, true);
+                play_frame();
+            }
+            ASSERT_EQ(paused, 1);
+            for (int i = 0; i < 7; i++)
+                play_frame();
+            release_all_keys();
+            play_frame();
+            if (how == 2) {
+                set_key(SDLK_x, true);   // "Resume"
+            } else {
+                set_key(how == 0 ? SDLK_SPACE : SDLK_ESCAPE, true);   // either closes it
+            }
+            play_frame();
+            release_all_keys();
+            ASSERT_EQ(paused, 0);
+            continue;
+        }
+        play_frame();
+    }
+    release_all_keys();
+    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES);
+    const int32_t score = gameRecord.score, height = gameRecord.height;
+
+    // Only steering went into the file: thrust, turns, the fast turn.
+    const std::string recording = read_file("replay0");
+    long recorded = 0;
+    for (size_t at = REPLAY_HEADER_BYTES; at + 1 < recording.size() && recording[at] != 0; at += 2) {
+        recorded += static_cast<uint8_t>(recording[at]);
+        EXPECT_EQ(static_cast<uint8_t>(recording[at + 1]) & ~0x71, 0);
+    }
+    EXPECT_EQ(recorded, played);
+
+    // As the menus start it: the starting frame is drawn like the live game's first.
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay("replay0"), 1);
+    draw_screen();
+    long replayed = 0;
+    while (gameRecord.playMode == PLAY_MODE_PLAYBACK && (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST)) {
+        replayed += screenState == SCREEN_PLAYING;
+        run_frame();
+    }
+    EXPECT_EQ(gameRecord.score, score);
+    EXPECT_EQ(gameRecord.height, height);
+    EXPECT_EQ(replayed, recorded);
+}
+
+}  // namespace

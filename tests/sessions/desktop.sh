@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# Session: the game on a 1920 x 1080 desktop (Xvfb, 24-bit, no window manager). Full screen shows the
+# game's own picture at 4x, centred on black, pixel for pixel; Alt+Enter and F11 switch to a 3x window
+# and back while a game goes on; Escape and Space pause and resume; a lost focus and a minimised
+# window pause; the game recorded across all of it verifies. --window --scale 3 opens a 960 x 720
+# window, and the choice is kept in display.cfg until --fullscreen.
+# Usage: bash desktop.sh BUILD_DIR
+set -u
+build=$(cd "${1:?usage: desktop.sh BUILD_DIR}" && pwd)
+. "$(dirname "$0")/lib/x11.sh"
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "$x11_tmp" ] && { echo "--- stdout:"; head -30 "$x11_tmp/stdout"; echo "--- stderr:"; head -20 "$x11_tmp/stderr"; } 2>/dev/null
+  exit 1
+}
+
+# The display options in the usage (the command line's own session tries the rest).
+out=$("$build/cliffhop" --help) || fail "--help: exit status $?"
+grep -q -- "--scale N" <<<"$out" || fail "--help does not list --scale"
+"$build/cliffhop" --scale 0 >/dev/null 2>&1
+status=$?
+[ "$status" = 2 ] || fail "--scale 0: exit status $status, not 2"
+
+x11_start 90 1920x1080x24 || fail "cannot start Xvfb"
+export CLIFFHOP_SCREEN_DUMP="$x11_tmp/dump.bmp"
+
+game_state() {   # the process state letter: S, R, T (stopped) ...
+  sed 's/^.*) //' "/proc/$game_pid/stat" 2>/dev/null | cut -d' ' -f1
+}
+
+# dump NAME: the game's own 320 x 240 picture of a frame (NAME.bmp, its state in NAME.txt) and a
+# screenshot of that same frame (NAME.png): the game stops itself after writing the picture.
+dump() {
+  local i
+  rm -f "$CLIFFHOP_SCREEN_DUMP" "$CLIFFHOP_SCREEN_DUMP.txt"
+  kill -USR1 "$game_pid"
+  for i in $(seq 1 100); do
+    [ "$(game_state)" = T ] && break
+    sleep 0.05
+  done
+  [ "$(game_state)" = T ] || fail "the game did not stop for the picture $1"
+  shot "$x11_tmp/$1.png"
+  cp "$CLIFFHOP_SCREEN_DUMP" "$x11_tmp/$1.bmp"
+  cp "$CLIFFHOP_SCREEN_DUMP.txt" "$x11_tmp/$1.txt"
+  kill -CONT "$game_pid"
+}
+
+state_of() { awk '$1 == "screenState" {print $2}' "$x11_tmp/$1.txt"; }
+paused_in() { awk '$1 == "paused" {print $2}' "$x11_tmp/$1.txt"; }
+
+# differing NAME SCALE X Y: how many screenshot pixels differ from the game's picture scaled SCALE
+# times at (X, Y) on a black screen; with a window (not full screen) only its area is compared.
+differing() {
+  local name=$1 scale=$2 x=$3 y=$4 whole=${5:-full}
+  local w=$((320 * scale)) h=$((240 * scale))
+  "$x11_convert" "$x11_tmp/$name.bmp" -sample "${w}x${h}!" "$x11_tmp/$name-big.png"
+  if [ "$whole" = full ]; then
+    "$x11_convert" -size 1920x1080 xc:black "$x11_tmp/$name-big.png" -geometry "+$x+$y" -composite \
+      "$x11_tmp/$name-expected.png"
+    compare -metric AE "$x11_tmp/$name.png" "$x11_tmp/$name-expected.png" null: 2>&1 | cut -d' ' -f1
+  else
+    "$x11_convert" "$x11_tmp/$name.png" -crop "${w}x${h}+$x+$y" +repage "$x11_tmp/$name-crop.png"
+    compare -metric AE "$x11_tmp/$name-crop.png" "$x11_tmp/$name-big.png" null: 2>&1 | cut -d' ' -f1
+  fi
+}
+
+window_size() { xwininfo -name Cliffhop 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+window_at() { xwininfo -name Cliffhop 2>/dev/null | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}'; }
+game_window() { xdotool search --name '^Cliffhop$' | head -1; }
+# A window manager gives a new window the focus; here the session does.
+focus_game() { xdotool windowfocus --sync "$(game_window)" 2>/dev/null; sleep 0.3; }
+
+expect_full_screen_picture() {   # NAME
+  local n
+  n=$(differing "$1" 4 320 60)
+  [ "$n" = 0 ] || fail "$1: $n pixels of the full screen differ from the game's picture at 4x, centred on black"
+}
+
+expect_window_picture() {   # NAME: a 3x window where the window system put it
+  local n size at
+  size=$(window_size)
+  [ "$size" = 960x720 ] || fail "$1: the window is $size, not 960x720"
+  at=$(window_at)
+  n=$(differing "$1" 3 ${at% *} ${at#* } window)
+  [ "$n" = 0 ] || fail "$1: $n pixels of the window differ from the game's picture at 3x"
+}
+
+expect_playing() {   # NAME PAUSED
+  [ "$(state_of "$1")" = 2 ] || fail "$1: screen state $(state_of "$1"), not playing"
+  [ "$(paused_in "$1")" = "$2" ] || fail "$1: paused is $(paused_in "$1"), expected $2"
+}
+
+# --- full screen by default; a game through switches, pauses and focus ---
+game_start "$build"
+game_wait_window || fail "no window named Cliffhop"
+for i in $(seq 1 60); do
+  dump menu
+  [ "$(state_of menu)" = 9 ] && break
+  sleep 0.25
+done
+[ "$(state_of menu)" = 9 ] || fail "the main menu never showed"
+expect_full_screen_picture menu
+
+key_tap x                     # "Start Game"
+key_tap Down                  # "Arcade": three lives
+key_tap x
+sleep 0.3
+xdotool keydown x; sleep 0.6; xdotool keyup x   # a short climb; the ship then rests on the bottom
+sleep 0.5
+dump play
+expect_playing play 0
+expect_full_screen_picture play
+
+xdotool key alt+Return
+sleep 1
+focus_game
+dump window
+expect_playing window 0
+expect_window_picture window
+
+xdotool key alt+Return
+sleep 1
+dump back
+expect_playing back 0
+expect_full_screen_picture back
+
+key_tap Escape
+sleep 0.3
+dump escape
+expect_playing escape 1
+expect_full_screen_picture escape
+key_tap Escape
+sleep 0.3
+dump resumed
+expect_playing resumed 0
+
+xdotool key F11
+sleep 1.2
+focus_game
+xdotool keydown x; sleep 0.3; xdotool keyup x
+xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"   # another window takes the focus
+sleep 0.5
+dump unfocused
+expect_playing unfocused 1
+focus_game
+key_tap space
+sleep 0.3
+dump refocused
+expect_playing refocused 0
+
+xdotool windowunmap "$(game_window)"   # minimised
+sleep 0.5
+xdotool windowmap "$(game_window)"
+sleep 0.3
+focus_game
+dump minimised
+expect_playing minimised 1
+expect_window_picture minimised
+key_tap space
+sleep 0.3
+
+xdotool key F11
+sleep 1
+key_tap Escape
+key_tap Up                    # from "Resume" up to "Quit"
+key_tap x
+game_wait_exit 20 || fail "the game did not end after Quit"
+[ "$game_status" = 0 ] || fail "exit status $game_status"
+[ -e "$game_dir/display.cfg" ] && fail "display.cfg written though the display ended as it began"
+(cd "$game_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/cliffhop-replay" verify replay0) ||
+  fail "the game recorded across switches and pauses does not verify"
+
+# --- a window chosen on the command line lasts ---
+game_start "$build" --window --scale 3
+game_wait_window || fail "no window for --window --scale 3"
+sleep 1
+focus_game
+dump window3
+expect_window_picture window3
+game_quit
+game_wait_exit 20 || fail "the game did not end after the quit request"
+[ "$game_status" = 0 ] || fail "exit status $game_status"
+grep -qx "mode=window" "$game_dir/display.cfg" && grep -qx "scale=3" "$game_dir/display.cfg" ||
+  fail "display.cfg does not keep the window: $(cat "$game_dir/display.cfg" 2>/dev/null)"
+
+game_start "$build"
+game_wait_window || fail "no window on the second start"
+sleep 1
+[ "$(window_size)" = 960x720 ] || fail "the kept window opened at $(window_size)"
+game_quit
+game_wait_exit 20 || fail "the game did not end after the quit request"
+
+game_start "$build" --fullscreen
+game_wait_window || fail "no window for --fullscreen"
+sleep 1
+dump fullagain
+expect_full_screen_picture fullagain
+game_quit
+game_wait_exit 20 || fail "the game did not end after the quit request"
+grep -qx "mode=fullscreen" "$game_dir/display.cfg" || fail "--fullscreen was not kept"
+
+echo "PASS: 4x full screen and 3x window pixel for pixel, switches, pauses and focus, a verified replay, display.cfg"
