@@ -250,11 +250,15 @@ TEST_F(Audio, TheLogHoldsWhatTheGameStartsOnlyWhileItIsOn)
     play_sound(4);
     play_random_music();
     stop_music();
+    engine_hum_update(1);
+    engine_hum_update(1);   // still humming: nothing new to hear
+    engine_hum_update(0);
     audioLogOn = 0;
     play_sound(2);
     play_random_music();
     const std::vector<std::pair<int32_t, int32_t>> expected = {
-        {AUDIO_LOG_EFFECT, 4}, {AUDIO_LOG_MUSIC_STOP, 0}, {AUDIO_LOG_MUSIC, track}, {AUDIO_LOG_MUSIC_STOP, 0}};
+        {AUDIO_LOG_EFFECT, 4}, {AUDIO_LOG_MUSIC_STOP, 0}, {AUDIO_LOG_MUSIC, track}, {AUDIO_LOG_MUSIC_STOP, 0},
+        {AUDIO_LOG_HUM, 1},      {AUDIO_LOG_HUM, 0}};
     std::vector<std::pair<int32_t, int32_t>> logged;
     for (const AudioLogEntry& e : audio_log)
         logged.emplace_back(e.kind, e.value);

@@ -179,3 +179,33 @@ TEST(SoundDecoding, TheGamesEffectsAllDecodeAndTheMixTakesTheDefaultVolumes)
             << effect_file_names[id];
     }
 }
+
+TEST(SoundMixing, TheEngineHumLoopsOnAChannelOfItsOwnUntilItStops)
+{
+    SoundMix mix = quiet_mix();
+    std::vector<int16_t> hum;
+    for (int i = 0; i < 700; i++) {
+        hum.push_back(static_cast<int16_t>(2 * i));
+        hum.push_back(static_cast<int16_t>(2 * i));
+    }
+    mix.effects[0] = hum;
+    mix.effects[1] = constant(3 * MIX_FRAME_SAMPLES, 0, 0);
+    const auto hum_from = [&](int first) {
+        std::vector<int16_t> e;
+        for (int i = 0; i < MIX_FRAME_SAMPLES; i++) {
+            const int16_t v = static_cast<int16_t>((first + i) % 700);
+            e.push_back(v);
+            e.push_back(v);
+        }
+        return e;
+    };
+    // Eight effects take every effect channel, and the hum still sounds beside them.
+    std::vector<AudioLogEntry> starts(8, AudioLogEntry{AUDIO_LOG_EFFECT, 1});
+    starts.push_back({AUDIO_LOG_HUM, 1});
+    EXPECT_EQ(next_frame(mix, starts), hum_from(0));
+    EXPECT_EQ(mix.voices.size(), 8u);
+    EXPECT_EQ(next_frame(mix), hum_from(MIX_FRAME_SAMPLES));
+    EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_HUM, 0}}), constant(MIX_FRAME_SAMPLES, 0, 0));
+    // Started again, it plays from its beginning.
+    EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_HUM, 1}}), hum_from(0));
+}

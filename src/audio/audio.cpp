@@ -98,6 +98,7 @@ void engine_hum_update(int thrusting)
     engineHumOn = on;
     if (!audioAvailable || effects[0] == nullptr)
         return;
+    log_audio(AUDIO_LOG_HUM, on);
     if (on == 1)
         Mix_PlayChannelTimed(ENGINE_HUM_CHANNEL, effects[0], -1, -1);
     else

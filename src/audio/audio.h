@@ -37,11 +37,12 @@ void stop_audio();
 
 // What the game starts, frame by frame, for the replay tool's sound track: while audioLogOn is 1,
 // every effect played and every start or stop of music is appended to audio_log, which the tool
-// reads and clears each frame. Logging changes nothing the game does. A looping sound (an engine
-// hum) would log its start and stop here too, so the tool can loop it for as long as it plays.
+// reads and clears each frame. Logging changes nothing the game does. The engine hum logs its start
+// and its stop, so the tool can loop it for as long as it plays.
 constexpr int32_t AUDIO_LOG_EFFECT = 1;       // value: the effect id
 constexpr int32_t AUDIO_LOG_MUSIC = 2;        // value: the index in music_list of the track started
 constexpr int32_t AUDIO_LOG_MUSIC_STOP = 3;   // value: 0
+constexpr int32_t AUDIO_LOG_HUM = 4;          // value: 1 the engine hum starts, 0 it stops
 struct AudioLogEntry {
     int32_t kind;
     int32_t value;

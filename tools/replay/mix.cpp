@@ -168,9 +168,12 @@ void mix_events(SoundMix& mix, const std::vector<AudioLogEntry>& events)
             mix.track_at = 0;
         } else if (e.kind == AUDIO_LOG_MUSIC_STOP) {
             mix.track = -1;
+        } else if (e.kind == AUDIO_LOG_HUM) {
+            // The hum has a channel of its own, so it never takes one of the effects' eight; each
+            // start plays it from its beginning, as the game's mixer does.
+            mix.hum = e.value != 0;
+            mix.hum_at = 0;
         }
-        // A looping effect (the engine hum while the ship thrusts) will come as a start and a stop
-        // of its own: a voice that starts over at its end until it is stopped.
     }
 }
 
@@ -189,6 +192,15 @@ void mix_frame(SoundMix& mix, int16_t* out)
                 sum[static_cast<size_t>(2 * i + c)] += music[2 * mix.track_at + static_cast<size_t>(c)] * mix.music_volume / 128;
             mix.track_at++;
         }
+    }
+    const std::vector<int16_t>& hum = mix.effects[0];
+    const size_t hum_pairs = hum.size() / 2;
+    for (int i = 0; mix.hum && i < MIX_FRAME_SAMPLES && hum_pairs > 0; i++) {
+        if (mix.hum_at >= hum_pairs)
+            mix.hum_at = 0;
+        for (int c = 0; c < MIX_CHANNELS_OUT; c++)
+            sum[static_cast<size_t>(2 * i + c)] += hum[2 * mix.hum_at + static_cast<size_t>(c)] * mix.sfx_volume / 128;
+        mix.hum_at++;
     }
     for (MixVoice& v : mix.voices) {
         const std::vector<int16_t>& effect = mix.effects[static_cast<size_t>(v.effect)];

@@ -29,6 +29,8 @@ struct SoundMix {
     std::vector<MixVoice> voices;
     int32_t track = -1;   // the music playing, or -1
     size_t track_at = 0;
+    bool hum = false;     // the engine hum, looping on a channel of its own
+    size_t hum_at = 0;
     int32_t sfx_volume = 0;     // 0..128, as SDL_mixer takes them
     int32_t music_volume = 0;
     std::vector<std::string> warnings;   // sounds that could not be decoded, for the tool to report

@@ -76,6 +76,8 @@ bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed)
     paused = 0;
     gameRecord.playMode = PLAY_MODE_RECORD;
     SDL_Flip(screen);
+    // A hum left on by an earlier clip would never log its start in this one.
+    engine_hum_update(0);
     audio_log.clear();
     audioLogOn = 1;
     if (start_replay(path) != 1)
@@ -106,6 +108,7 @@ void clip_stop(const ClipPlayer& p)
 {
     audioLogOn = 0;
     audio_log.clear();
+    engine_hum_update(0);
     stop_music();
     if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
         replay_end_playback();
