@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <SDL_mixer.h>
 
@@ -187,6 +188,61 @@ TEST_F(Audio, EachStartOfMusicPicksAFreshTrackAndKeepsItLooping)
 
     stop_music();
     EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+int open_descriptors()
+{
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        n++;
+    }
+    return n;
+}
+
+// A track is played only from a regular file, a file the mixer cannot play is closed again, and
+// a folder name cut short by a NUL byte is not taken: starts of music neither wait for ever nor
+// leave descriptors open.
+TEST_F(Audio, TracksComeOnlyFromRegularFilesAndLeaveNoDescriptorOpen)
+{
+    struct Case {
+        const char* what;
+        std::string cfg;
+        void (*make)();
+        const char* message;   // a line start-up prints, or nullptr
+        bool plays;
+    };
+    const Case cases[] = {
+        {"a NUL byte in the folder name", std::string("mus\0ic\n", 7), [] { write_file("mus/a.ogg", "x"); },
+         "musicdir.cfg names no usable folder (it holds a NUL byte): playing music from music.\n", true},
+        {"a FIFO named like a track", "songs\n", [] { ASSERT_EQ(mkfifo("songs/a.ogg", 0644), 0); }, nullptr, false},
+        {"a folder named like a track", "songs\n", [] { fs::create_directory("songs/a.ogg"); }, nullptr, false},
+        {"a file too short to be music", "songs\n", [] { write_file("songs/a.mod", "xy"); }, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("mus");
+        fs::remove_all("songs");
+        fs::create_directory("mus");
+        fs::create_directory("songs");
+        c.make();
+        fs::remove("musicdir.cfg");   // the link to the game's own, which stays as it is
+        write_file("musicdir.cfg", c.cfg);
+        testing::internal::CaptureStdout();
+        scan_music();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said, c.message == nullptr ? "" : c.message);
+        ASSERT_GE(music_track_count, 1);
+
+        // The first start releases the track of the case before; a playing track holds its file open.
+        play_random_music();
+        const int after_one = open_descriptors();
+        for (int i = 0; i < 5; i++)
+            play_random_music();
+        EXPECT_EQ(Mix_PlayingMusic(), c.plays ? 1 : 0);
+        EXPECT_EQ(open_descriptors(), after_one);
+        stop_music();
+    }
 }
 
 TEST_F(Audio, MusicVolumeZeroStartsNoMusicAndRaisingItStartsNone)

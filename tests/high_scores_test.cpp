@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -201,6 +202,122 @@ TEST_F(HighScores, FailedCopyLosesNoEntry)
             EXPECT_EQ(read_file("HiScore/cle0" + std::to_string(r)), before[r - 1]) << c.what << ", place " << r;
         EXPECT_EQ(file_size("HiScore/drop.tmp"), -1) << c.what;
     }
+}
+
+// The names of the five places of the Classic Easy table as the files hold them, "-" for a free place.
+std::vector<std::string> cle_names()
+{
+    std::vector<std::string> names;
+    for (int r = 1; r <= 5; r++) {
+        const std::string s = read_file("HiScore/cle0" + std::to_string(r));
+        names.push_back(s.size() >= 24 ? printable_name(&s[16], 8) : "-");
+    }
+    return names;
+}
+
+// An insert cut short after any of its steps, as a kill there would cut it, loses nothing: the
+// next reader of the tables (the high-score page, the next insert) finishes it.
+TEST_F(HighScores, AnInsertStoppedAfterAnyStepIsFinishedByTheNextReader)
+{
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::initializer_list<uint32_t> table;
+        int free_place;   // 0 for none
+        uint32_t score;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"full table, new best", {500, 400, 300, 200, 100}, 0, 900, {"NEW", "P1", "P2", "P3", "P4"}},
+        {"full table, new last", {500, 400, 300, 200, 100}, 0, 150, {"P1", "P2", "P3", "P4", "NEW"}},
+        {"a free place below", {500, 400, 300, 200, 100}, 3, 450, {"P1", "NEW", "P2", "P4", "P5"}},
+        {"a table of two", {500, 400}, 0, 450, {"P1", "NEW", "P2", "-", "-"}},
+    };
+    for (const Case& c : cases) {
+        int stop = 1;
+        for (;; stop++) {
+            SCOPED_TRACE(std::string(c.what) + ", stopped after step " + std::to_string(stop));
+            fs::remove_all("HiScore");
+            fs::create_directory("HiScore");
+            gameRecord.skill = SKILL_EASY;
+            fill_table("cle", c.table);
+            if (c.free_place != 0)
+                fs::remove("HiScore/cle0" + std::to_string(c.free_place));
+            finish_game(c.score);
+            highScoreInsertStopAfter = stop;
+            const int done = high_score_insert();
+            highScoreInsertStopAfter = -1;
+
+            // The next reader: the page, or the insert of a game in another table.
+            if (stop % 2 == 1) {
+                scoreTableIndex = 0;
+                high_scores_load();
+            } else {
+                gameRecord.skill = SKILL_HARD;
+                finish_game(1, "OTHER");
+                EXPECT_EQ(high_score_insert(), 1);
+                EXPECT_EQ(read_file("HiScore/clh01"), read_file("replay3"));
+            }
+            EXPECT_EQ(cle_names(), c.expected);
+            EXPECT_FALSE(fs::exists(fs::symlink_status("HiScore/new.tmp")));
+            EXPECT_FALSE(fs::exists(fs::symlink_status("HiScore/drop.tmp")));
+            if (done == 1 || stop > 20 || HasFailure())
+                break;
+        }
+        EXPECT_GE(stop, 2) << c.what << ": the insert was never stopped";
+    }
+}
+
+TEST_F(HighScores, LeftoversOfAnInsertCutShortAreFinishedOrCleared)
+{
+    struct Case {
+        const char* what;
+        void (*leave)();
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // Between the renames of the shift: place 3 is missing, the old fifth waits in drop.tmp
+        // and the new entry (score 450) in new.tmp.
+        {"killed in the shift",
+         [] {
+             fs::rename("HiScore/cle05", "HiScore/drop.tmp");
+             fs::rename("HiScore/cle04", "HiScore/cle05");
+             fs::rename("HiScore/cle03", "HiScore/cle04");
+             write_file("HiScore/new.tmp", replay_bytes(450, 1, "NEW"));
+         },
+         {"P1", "NEW", "P2", "P3", "P4"}},
+        {"killed in the copy",
+         [] { write_file("HiScore/new.tmp", replay_bytes(900, 1, "NEW").substr(0, 700)); },
+         {"P1", "P2", "P3", "P4", "P5"}},
+        {"killed before the dropped entry went", [] { write_file("HiScore/drop.tmp", replay_bytes(1, 1, "OLD")); },
+         {"P1", "P2", "P3", "P4", "P5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("HiScore");
+        fs::create_directory("HiScore");
+        fill_table("cle", {500, 400, 300, 200, 100});
+        c.leave();
+        high_scores_load();
+        EXPECT_EQ(cle_names(), c.expected);
+        for (int r = 0; r < 5; r++)
+            EXPECT_EQ(printable_name(high_score_table[r].name, 8), c.expected[static_cast<size_t>(r)]);
+        EXPECT_FALSE(fs::exists("HiScore/new.tmp"));
+        EXPECT_FALSE(fs::exists("HiScore/drop.tmp"));
+    }
+}
+
+TEST_F(HighScores, LinksPlantedUnderTheWorkingNamesAreNotWrittenThrough)
+{
+    fill_table("cle", {500, 400, 300, 200, 100});
+    const std::string victim = "a file the links point at";
+    write_file("victim", victim);
+    fs::create_symlink("../victim", "HiScore/new.tmp");
+    fs::create_symlink("../victim", "HiScore/drop.tmp");
+    finish_game(900);
+    EXPECT_EQ(high_score_insert(), 1);
+    EXPECT_EQ(read_file("victim"), victim);
+    EXPECT_EQ(cle_names(), (std::vector<std::string>{"NEW", "P1", "P2", "P3", "P4"}));
 }
 
 TEST_F(HighScores, MissingHighScoreDirectoryMakesNoEntry)

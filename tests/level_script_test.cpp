@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 
 #include "fixture.h"
 #include "core/game_record.h"
@@ -159,6 +160,33 @@ TEST_F(LevelScriptTest, MissingFileIsReported)
     testing::internal::CaptureStdout();
     EXPECT_EQ(level_script_read("bscript/nowhere.lev"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Couldn't open LEV file bscript/nowhere.lev.");
+}
+
+// Only a regular file is read as a script: anything else is reported like a missing one, at once.
+TEST_F(LevelScriptTest, AFifoOrFolderNamedLikeAScriptIsReportedLikeAMissingOne)
+{
+    ASSERT_EQ(mkfifo("bscript/fifo.lev", 0644), 0);
+    fs::create_directory("bscript/folder.lev");
+    for (const std::string path : {"bscript/fifo.lev", "bscript/folder.lev"}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(level_script_read(path), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Couldn't open LEV file " + path + ".");
+    }
+}
+
+// Rock in a colour that maps to pixel value 0 would be empty space: such colours become the
+// nearest value that is rock, for edges, fills and ships alike, and every other colour is kept.
+TEST_F(LevelScriptTest, ColoursThatMapToEmptySpaceBecomeTheNearestRock)
+{
+    int ok = 0;
+    read_script("a.bmp\n2\n0 0 0 7 3 7\n8 0 0 255 255 255\n2\n256 -256 4\n0 4 0\n", &ok);
+    ASSERT_EQ(ok, 1);
+    ASSERT_EQ(rgb(7, 3, 7), 0);
+    EXPECT_EQ(level_edge_colours, (std::vector<uint16_t>{1, rgb(8, 0, 0)}));
+    EXPECT_EQ(level_fill_colours, (std::vector<uint16_t>{1, rgb(255, 255, 255)}));
+    EXPECT_EQ(level_ship_colours, (std::vector<uint16_t>{1, rgb(0, 4, 0)}));
+    EXPECT_NE(rgb(8, 0, 0), 0);
+    EXPECT_NE(rgb(0, 4, 0), 0);
 }
 
 TEST_F(LevelScriptTest, FailedReadKeepsTheColoursInForce)

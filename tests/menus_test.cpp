@@ -556,8 +556,8 @@ TEST_F(Menus, StartFrameOfALiveGameDrawsLikeItsReplay)
     const uint32_t live_next = game_random_next();
     ASSERT_NE(replay_out, nullptr);
     std::fflush(replay_out);
-    ASSERT_GT(file_size("replay2"), 51);
-    const std::string header = read_file("replay2").substr(0, 52);
+    ASSERT_GT(file_size(replay_recording_name(2)), 51);
+    const std::string header = read_file(replay_recording_name(2)).substr(0, 52);
 
     // Back to the menus, then the same game as a replay from the main menu.
     gameRecord.playMode = PLAY_MODE_RECORD;

@@ -1,4 +1,5 @@
 // The particle pools: limits, bursts, walls, erosion, children, debris and plotting.
+#include <climits>
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -187,6 +188,45 @@ TEST_F(ParticlesTest, WallsBounceWithSeventyPercent)
         EXPECT_EQ(p->y, c.y_after) << c.x << "," << c.y;
         EXPECT_EQ(p->vx, c.vx_after) << c.x << "," << c.y;
         EXPECT_EQ(p->vy, c.vy_after) << c.x << "," << c.y;
+    }
+}
+
+// The gravities come from the settings file or a replay header. Sums past the 32-bit range wrap
+// (the same on every compiler, and nothing the sanitizers object to); every sum that fits is the
+// plain sum, so every replay stays exact.
+TEST_F(ParticlesTest, GravityFromAFileWrapsPastTheRangeAndLeavesFittingSumsAlone)
+{
+    struct Case {
+        int32_t gx, gy;
+        int32_t vx, vy;
+        int32_t vx_after, vy_after;
+    };
+    const Case cases[] = {
+        {0, 2621, 300, -300, 300, 2321},
+        {-5, INT32_MAX - 5, 0, 10, -5, INT32_MIN + 4},
+        {INT32_MIN, INT32_MIN, -1, -2, INT32_MAX, INT32_MAX - 1},
+        {INT32_MAX, INT32_MIN + 1, 1000, -1000, INT32_MIN + 999, INT32_MAX - 998},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gy);
+        reset_particle_pools();
+        gameRecord.particleGravityX = c.gx;
+        gameRecord.particleGravityY = c.gy;
+        ASSERT_EQ(spawn_particle(PARTICLE_FADE, 0, 100, screen_fixed(80), screen_fixed(60), c.vx, c.vy), 1);
+        update_particles();
+        const Particle* p = spark_pool.liveHead;
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->vx, c.vx_after);
+        EXPECT_EQ(p->vy, c.vy_after);
+        // Frames of the menus, sparkles and debris with such a gravity: nothing may overflow.
+        spawn_ring(PARTICLE_FADE, 1, 10, 100, 100, 0, 0, 50);
+        spawn_debris(8, 80 << 16, 60 << 16, INT32_MAX, INT32_MIN);
+        screenState = SCREEN_MAIN_MENU;
+        for (int i = 0; i < 20; i++) {
+            update_particles();
+            update_and_draw_debris();
+        }
+        screenState = SCREEN_TITLE;
     }
 }
 

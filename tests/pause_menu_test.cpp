@@ -10,6 +10,7 @@
 #include "menu/menus.h"
 #include "menu/pause_menu.h"
 #include "render/playfield.h"
+#include "replay/replay.h"
 #include "shell/frame.h"
 
 namespace {
@@ -114,13 +115,15 @@ void choose_main_menu()
     }
 }
 
-TEST_F(PauseMenu, MainMenuDuringALiveGameLeavesNoReplay)
+TEST_F(PauseMenu, MainMenuDuringALiveGameKeepsTheSlotsPreviousGame)
 {
     set_paused(0);
     screenState = SCREEN_TITLE;
     skip_to_main_menu();
     gameRecord.playMode = PLAY_MODE_RECORD;
     gameRecord.recordSlot = 4;
+    const std::string previous = "the game this slot held before";
+    write_file("replay4", previous);
     // Start a Classic game from the start menu and fly for a moment.
     screenState = menuPage = SCREEN_START_MENU;
     menuCursor = 0;
@@ -131,7 +134,7 @@ TEST_F(PauseMenu, MainMenuDuringALiveGameLeavesNoReplay)
     run_frames(5);
     release_all_keys();
     run_frames(2);
-    ASSERT_GE(file_size("replay4"), 0) << "the game is being recorded";
+    ASSERT_GE(file_size(replay_recording_name(4)), 0) << "the game is being recorded";
     set_key(SDLK_SPACE, true);
     run_frames(1);
     release_all_keys();
@@ -140,7 +143,8 @@ TEST_F(PauseMenu, MainMenuDuringALiveGameLeavesNoReplay)
     run_frames(1);
     choose_main_menu();
     EXPECT_EQ(paused, 0);
-    EXPECT_EQ(file_size("replay4"), -1);
+    EXPECT_EQ(read_file("replay4"), previous);
+    EXPECT_EQ(file_size(replay_recording_name(4)), -1);
     EXPECT_NE(screenState, SCREEN_PLAYING);
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
 }

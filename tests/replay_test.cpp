@@ -1,5 +1,7 @@
 // Replay files: the recorder's pairs and blocks, the header, reading back, and files that are cut short or wrong.
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,11 +117,11 @@ TEST_F(RecorderTest, Block500And501)
     frames(0x21, 1);   // closes run 500: the block is now exactly full, nothing written yet
     EXPECT_EQ(replay_block_pos, 1000);
     std::fflush(replay_out);
-    EXPECT_EQ(file_size("replay4"), 52);
+    EXPECT_EQ(file_size(replay_recording_name(4)), 52);
     frames(0x11, 1);   // closes run 501: it opens the second block, the first goes out
     EXPECT_EQ(replay_block_pos, 2);
     std::fflush(replay_out);
-    EXPECT_EQ(file_size("replay4"), 52 + 1000);
+    EXPECT_EQ(file_size(replay_recording_name(4)), 52 + 1000);
     EXPECT_EQ(replay_block[0], 1);
     EXPECT_EQ(replay_block[1], 0x21);
 
@@ -157,7 +159,59 @@ TEST_F(RecorderTest, AbandonedRecordingLeavesNoFile)
     frames(0x01, 700);
     replay_abandon_recording();
     EXPECT_EQ(file_size("replay4"), -1);
+    EXPECT_EQ(file_size(replay_recording_name(4)), -1);
     EXPECT_EQ(replay_out, nullptr);
+}
+
+// The slot's previous game stays whole while a new one is recorded, through an abandoned game
+// and a game cut short by a crash; only a finished recording replaces it.
+TEST_F(RecorderTest, TheSlotKeepsItsPreviousGameUntilTheNewOneIsFinished)
+{
+    replay_abandon_recording();
+    const std::string previous = "previous game, kept";
+    for (const char* ending : {"abandoned", "crashed", "finished"}) {
+        SCOPED_TRACE(ending);
+        write_file("replay4", previous);
+        replay_block_pos = 0;
+        inputRunLength = 0;
+        replay_begin_recording();
+        frames(0x01, 600);
+        frames(0x00, 1);
+        std::fflush(replay_out);
+        EXPECT_EQ(read_file("replay4"), previous);
+        if (std::string(ending) == "abandoned") {
+            replay_abandon_recording();
+            EXPECT_EQ(read_file("replay4"), previous);
+        } else if (std::string(ending) == "crashed") {
+            // The process dies: nothing more is written, and the next game starts afresh.
+            std::fclose(replay_out);
+            replay_out = nullptr;
+            EXPECT_EQ(read_file("replay4"), previous);
+        } else {
+            gameRecord.score = 4242;
+            EXPECT_EQ(replay_finish(inputByte), 1);
+            const std::string file = read_file("replay4");
+            ASSERT_EQ(file.size(), 52u + 1000u);
+            EXPECT_EQ(le32(file, 8), 4242u);
+        }
+        EXPECT_EQ(file_size(replay_recording_name(4)), ending == std::string("crashed") ? 52 : -1);
+    }
+}
+
+TEST_F(RecorderTest, ALinkPlantedWhereTheRecordingGoesIsNotWrittenThrough)
+{
+    replay_abandon_recording();
+    const std::string victim = "a file the link points at";
+    write_file("victim", victim);
+    std::filesystem::create_symlink("victim", replay_recording_name(4));
+    replay_block_pos = 0;
+    inputRunLength = 0;
+    replay_begin_recording();
+    frames(0x01, 30);
+    EXPECT_EQ(replay_finish(inputByte), 1);
+    EXPECT_EQ(read_file("victim"), victim);
+    EXPECT_FALSE(std::filesystem::is_symlink("replay4"));
+    EXPECT_EQ(file_size("replay4"), 52 + 1000);
 }
 
 TEST_F(RecorderTest, ReadBackGivesEveryPairThenRunsOutInsideAShortBlock)
@@ -264,6 +318,12 @@ TEST_F(ReplayStartTest, HeadersThatCannotStartAGameChangeNothing)
         EXPECT_EQ(replay_in, nullptr);
     }
     EXPECT_EQ(start_replay("no-such-file"), 0);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    // Only a regular file is a replay: a FIFO or a folder of that name starts nothing, at once.
+    ASSERT_EQ(mkfifo("replay5", 0644), 0);
+    std::filesystem::create_directory("replay6");
+    EXPECT_EQ(start_replay("replay5"), 0);
+    EXPECT_EQ(start_replay("replay6"), 0);
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
 }
 

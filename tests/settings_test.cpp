@@ -1,8 +1,12 @@
 // The settings file: defaults, the byte image after a game, short and damaged files, a save that fails.
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <SDL_mixer.h>
 
@@ -138,22 +142,79 @@ TEST(Settings, InRangeFieldsLoadByteForByteAndSaveBackUnchanged)
     EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(r));
 }
 
-TEST(Settings, AShortFileFillsTheLeadingFieldsAndLeavesTheRestZero)
+TEST(Settings, AShortFileFillsTheFieldsItHoldsWholeAndTheRestTakeTheirDefaults)
 {
-    TempWorkDir work(false);
-    GameRecord r = unusual_record();
-    write_file(SETTINGS_FILE_NAME, bytes_of(r).substr(0, 44));
+    struct Case {
+        size_t length;   // bytes in the file
+        size_t whole;    // bytes of the whole fields among them
+    };
+    // An empty file, a file ending after the skill, inside the effect volume, inside the name
+    // and inside the last field.
+    const Case cases[] = {{0, 0}, {44, 44}, {45, 44}, {46, 46}, {65, 60}, {99, 96}};
+    GameRecord defaults;
+    game_record_defaults(defaults);
+    const std::string file = bytes_of(unusual_record());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        TempWorkDir work(false);
+        write_file(SETTINGS_FILE_NAME, file.substr(0, c.length));
 
+        load_settings();
+        std::string expected = file.substr(0, c.whole) + bytes_of(defaults).substr(c.whole);
+        expected.replace(48, 4, std::string("\x01\0\0\0", 4));   // playMode is always forced
+        EXPECT_EQ(bytes_of(gameRecord), expected);
+        // Nothing the file leaves out mutes the game or stops its physics.
+        EXPECT_EQ(Mix_VolumeMusic(-1), c.length < 48 ? 64 : 0);
+        EXPECT_EQ(gameRecord.shipGravityY, c.length < 88 ? 3276 : 5000);
+        EXPECT_EQ(gameRecord.speedLimit, c.length < 60 ? 98304 : 147456);
+    }
+}
+
+TEST(Settings, AFileThatIsThereButCannotBeReadIsLeftAsItIs)
+{
+    struct Case {
+        const char* what;
+        void (*make)();
+    };
+    std::vector<Case> cases = {
+        {"a dangling link", [] { fs::create_symlink("gone", SETTINGS_FILE_NAME); }},
+        {"a link loop", [] { fs::create_symlink(SETTINGS_FILE_NAME, SETTINGS_FILE_NAME); }},
+        {"a directory", [] { fs::create_directory(SETTINGS_FILE_NAME); }},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo(SETTINGS_FILE_NAME, 0644), 0); }},
+    };
+    // The superuser reads whatever the permissions say.
+    if (geteuid() != 0)
+        cases.push_back({"a file without read permission", [] {
+                             write_file(SETTINGS_FILE_NAME, bytes_of(unusual_record()));
+                             fs::permissions(SETTINGS_FILE_NAME, fs::perms::owner_write);
+                         }});
+    GameRecord defaults;
+    game_record_defaults(defaults);
+    defaults.playMode = PLAY_MODE_RECORD;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorkDir work(false);
+        c.make();
+        const fs::file_status before = fs::symlink_status(SETTINGS_FILE_NAME);
+        const std::string target = fs::is_symlink(before) ? fs::read_symlink(SETTINGS_FILE_NAME).string() : "";
+
+        testing::internal::CaptureStdout();
+        load_settings();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said, "Couldn't read Cliffhop.cfg: playing with the default settings and leaving the file as it is.\n");
+        EXPECT_EQ(bytes_of(gameRecord), bytes_of(defaults));
+        gameRecord.score = 5;
+        save_settings();
+
+        EXPECT_EQ(fs::symlink_status(SETTINGS_FILE_NAME).type(), before.type());
+        if (!target.empty()) {
+            EXPECT_EQ(fs::read_symlink(SETTINGS_FILE_NAME).string(), target);
+        }
+        EXPECT_FALSE(fs::exists("Cliffhop.cfg.new"));
+    }
+    // A start without any file, as the next test expects to find the process.
+    TempWorkDir clean(false);
     load_settings();
-    std::string loaded = bytes_of(gameRecord);
-    EXPECT_EQ(loaded.substr(0, 44), bytes_of(r).substr(0, 44));
-    EXPECT_EQ(gameRecord.sfxVolume, 0);
-    EXPECT_EQ(gameRecord.musicVolume, 0);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
-    EXPECT_EQ(gameRecord.speedLimit, 0);
-    EXPECT_EQ(gameRecord.shipGravityY, 0);
-    EXPECT_EQ(gameRecord.bombCount, 0);
-    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
 }
 
 TEST(Settings, OutOfRangeFieldsFallBackToTheirDefaultsOneByOne)
@@ -226,8 +287,17 @@ TEST(Settings, ASaveThatCannotCompleteKeepsThePreviousFile)
     };
     const Case cases[] = {
         {"a directory where the new file would go", [] { fs::create_directory("Cliffhop.cfg.new"); }},
-        {"a disk that fills up during the write", [] { fs::create_symlink("/dev/full", "Cliffhop.cfg.new"); }},
+        // The process may write no more than 50 bytes to a file: the write fails as on a full disk.
+        {"a disk that fills up during the write", [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             struct rlimit limit {};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 50;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         }},
     };
+    struct rlimit unlimited {};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempWorkDir work(false);
@@ -238,8 +308,25 @@ TEST(Settings, ASaveThatCannotCompleteKeepsThePreviousFile)
         c.block();
 
         save_settings();
+        setrlimit(RLIMIT_FSIZE, &unlimited);
         EXPECT_EQ(read_file(SETTINGS_FILE_NAME), previous);
     }
+}
+
+TEST(Settings, ALinkPlantedWhereTheNewFileGoesIsNotWrittenThrough)
+{
+    TempWorkDir work(false);
+    const std::string replay = "a replay the link points at";
+    write_file("replay0", replay);
+    fs::create_symlink("replay0", "Cliffhop.cfg.new");
+    game_record_defaults(gameRecord);
+    gameRecord.score = 99;
+
+    save_settings();
+    EXPECT_EQ(read_file("replay0"), replay);
+    EXPECT_FALSE(fs::is_symlink(SETTINGS_FILE_NAME));
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(gameRecord));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("Cliffhop.cfg.new")));
 }
 
 TEST(Settings, ASaveReplacesAStaleLeftoverFromAnInterruptedSave)

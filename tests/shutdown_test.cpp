@@ -1,4 +1,5 @@
 // The orderly end: a game that is quit in the middle still leaves a complete replay; the settings are saved.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <gtest/gtest.h>
@@ -70,6 +71,34 @@ TEST(Shutdown, QuittingDuringALiveGameLeavesACompleteReplay)
     ASSERT_GE(pairs, 1u);
     EXPECT_EQ(static_cast<uint8_t>(replay[52 + 1]) & 0x01, 0x01);          // the climb
     EXPECT_EQ(static_cast<uint8_t>(replay[52 + 2 * pairs - 1]), last_byte);  // the run still open at the quit
+    EXPECT_EQ(file_size(SETTINGS_FILE_NAME), 100);
+}
+
+// Closing the terminal the game was started from sends SIGHUP: the game ends as after any quit
+// request, so the game in play leaves its finished replay and the settings are written.
+TEST(Shutdown, AHangUpEndsTheGameLikeAQuit)
+{
+    use_dummy_drivers();
+    TempWorkDir work;
+    ASSERT_EQ(startup_game(), 0);
+    gameRecord.recordSlot = 2;
+    start_new_game(GAME_MODE_ARCADE);
+    set_key(SDLK_x, true);
+    run_frames(40);
+    release_all_keys();
+    ASSERT_TRUE(screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST);
+    gameRecord.score += 1000;
+    const int32_t score = gameRecord.score;
+
+    std::raise(SIGHUP);
+    main_loop();   // returns at once: the hang-up is a quit request
+    EXPECT_EQ(quitRequested, 1);
+    shutdown_game();
+
+    const std::string replay = read_file("replay2");
+    ASSERT_EQ(replay.size(), 52u + 1000u);
+    EXPECT_EQ(le32(replay, 8), score);
+    EXPECT_EQ(file_size(replay_recording_name(2)), -1);
     EXPECT_EQ(file_size(SETTINGS_FILE_NAME), 100);
 }
 

@@ -205,7 +205,8 @@ struct Pilot {
     }
 };
 
-Outcome replay(const std::string& path)
+// `before_frame`, when given, runs before every frame, as it did in the live game.
+Outcome replay(const std::string& path, void (*before_frame)() = nullptr)
 {
     Outcome o;
     release_all_keys();
@@ -214,8 +215,11 @@ Outcome replay(const std::string& path)
     SDL_Flip(screen);
     EXPECT_EQ(start_replay(path), 1);
     draw_screen();
-    while (in_game() && gameRecord.playMode == PLAY_MODE_PLAYBACK && o.frames < 200000)
+    while (in_game() && gameRecord.playMode == PLAY_MODE_PLAYBACK && o.frames < 200000) {
+        if (before_frame != nullptr)
+            before_frame();
         frame(o);
+    }
     o.score = gameRecord.score;
     o.height = gameRecord.height;
     o.endState = screenState;
@@ -403,31 +407,47 @@ TEST_F(SoakTest, StartingFrameDrawsNothingFromTheGameStreamAfterTheSeeding)
     }
 }
 
+// Every rock pixel of both sections is cleared: a straight climb never dies.
+void open_the_landscape()
+{
+    current_section->pixels.fill(0);
+    next_section->pixels.fill(0);
+}
+
+// Only these scripts are listed: a folder of their own in place of the game's.
+void use_only_scripts(std::initializer_list<std::pair<const char*, const char*>> scripts)
+{
+    std::filesystem::remove_all("bscript");
+    std::filesystem::create_directory("bscript");
+    for (const auto& s : scripts)
+        write_file(std::string("bscript/") + s.first, s.second);
+    level_files_scan();
+}
+
 }  // namespace
 
 // A long climb through many sections: scrolling, level bonuses, section exchanges and the
-// generation of new sections must replay exactly. A script whose colours are all black makes
-// every section empty space, so a straight climb never dies; the rectangles are still drawn
+// generation of new sections must replay exactly. The test keeps the landscape open before every
+// frame, live and replayed alike, so a straight climb never dies; the rectangles are still drawn
 // from the game stream, section after section.
 TEST_F(SoakTest, LongClimbThroughManySectionsReplaysExactly)
 {
-    std::filesystem::remove("bscript");
-    std::filesystem::create_directory("bscript");
-    write_file("bscript/open.lev", "night.bmp\n1\n0 0 0 0 0 0\n1\n255 255 0\n");
-    level_files_scan();
-    ASSERT_EQ(level_file_count, 1);
     skip_to_main_menu();
     start_game_through_menus(GAME_MODE_CLASSIC);
     if (HasFatalFailure())
         return;
     Outcome live;
     set_key(SDLK_x, true);
-    for (int i = 0; i < 1500 && in_game(); i++)
+    for (int i = 0; i < 1500 && in_game(); i++) {
+        open_the_landscape();
         frame(live);
+    }
     const int32_t levelReached = gameRecord.level;
     set_key(SDLK_RIGHT, true);   // then into the side
-    while (in_game() && live.frames < 20000)
+    while (in_game() && live.frames < 20000) {
+        open_the_landscape();
         frame(live);
+    }
     release_all_keys();
     ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES);
     EXPECT_GE(levelReached, 5);
@@ -436,10 +456,40 @@ TEST_F(SoakTest, LongClimbThroughManySectionsReplaysExactly)
     const int32_t level = gameRecord.level;
     const int32_t sections = section_counter;
 
-    Outcome again = replay(kept_copy(0));
+    Outcome again = replay(kept_copy(0), open_the_landscape);
     EXPECT_EQ(again.score, live.score);
     EXPECT_EQ(again.height, live.height);
     EXPECT_EQ(again.frames, live.frames);
     EXPECT_EQ(gameRecord.level, level);
     EXPECT_EQ(section_counter, sections);
+}
+
+// Rock drawn in black is rock all the same: a game recorded under a script of black colours
+// flies the same course when it is replayed under colourful scripts, and the other way round.
+TEST_F(SoakTest, GamesReplayExactlyUnderAScriptMadeOfBlack)
+{
+    const char* const black = "night.bmp\n2\n0 0 0 0 0 0\n7 3 7 1 2 3\n1\n0 0 0\n";
+    const char* const bright = "night.bmp\n1\n255 255 255 200 120 40\n1\n255 255 0\n";
+    skip_to_main_menu();
+    for (bool recordedInBlack : {true, false}) {
+        SCOPED_TRACE(recordedInBlack ? "recorded under black" : "replayed under black");
+        use_only_scripts({{"only.lev", recordedInBlack ? black : bright}});
+        Pilot pilot{std::mt19937(recordedInBlack ? 7u : 8u)};
+        pilot.maxFrames = 1200;
+        start_game_through_menus(GAME_MODE_ARCADE);
+        if (HasFatalFailure())
+            return;
+        Outcome live;
+        pilot.play(live, 0);
+        ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES);
+        EXPECT_GT(live.byLandscape, 0) << "the pilot never met the rock";
+
+        use_only_scripts({{"only.lev", recordedInBlack ? bright : black}});
+        Outcome again = replay(kept_copy(0));
+        EXPECT_EQ(again.score, live.score);
+        EXPECT_EQ(again.height, live.height);
+        EXPECT_EQ(again.frames, live.frames);
+        EXPECT_EQ(again.byLandscape, live.byLandscape);
+        gameRecord.playMode = PLAY_MODE_RECORD;
+    }
 }

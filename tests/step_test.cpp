@@ -73,7 +73,7 @@ TEST_F(StepTest, NewGameSetUp)
         EXPECT_EQ(scroll_position, 0);
         ASSERT_NE(replay_out, nullptr);   // the recording is open with its header
         std::fflush(replay_out);
-        EXPECT_EQ(file_size("replay0"), 52);
+        EXPECT_EQ(file_size(replay_recording_name(0)), 52);
         replay_abandon_recording();
     }
 }

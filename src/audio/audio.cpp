@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <SDL.h>
 
+#include "core/files.h"
 #include "core/game_record.h"
 #include "core/random.h"
 #include "render/present.h"
@@ -45,9 +46,37 @@ std::string lower(std::string s)
     return s;
 }
 
+// The stream the current track plays from: the mixer reads it while the track plays, and it is
+// closed once the track is released.
+SDL_RWops* current_track_stream = nullptr;
+
+void release_current_track()
+{
+    if (current_track != nullptr) {
+        Mix_FreeMusic(current_track);
+        current_track = nullptr;
+    }
+    if (current_track_stream != nullptr) {
+        SDL_RWclose(current_track_stream);
+        current_track_stream = nullptr;
+    }
+}
+
+// What the mixer would tell from the name alone; the other formats it tells from their first bytes.
+Mix_MusicType music_type_of(const std::string& path)
+{
+    size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : lower(path.substr(dot));
+    if (ext == ".ogg")
+        return MUS_OGG;
+    if (ext == ".mp3")
+        return MUS_MP3;
+    return MUS_NONE;
+}
+
 std::string music_directory()
 {
-    std::FILE* f = std::fopen(MUSIC_DIR_FILE, "r");
+    std::FILE* f = open_regular_file(MUSIC_DIR_FILE);
     if (f == nullptr)
         return DEFAULT_MUSIC_DIR;
     std::string line;
@@ -62,6 +91,13 @@ std::string music_directory()
         dir = line.substr(start, end - start);
     }
     std::fclose(f);
+    if (dir.find('\0') != std::string::npos) {
+        // A folder name cut at the byte would name another folder, or none.
+        std::printf("%s names no usable folder (it holds a NUL byte): playing music from %s.\n", MUSIC_DIR_FILE,
+                    DEFAULT_MUSIC_DIR);
+        std::fflush(stdout);
+        return DEFAULT_MUSIC_DIR;
+    }
     return dir.empty() ? DEFAULT_MUSIC_DIR : dir;
 }
 
@@ -134,7 +170,7 @@ void load_effects()
     audio_notice.clear();
     for (int id = 0; id < EFFECT_COUNT; id++) {
         std::string path = std::string("sounds/") + effect_file_names[id];
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        SDL_RWops* rw = open_regular_rw(path);
         effects[id] = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (effects[id] != nullptr)
             continue;
@@ -168,15 +204,21 @@ void play_random_music()
         return;
     stop_music();
     int32_t r = effect_random_range(0, music_track_count - 1);
-    if (current_track != nullptr) {
-        Mix_FreeMusic(current_track);
-        current_track = nullptr;
+    release_current_track();
+    // The track is opened here, and only when it is a regular file: the mixer then never waits on
+    // a FIFO, and a file it cannot play is closed again here rather than left open by the mixer.
+    const std::string& path = music_list[static_cast<size_t>(r)];
+    SDL_RWops* rw = open_regular_rw(path);
+    if (rw == nullptr)
+        return;
+    current_track = Mix_LoadMUSType_RW(rw, music_type_of(path), 0);
+    if (current_track == nullptr) {
+        SDL_RWclose(rw);
+        return;
     }
-    current_track = Mix_LoadMUS(music_list[static_cast<size_t>(r)].c_str());
-    if (current_track != nullptr) {
-        log_audio(AUDIO_LOG_MUSIC, r);
-        Mix_PlayMusic(current_track, -1);
-    }
+    current_track_stream = rw;
+    log_audio(AUDIO_LOG_MUSIC, r);
+    Mix_PlayMusic(current_track, -1);
 }
 
 void stop_music()
@@ -208,10 +250,7 @@ void stop_audio()
     Mix_HaltChannel(ENGINE_HUM_CHANNEL);
     if (Mix_PlayingMusic())
         Mix_HaltMusic();
-    if (current_track != nullptr) {
-        Mix_FreeMusic(current_track);
-        current_track = nullptr;
-    }
+    release_current_track();
     for (Mix_Chunk*& chunk : effects) {
         if (chunk != nullptr) {
             Mix_FreeChunk(chunk);

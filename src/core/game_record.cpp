@@ -81,6 +81,18 @@ void game_record_from_bytes(GameRecord& r, const uint8_t* data, size_t n)
     r.bombCount = static_cast<int32_t>(get_le32(p + 96));
 }
 
+size_t game_record_whole_field_bytes(size_t n)
+{
+    // The offset at which each field ends, in order.
+    static const size_t FIELD_ENDS[] = {4,  8,  12, 16, 28, 32, 36, 38, 40, 44, 46, 48,
+                                        52, 56, 60, 72, 76, 80, 84, 88, 92, 96, 100};
+    size_t whole = 0;
+    for (size_t end : FIELD_ENDS)
+        if (end <= n)
+            whole = end;
+    return whole;
+}
+
 void game_record_defaults(GameRecord& r)
 {
     r = GameRecord{};

@@ -73,6 +73,9 @@ using GameRecordBytes = std::array<uint8_t, GAME_RECORD_BYTES>;
 GameRecordBytes game_record_to_bytes(const GameRecord& r);
 // Overwrites the first n bytes of r's image with data (a short file fills only the leading fields).
 void game_record_from_bytes(GameRecord& r, const uint8_t* data, size_t n);
+// How many of the first n bytes of the image hold whole fields: a field cut off by the end of a
+// short file is not taken from it.
+size_t game_record_whole_field_bytes(size_t n);
 // The record a first start without a settings file runs with.
 void game_record_defaults(GameRecord& r);
 

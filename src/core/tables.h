@@ -6,6 +6,17 @@
 int32_t to_fixed(float v);          // truncates v * 65536 toward zero
 double from_fixed(int32_t v);       // exact
 inline int32_t fixed_int(int32_t v) { return v >> 16; }
+// Sums and negations of values that can come from a file (gravities from the settings or a replay
+// header) wrap in two's complement instead of overflowing: the same result on every compiler, and
+// exactly the plain sum whenever that fits.
+inline int32_t fixed_add(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t fixed_neg(int32_t a)
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
 
 extern int32_t cos360[360];
 extern int32_t sin360[360];

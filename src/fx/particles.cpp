@@ -84,10 +84,12 @@ int32_t damp_reverse(int32_t v)
 
 void move_and_bounce(Particle* p)
 {
-    p->x += p->vx;
-    p->y += p->vy;
-    p->vx += gameRecord.particleGravityX;
-    p->vy += gameRecord.particleGravityY;
+    // The gravities come from the settings file or a replay header: whatever they hold, the
+    // motion wraps instead of overflowing.
+    p->x = fixed_add(p->x, p->vx);
+    p->y = fixed_add(p->y, p->vy);
+    p->vx = fixed_add(p->vx, gameRecord.particleGravityX);
+    p->vy = fixed_add(p->vy, gameRecord.particleGravityY);
     if (p->y > particle_bounce_y) {
         p->y = particle_bounce_y;
         p->vy = damp_reverse(p->vy);

@@ -22,18 +22,6 @@ constexpr int32_t FIELD_HEIGHT = 240;
 constexpr int32_t TOP_BAND = 100;
 constexpr int32_t ONE = 65536;
 
-// Positions and velocities wrap rather than overflow: a replay header with absurd gravity
-// must not make the flight undefined.
-int32_t wrap_add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrap_neg(int32_t a)
-{
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-}
-
 int32_t scale_trunc(int32_t v, double factor)
 {
     return static_cast<int32_t>(static_cast<double>(v) * factor);
@@ -67,7 +55,7 @@ void emit_exhaust()
             vx = scale_trunc(vx, 0.75);
             vy = scale_trunc(vy, 0.75);
         }
-        spawn_particle(PARTICLE_FADE, group, p.life, wrap_add(px, p.dx * ONE), wrap_add(py, p.dy * ONE), vx, vy);
+        spawn_particle(PARTICLE_FADE, group, p.life, fixed_add(px, p.dx * ONE), fixed_add(py, p.dy * ONE), vx, vy);
     }
 }
 
@@ -78,7 +66,8 @@ int32_t vector_length_estimate(int32_t vx, int32_t vy)
     int64_t a = std::llabs(static_cast<int64_t>(vx));
     int64_t b = std::llabs(static_cast<int64_t>(vy));
     int64_t m = a < b ? a : b;
-    return static_cast<int32_t>(a + b - m / 2 - m / 4 + m / 8);
+    // Two huge components give an estimate past the 32-bit range: it wraps like the rest.
+    return static_cast<int32_t>(static_cast<uint32_t>(a + b - m / 2 - m / 4 + m / 8));
 }
 
 void ship_step()
@@ -109,26 +98,26 @@ void ship_step()
         }
     }
 
-    ship.vx = wrap_add(ship.vx, ax);
-    ship.vy = wrap_add(ship.vy, ay);
-    ship.x = wrap_add(ship.x, ship.vx);
-    ship.y = wrap_add(ship.y, ship.vy);
-    ship.vx = wrap_add(ship.vx, gameRecord.shipGravityX);
-    ship.vy = wrap_add(ship.vy, gameRecord.shipGravityY);
+    ship.vx = fixed_add(ship.vx, ax);
+    ship.vy = fixed_add(ship.vy, ay);
+    ship.x = fixed_add(ship.x, ship.vx);
+    ship.y = fixed_add(ship.y, ship.vy);
+    ship.vx = fixed_add(ship.vx, gameRecord.shipGravityX);
+    ship.vy = fixed_add(ship.vy, gameRecord.shipGravityY);
 
     const int32_t w2 = ship.width / 2;
     if (fixed_int(ship.x) > FIELD_WIDTH - w2) {
-        ship.vx = wrap_neg(ship.vx);
+        ship.vx = fixed_neg(ship.vx);
         ship.x = (FIELD_WIDTH - w2) * ONE;
         ship_destroyed();
     } else if (fixed_int(ship.x) < -w2) {
-        ship.vx = wrap_neg(ship.vx);
+        ship.vx = fixed_neg(ship.vx);
         ship.x = 0;
         ship_destroyed();
     }
 
     if (fixed_int(ship.y) > FIELD_HEIGHT - ship.height) {
-        ship.vy = wrap_neg(ship.vy);
+        ship.vy = fixed_neg(ship.vy);
         ship.y = (FIELD_HEIGHT - ship.height) * ONE;
     } else if (fixed_int(ship.y) <= TOP_BAND - 1) {
         ship.y = TOP_BAND * ONE;

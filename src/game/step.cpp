@@ -56,8 +56,10 @@ void game_over()
     stop_music();
     screenState = SCREEN_GAME_OVER;
     if (gameRecord.playMode == PLAY_MODE_RECORD) {
-        replay_finish(inputByte);
-        if (high_score_insert() == 1) {
+        // Without its finished recording the slot still holds an older game, which must not
+        // enter a table in this game's name.
+        const int recorded = replay_finish(inputByte);
+        if (recorded == 1 && high_score_insert() == 1) {
             inputLatch = 1;
             screenState = SCREEN_HIGH_SCORES;
             menuPage = SCREEN_HIGH_SCORES;

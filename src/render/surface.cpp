@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files.h"
 
 SDL_Surface* screen = nullptr;
 SDL_Surface* canvas = nullptr;
@@ -113,7 +114,8 @@ SDL_Surface* create_screen()
 
 void open_game_font()
 {
-    game_font = TTF_OpenFont(FONT_PATH, 14);
+    SDL_RWops* rw = open_regular_rw(FONT_PATH);
+    game_font = rw != nullptr ? TTF_OpenFontRW(rw, 1, 14) : nullptr;
     if (game_font == nullptr) {
         // The game is playable without text; say once why every text is missing.
         std::printf("Couldn't open font %s: no text will be shown.\n", FONT_PATH);
@@ -158,9 +160,20 @@ void free_surfaces()
     free_and_clear(bottom_bar);
 }
 
+SDL_RWops* open_regular_rw(const std::string& path)
+{
+    std::FILE* f = open_regular_file(path);
+    if (f == nullptr)
+        return nullptr;
+    SDL_RWops* rw = SDL_RWFromFP(f, 1);
+    if (rw == nullptr)
+        std::fclose(f);
+    return rw;
+}
+
 SDL_Surface* load_image(const std::string& path)
 {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* rw = open_regular_rw(path);
     if (rw == nullptr)
         return nullptr;
     SDL_Surface* decoded = SDL_LoadBMP_RW(rw, 1);

@@ -31,6 +31,9 @@ void create_surfaces();
 void load_interface_images();
 void free_surfaces();
 
+// A stream over a regular file, or nullptr (a missing file, a FIFO, a device, a directory): the
+// game's pictures, sounds, font and music are read only from regular files, never waited on.
+SDL_RWops* open_regular_rw(const std::string& path);
 // A BMP picture converted to the screen's pixel format (null when it cannot be read).
 SDL_Surface* load_image(const std::string& path);
 void set_colour_key(SDL_Surface* surface, uint32_t key);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/files.h"
 #include "core/game_record.h"
 #include "core/le_bytes.h"
 #include "core/screen_state.h"
@@ -13,6 +15,7 @@
 
 HighScoreEntry high_score_table[5];
 int32_t scoreTableIndex = 0;
+int32_t highScoreInsertStopAfter = -1;
 
 const char* const HIGH_SCORE_DIR = "HiScore";
 
@@ -21,9 +24,10 @@ namespace {
 const char* const MODE_LETTERS[3] = {"cl", "ar", "ad"};
 const char* const SKILL_LETTERS[2] = {"e", "h"};
 
-// A new place is assembled here and only moved into the table once it is complete.
+// A new place is assembled here, complete, before any place of the table is touched. While it
+// exists, an insert is under way: the next reader of the tables finishes it.
 const char* const NEW_PLACE_NAME = "new.tmp";
-// The entry that drops out of place 5 waits here until the new entry is in.
+// The entry that drops out of place 5 keeps this second name until the new entry is in.
 const char* const DROPPED_PLACE_NAME = "drop.tmp";
 
 struct FileCloser {
@@ -61,10 +65,16 @@ bool file_exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+bool name_exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 // Score, height and name bytes of a place file; false when the file cannot give them.
 bool read_place(const std::string& path, uint32_t& score, int32_t& height, uint8_t name[8])
 {
-    File f(std::fopen(path.c_str(), "rb"));
+    File f(open_regular_file(path));
     if (!f)
         return false;
     uint8_t head[24];
@@ -87,12 +97,48 @@ void set_empty(HighScoreEntry& e)
 // A finished recording is its header followed by whole input blocks.
 bool is_complete_replay(const std::string& path)
 {
+    File f(open_regular_file(path));
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
+    if (!f || ::fstat(::fileno(f.get()), &st) != 0)
         return false;
     long long size = static_cast<long long>(st.st_size);
     return size >= REPLAY_HEADER_BYTES + REPLAY_BLOCK_BYTES && (size - REPLAY_HEADER_BYTES) % REPLAY_BLOCK_BYTES == 0;
 }
+
+// The first place of the table that a game of this score takes: the first free one, or the first
+// whose entry it beats. A place that exists but cannot be opened is passed over rather than
+// overwritten. 0 when the game takes none.
+int32_t place_taken(int32_t table, uint32_t score)
+{
+    for (int32_t r = 1; r <= 5; r++) {
+        const std::string path = place_path(table, r);
+        if (!file_exists(path))
+            return r;
+        File f(open_regular_file(path));
+        if (!f)
+            continue;
+        f.reset();
+        uint32_t old_score = 0;
+        int32_t old_height = 0;
+        uint8_t name[8];
+        if (!read_place(path, old_score, old_height, name))
+            old_score = 0;   // a torn place file counts as a score of nothing
+        if (score > old_score)
+            return r;
+    }
+    return 0;
+}
+
+// Counts the steps of an insert that change the files; true when the fault-injection hook says
+// the insert is to stop here, as a kill would stop it.
+int32_t insert_steps = 0;
+bool stopped_after_step()
+{
+    insert_steps++;
+    return highScoreInsertStopAfter >= 0 && insert_steps >= highScoreInsertStopAfter;
+}
+
+enum class Placed { Yes, Failed, Stopped };
 
 struct Move {
     std::string from;
@@ -104,6 +150,63 @@ void undo_moves(const Move* moves, int count)
 {
     for (int i = count - 1; i >= 0; i--)
         std::rename(moves[i].to.c_str(), moves[i].from.c_str());
+}
+
+// Moves the complete new entry into `place`, shifting the places below it down as far as the
+// first free one; only a full table drops its place 5. Every step keeps every entry under some
+// name: the dropped one is linked to its second name before anything overwrites it, the renames
+// are atomic, and the new entry stays in its own file until its place is free.
+Placed move_into_table(int32_t table, int32_t place)
+{
+    const std::string fresh = in_high_score_dir(NEW_PLACE_NAME);
+    const std::string dropped = in_high_score_dir(DROPPED_PLACE_NAME);
+    int32_t gap = 0;
+    for (int32_t k = place; k <= 5; k++) {
+        if (!file_exists(place_path(table, k))) {
+            gap = k;
+            break;
+        }
+    }
+    Move moves[6];
+    int done = 0;
+    bool linked = false;
+    if (gap == 0) {
+        const std::string last = place_path(table, 5);
+        ::unlink(dropped.c_str());
+        linked = ::link(last.c_str(), dropped.c_str()) == 0;
+        if (!linked) {
+            // A file system without hard links: the entry moves to its second name instead.
+            moves[0] = {last, dropped};
+            if (std::rename(last.c_str(), dropped.c_str()) != 0)
+                return Placed::Failed;
+            done = 1;
+        }
+        gap = 5;
+        if (stopped_after_step())
+            return Placed::Stopped;
+    }
+    for (int32_t k = gap - 1; k >= place; k--) {
+        moves[done] = {place_path(table, k), place_path(table, k + 1)};
+        if (std::rename(moves[done].from.c_str(), moves[done].to.c_str()) != 0) {
+            undo_moves(moves, done);
+            if (linked)
+                ::unlink(dropped.c_str());
+            return Placed::Failed;
+        }
+        done++;
+        if (stopped_after_step())
+            return Placed::Stopped;
+    }
+    if (std::rename(fresh.c_str(), place_path(table, place).c_str()) != 0) {
+        undo_moves(moves, done);
+        if (linked)
+            ::unlink(dropped.c_str());
+        return Placed::Failed;
+    }
+    if (stopped_after_step())
+        return Placed::Stopped;
+    ::unlink(dropped.c_str());
+    return Placed::Yes;
 }
 
 }  // namespace
@@ -127,8 +230,34 @@ std::string printable_name(const char* bytes, int size)
     return out;
 }
 
+void high_scores_repair()
+{
+    const std::string fresh = in_high_score_dir(NEW_PLACE_NAME);
+    const std::string dropped = in_high_score_dir(DROPPED_PLACE_NAME);
+    if (name_exists(fresh)) {
+        // A complete new entry means an insert was cut short after its copy: it is finished now,
+        // into the table named by the entry's own header. A torn copy was never part of a table.
+        ReplayHeader h{};
+        const bool complete = is_complete_replay(fresh) && replay_load_header(fresh, h) && replay_header_playable(h);
+        const int32_t table = complete ? 2 * (h.gameMode - 1) + h.skill : 0;
+        const int32_t place = complete ? place_taken(table, h.score) : 0;
+        if (place != 0) {
+            move_into_table(table, place);
+            return;
+        }
+        ::unlink(fresh.c_str());
+        if (complete && name_exists(dropped) && !name_exists(place_path(table, 5))) {
+            std::rename(dropped.c_str(), place_path(table, 5).c_str());
+            return;
+        }
+    }
+    // Without a new entry waiting, a dropped entry is one whose insert had finished.
+    ::unlink(dropped.c_str());
+}
+
 void high_scores_load()
 {
+    high_scores_repair();
     for (int32_t r = 1; r <= 5; r++) {
         HighScoreEntry& e = high_score_table[r - 1];
         uint32_t score = 0;
@@ -147,10 +276,10 @@ void high_scores_load()
 
 int copy_file(const std::string& source, const std::string& target)
 {
-    File in(std::fopen(source.c_str(), "rb"));
+    File in(open_regular_file(source));
     if (!in)
         return 0;
-    FILE* raw = std::fopen(target.c_str(), "wb");
+    FILE* raw = create_fresh_file(target);
     if (raw == nullptr)
         return 0;
     bool ok = true;
@@ -167,7 +296,8 @@ int copy_file(const std::string& source, const std::string& target)
             break;
         }
     }
-    if (std::fclose(raw) != 0)
+    // On disk before any rename can make it part of a table.
+    if (!close_synced(raw))
         ok = false;
     return ok ? 1 : 0;
 }
@@ -180,76 +310,32 @@ int high_score_insert()
         return 0;
     const int32_t table = 2 * (mode - 1) + skill;
     scoreTableIndex = table;
-    const uint32_t score = static_cast<uint32_t>(gameRecord.score);
+    insert_steps = 0;
+    // An insert cut short earlier is finished first, so this one starts from a whole table.
+    high_scores_repair();
 
-    // The first place the game beats, or the first free one. A place that exists but cannot be
-    // read is passed over rather than overwritten.
-    int32_t place = 0;
-    for (int32_t r = 1; r <= 5 && place == 0; r++) {
-        const std::string path = place_path(table, r);
-        if (!file_exists(path)) {
-            place = r;
-            break;
-        }
-        File f(std::fopen(path.c_str(), "rb"));
-        if (!f)
-            continue;
-        f.reset();
-        uint32_t old_score = 0;
-        int32_t old_height = 0;
-        uint8_t name[8];
-        if (!read_place(path, old_score, old_height, name))
-            old_score = 0;   // a torn place file counts as a score of nothing
-        if (score > old_score)
-            place = r;
-    }
+    const int32_t place = place_taken(table, static_cast<uint32_t>(gameRecord.score));
     if (place == 0)
         return 0;
 
     // The new entry is copied whole before any place is touched: a failed copy leaves the table as it was.
-    char source_name[24];
-    std::snprintf(source_name, sizeof source_name, "replay%d", static_cast<int>(gameRecord.recordSlot));
-    const std::string source = source_name;
+    const std::string source = replay_slot_name(gameRecord.recordSlot);
     const std::string fresh = in_high_score_dir(NEW_PLACE_NAME);
     if (!is_complete_replay(source) || copy_file(source, fresh) != 1 || !is_complete_replay(fresh)) {
-        std::remove(fresh.c_str());
+        ::unlink(fresh.c_str());
         return 0;
     }
-
-    // Shift down only as far as the first free place; only a full table drops its last entry.
-    int32_t gap = 0;
-    for (int32_t k = place; k <= 5; k++) {
-        if (!file_exists(place_path(table, k))) {
-            gap = k;
-            break;
-        }
-    }
-    Move moves[6];
-    int done = 0;
-    if (gap == 0) {
-        moves[0] = {place_path(table, 5), in_high_score_dir(DROPPED_PLACE_NAME)};
-        if (std::rename(moves[0].from.c_str(), moves[0].to.c_str()) != 0) {
-            std::remove(fresh.c_str());
-            return 0;
-        }
-        done = 1;
-        gap = 5;
-    }
-    for (int32_t k = gap - 1; k >= place; k--) {
-        moves[done] = {place_path(table, k), place_path(table, k + 1)};
-        if (std::rename(moves[done].from.c_str(), moves[done].to.c_str()) != 0) {
-            undo_moves(moves, done);
-            std::remove(fresh.c_str());
-            return 0;
-        }
-        done++;
-    }
-    if (std::rename(fresh.c_str(), place_path(table, place).c_str()) != 0) {
-        undo_moves(moves, done);
-        std::remove(fresh.c_str());
+    if (stopped_after_step())
+        return 0;
+    switch (move_into_table(table, place)) {
+    case Placed::Yes:
+        menuCursor = place - 1;
+        return 1;
+    case Placed::Failed:
+        ::unlink(fresh.c_str());
+        return 0;
+    case Placed::Stopped:
         return 0;
     }
-    std::remove(in_high_score_dir(DROPPED_PLACE_NAME).c_str());
-    menuCursor = place - 1;
-    return 1;
+    return 0;
 }

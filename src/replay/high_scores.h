@@ -11,10 +11,16 @@ struct HighScoreEntry {
 
 extern HighScoreEntry high_score_table[5];
 extern int32_t scoreTableIndex;
+// Fault injection for tests: an insert stops after this many of its steps, leaving the files as
+// a kill at that point would. -1, its value in play, never stops it.
+extern int32_t highScoreInsertStopAfter;
 
 extern const char* const HIGH_SCORE_DIR;   // "HiScore"
 
 std::string high_score_file_name(int32_t place);   // of table scoreTableIndex
+// Finishes an insert that was cut short (a kill, a crash) and clears its leftovers; the loading
+// and the insert call it first, and so does the start-up.
+void high_scores_repair();
 void high_scores_load();
 int high_score_insert();
 int copy_file(const std::string& source, const std::string& target);

@@ -2,8 +2,10 @@
 #include "replay/replay.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <SDL.h>
 
+#include "core/files.h"
 #include "core/game_record.h"
 #include "core/le_bytes.h"
 #include "core/random.h"
@@ -20,19 +22,22 @@ namespace {
 // truncated file holds fewer than a whole block, and nothing past them is input.
 int32_t replay_block_fill = 0;
 
-std::string recording_name()
+std::string slot_name()
 {
     return replay_slot_name(gameRecord.recordSlot);
 }
 
+std::string recording_name()
+{
+    return replay_recording_name(gameRecord.recordSlot);
+}
+
 // The recording file for further writes. The header is patched in place at the end, so the
-// stream must allow seeking: never plain append mode.
+// stream must allow seeking: never plain append mode. A recording whose file is gone is not
+// started again without its header.
 FILE* reopen_recording()
 {
-    std::string name = recording_name();
-    FILE* f = std::fopen(name.c_str(), "r+b");
-    if (f == nullptr)
-        f = std::fopen(name.c_str(), "w+b");
+    FILE* f = open_regular_file(recording_name(), "r+b");
     if (f != nullptr)
         std::fseek(f, 0, SEEK_END);
     return f;
@@ -70,6 +75,11 @@ std::string replay_slot_name(int32_t slot)
     char name[32];
     std::snprintf(name, sizeof name, "replay%d", static_cast<int>(slot));
     return name;
+}
+
+std::string replay_recording_name(int32_t slot)
+{
+    return replay_slot_name(slot) + ".new";
 }
 
 bool replay_header_write(FILE* f, const ReplayHeader& h)
@@ -122,7 +132,7 @@ bool replay_header_playable(const ReplayHeader& h)
 
 bool replay_load_header(const std::string& path, ReplayHeader& h)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = open_regular_file(path);
     if (f == nullptr)
         return false;
     bool ok = replay_header_read(f, h);
@@ -137,8 +147,7 @@ void replay_begin_recording()
         std::fclose(replay_out);
         replay_out = nullptr;
     }
-    std::remove(name.c_str());
-    replay_out = std::fopen(name.c_str(), "w+b");
+    replay_out = create_fresh_file(name);
     uint32_t seed = SDL_GetTicks() - 0x10000000u;
     if (replay_out != nullptr) {
         ReplayHeader h{};
@@ -186,21 +195,27 @@ void replay_append(uint8_t b)
     inputRunLength = 0;
 }
 
-void replay_finish(uint8_t b)
+int replay_finish(uint8_t b)
 {
     replay_append(b);
     if (replay_out == nullptr)
         replay_out = reopen_recording();
     if (replay_out == nullptr)
-        return;
-    std::fwrite(replay_block.data(), 1, replay_block.size(), replay_out);
+        return 0;
+    bool ok = std::fwrite(replay_block.data(), 1, replay_block.size(), replay_out) == replay_block.size();
     std::array<uint8_t, 8> patch{};
     put_le32(patch.data(), static_cast<uint32_t>(gameRecord.score));
     put_le32(patch.data() + 4, static_cast<uint32_t>(gameRecord.height));
-    std::fseek(replay_out, 8, SEEK_SET);
-    std::fwrite(patch.data(), 1, patch.size(), replay_out);
-    std::fclose(replay_out);
+    ok = std::fseek(replay_out, 8, SEEK_SET) == 0 && ok;
+    ok = std::fwrite(patch.data(), 1, patch.size(), replay_out) == patch.size() && ok;
+    ok = close_synced(replay_out) && ok;
     replay_out = nullptr;
+    const std::string name = recording_name();
+    if (!ok || std::rename(name.c_str(), slot_name().c_str()) != 0) {
+        ::unlink(name.c_str());
+        return 0;
+    }
+    return 1;
 }
 
 int replay_read(int close, int reseed)
@@ -214,7 +229,7 @@ int replay_read(int close, int reseed)
     if (replay_in != nullptr)
         return next_pair();
 
-    replay_in = std::fopen(replay_path.c_str(), "rb");
+    replay_in = open_regular_file(replay_path);
     if (replay_in == nullptr)
         return -1;
     ReplayHeader h{};
@@ -241,9 +256,12 @@ int replay_read(int close, int reseed)
 
 void replay_abandon_recording()
 {
-    replay_finish(inputByte);
-    std::string name = recording_name();
-    std::remove(name.c_str());
+    // The game is not kept: its unfinished recording goes, and the slot keeps the game it held.
+    if (replay_out != nullptr) {
+        std::fclose(replay_out);
+        replay_out = nullptr;
+    }
+    ::unlink(recording_name().c_str());
 }
 
 void replay_end_playback()
@@ -254,7 +272,7 @@ void replay_end_playback()
 
 int replay_file_exists(const std::string& path)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = open_regular_file(path);
     if (f == nullptr)
         return 0;
     std::fclose(f);

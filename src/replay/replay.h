@@ -30,14 +30,21 @@ extern FILE* replay_in;
 extern std::string replay_path;
 
 std::string replay_slot_name(int32_t slot);   // "replay%d"
+// A game is recorded beside its slot, in "replay%d.new", and only moved over the slot when its
+// recording is finished: the slot's previous game survives a game that is abandoned or killed.
+std::string replay_recording_name(int32_t slot);
 
 void replay_begin_recording();
 void replay_append(uint8_t b);
-void replay_finish(uint8_t b);
+// Writes the last pair, patches score and height into the header and moves the recording over
+// its slot "replay%d". Returns 1 when the slot now holds the finished game, 0 when nothing could
+// be written (the slot then keeps what it held).
+int replay_finish(uint8_t b);
 // Next pair's byte (its count goes to inputRunLength). Returns -1 when the replay has no input left
 // (the end of the file, or a pair with count 0: the padding after the last pair) or cannot be read;
 // with close non-zero it closes the playback file and returns 0.
 int replay_read(int close, int reseed);
+// Ends a recording that is not kept: the slot keeps the game it held before.
 void replay_abandon_recording();
 void replay_end_playback();
 int replay_file_exists(const std::string& path);

@@ -6,6 +6,7 @@
 #include "shell/frame.h"
 
 #include <ctime>
+#include <signal.h>
 #include <SDL.h>
 
 #include "audio/audio.h"
@@ -24,6 +25,21 @@
 
 int32_t framePeriodMs = 25;
 uint32_t lastFrameTick = 0;
+volatile std::sig_atomic_t hangUpReceived = 0;
+
+static void on_hang_up(int)
+{
+    hangUpReceived = 1;
+}
+
+void quit_on_hang_up()
+{
+    hangUpReceived = 0;
+    struct sigaction action {};
+    action.sa_handler = on_hang_up;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
 
 void wait_for_frame_time()
 {
@@ -45,6 +61,11 @@ void wait_for_frame_time()
 void main_loop()
 {
     while (!quitRequested) {
+        if (hangUpReceived) {
+            // The recording of a game in play is finished by the shutdown, as for any quit.
+            quitRequested = 1;
+            continue;
+        }
         SDL_Event event;
         // One event per frame: input is read from the current key state, so a burst of
         // events never stalls the loop.

@@ -1,9 +1,15 @@
 // The main loop, the frame function and the draw dispatch: one frame, start to end.
 #pragma once
+#include <csignal>
 #include <cstdint>
 
 extern int32_t framePeriodMs;
 extern uint32_t lastFrameTick;
+// Set by the SIGHUP handler (the terminal was closed); the main loop takes it as a quit request.
+extern volatile std::sig_atomic_t hangUpReceived;
+
+// SDL turns SIGINT and SIGTERM into its quit event; SIGHUP ends the game the same orderly way.
+void quit_on_hang_up();
 
 void main_loop();
 void run_frame();

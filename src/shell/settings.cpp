@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "audio/audio.h"
+#include "core/files.h"
 #include "core/game_record.h"
 #include "shell/player_name.h"
 
@@ -21,6 +21,9 @@ constexpr int16_t VOLUME_MAX = 128;
 constexpr int32_t RECORD_SLOTS = 10;
 constexpr uint16_t EXHAUST_COLOUR_GROUPS = 8;
 constexpr size_t PLAYER_NAME_MAX = 8;
+
+// Set when the file was there but could not be read: it is not overwritten at exit.
+bool leave_file_alone = false;
 
 int player_name_usable(const char (&name)[12])
 {
@@ -66,17 +69,32 @@ void repair_loaded_settings(GameRecord& r)
 
 void load_settings()
 {
-    std::FILE* f = std::fopen(SETTINGS_FILE_NAME, "rb");
+    leave_file_alone = false;
+    bool loaded = false;
+    std::FILE* f = open_regular_file(SETTINGS_FILE_NAME);
     if (f != nullptr) {
         uint8_t bytes[GAME_RECORD_BYTES] = {};
         size_t n = std::fread(bytes, 1, sizeof bytes, f);
+        loaded = std::ferror(f) == 0;
         std::fclose(f);
-        // A short file fills only the leading fields; the rest stay zero.
-        gameRecord = GameRecord{};
-        game_record_from_bytes(gameRecord, bytes, n);
-        repair_loaded_settings(gameRecord);
-    } else {
+        if (loaded) {
+            // A short file fills the fields it holds whole; the rest keep their defaults.
+            game_record_defaults(gameRecord);
+            game_record_from_bytes(gameRecord, bytes, game_record_whole_field_bytes(n));
+            repair_loaded_settings(gameRecord);
+        }
+    }
+    if (!loaded) {
         game_record_defaults(gameRecord);
+        // A file that is there but cannot be read (no permission, a dangling link, a FIFO) still
+        // holds the player's settings: the exit must not replace it with these defaults.
+        struct stat st;
+        if (::lstat(SETTINGS_FILE_NAME, &st) == 0) {
+            leave_file_alone = true;
+            std::printf("Couldn't read %s: playing with the default settings and leaving the file as it is.\n",
+                        SETTINGS_FILE_NAME);
+            std::fflush(stdout);
+        }
     }
     default_blank_player_name(gameRecord);
     mkdir(HIGH_SCORE_DIR, 0777);
@@ -87,16 +105,16 @@ void load_settings()
 
 void save_settings()
 {
+    if (leave_file_alone)
+        return;
     // The old file stays in place until the new one is complete: a full disk or a failed write
     // must not leave the player with a truncated settings file.
-    std::FILE* f = std::fopen(SETTINGS_TEMP_NAME, "wb");
+    std::FILE* f = create_fresh_file(SETTINGS_TEMP_NAME);
     if (f == nullptr)
         return;
     GameRecordBytes bytes = game_record_to_bytes(gameRecord);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    ok = close_synced(f) && ok;
     if (!ok || std::rename(SETTINGS_TEMP_NAME, SETTINGS_FILE_NAME) != 0)
         std::remove(SETTINGS_TEMP_NAME);
 }

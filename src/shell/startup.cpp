@@ -16,6 +16,7 @@
 #include "render/playfield.h"
 #include "render/present.h"
 #include "render/surface.h"
+#include "replay/high_scores.h"
 #include "shell/display_config.h"
 #include "shell/frame.h"
 #include "shell/settings.h"
@@ -37,6 +38,7 @@ int startup_game(const CommandLine& options)
         if (SDL_WasInit(part) == 0)
             SDL_InitSubSystem(part);
     }
+    quit_on_hang_up();
     SDL_ShowCursor(SDL_DISABLE);
     note_desktop_size();
     screen = open_display(display_choice_at_start(options)) == 0 ? create_screen() : nullptr;
@@ -79,6 +81,7 @@ int startup_game(const CommandLine& options)
 
     create_surfaces();
     load_settings();
+    high_scores_repair();
     reset_particle_pools();
     level_files_scan();
     build_refraction_table();

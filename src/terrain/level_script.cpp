@@ -7,6 +7,7 @@
 #include <memory>
 #include <dirent.h>
 
+#include "core/files.h"
 #include "render/surface.h"   // up a floor: script colours become pixels in the screen's format
 
 std::vector<std::string> level_files;
@@ -102,8 +103,13 @@ int32_t word_number(const std::string& full)
 // Script values are taken modulo 256, as a byte.
 uint16_t script_colour(const std::vector<std::string>& words, size_t first)
 {
-    return map_rgb(static_cast<uint8_t>(word_number(words[first])), static_cast<uint8_t>(word_number(words[first + 1])),
-                   static_cast<uint8_t>(word_number(words[first + 2])));
+    uint16_t pixel = map_rgb(static_cast<uint8_t>(word_number(words[first])),
+                             static_cast<uint8_t>(word_number(words[first + 1])),
+                             static_cast<uint8_t>(word_number(words[first + 2])));
+    // Pixel value 0 is empty space: rock in a colour that maps to it would let the ship and the
+    // exhaust through, and a replay would fly another course under another script. The nearest
+    // value that is rock looks just as black.
+    return pixel == 0 ? 1 : pixel;
 }
 
 // The picture is looked up below "Images/": a script may name a file there, nothing else.
@@ -191,7 +197,7 @@ int level_script_read(const std::string& path)
 {
     // Everything is read into new lists first: a broken script leaves the colours in force
     // untouched, so the generator never draws from lists that were half read or released.
-    FileHandle file(std::fopen(path.c_str(), "r"));
+    FileHandle file(open_regular_file(path));
     if (!file) {
         message("Couldn't open LEV file %s.", path);
         return 0;

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include "audio/audio.h"
+#include "core/files.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
@@ -71,9 +72,9 @@ struct Recorded {
 // Header and input of a replay file; false (with a message) when it cannot be read.
 bool read_recorded(const std::string& path, Recorded& r)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = open_regular_file(path);
     if (f == nullptr) {
-        std::fprintf(stderr, "cliffhop-replay: cannot open %s\n", path.c_str());
+        std::fprintf(stderr, "cliffhop-replay: cannot open %s (no such regular file)\n", path.c_str());
         return false;
     }
     if (!replay_header_read(f, r.header)) {
