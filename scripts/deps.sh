@@ -8,9 +8,10 @@ cliffhop_packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   vorbis-tools zlib1g-dev
 )
-# The tests also check the install and the Debian package they make.
+# The tests also check the install and the Debian package they make, and fuzz the file readers.
 cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox
-  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db)
+  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db
+  clang-14 libclang-rt-14-dev)
 
 cliffhop_install() {
   local missing=()

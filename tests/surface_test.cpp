@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include <SDL_ttf.h>
 
@@ -189,6 +190,53 @@ TEST_F(SurfaceVideo, MissingImageLeavesNoSurface)
     EXPECT_EQ(load_image("Images/nothing.bmp"), nullptr);
     write_file("notabmp.bmp", "BM this is not a picture");
     EXPECT_EQ(load_image("notabmp.bmp"), nullptr);
+}
+
+// No game picture is larger than the screen: a header claiming more than a million pixels is
+// refused before anything is allocated for it, however small the file, and so is a depth no BMP
+// file has (SDL's loader takes it and its conversion crashes); a FIFO is never waited on.
+TEST_F(SurfaceVideo, PicturesThatClaimTooMuchOrAreNoFilesAreRefused)
+{
+    struct Case {
+        const char* what;
+        int w, h;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"the screen's size", 320, 240, true},
+        {"a million pixels", 1024, 1024, true},
+        {"one row more", 1024, 1025, false},
+        {"a wide picture", 2000, 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An 8-bit picture: a byte a pixel keeps the files small.
+        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, c.w, c.h, 8, 0, 0, 0, 0);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(SDL_SaveBMP(s, "big.bmp"), 0);
+        SDL_FreeSurface(s);
+        SDL_Surface* loaded = load_image("big.bmp");
+        EXPECT_EQ(loaded != nullptr, c.loads);
+        if (loaded != nullptr) {
+            EXPECT_EQ(loaded->w * loaded->h, c.w * c.h);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    // A header of 54 bytes claiming 4096 x -4096 (stored top row first), and nothing after it.
+    write_bmp("small.bmp", 4, 4, 0x123456);
+    std::string head = read_file("small.bmp").substr(0, 54);
+    for (int i = 0; i < 4; i++) {
+        head[18 + i] = static_cast<char>((4096 >> (8 * i)) & 0xFF);
+        head[22 + i] = static_cast<char>((-4096 >> (8 * i)) & 0xFF);
+    }
+    write_file("claims.bmp", head);
+    EXPECT_EQ(load_image("claims.bmp"), nullptr);
+    // A 5 x 4 picture of 6149 bits a pixel.
+    const std::string odd_depth("BMv\0i\2\0\0\0\0\0\0\0\0(\0\0\0\5\0\0\0\4\0\0\0@\0\5\30\0\0\0\0\0@\0\0", 38);
+    write_file("depth.bmp", odd_depth);
+    EXPECT_EQ(load_image("depth.bmp"), nullptr);
+    ASSERT_EQ(mkfifo("fifo.bmp", 0644), 0);
+    EXPECT_EQ(load_image("fifo.bmp"), nullptr);
 }
 
 TEST_F(SurfaceVideo, MissingFontIsReportedOnceAndDrawsNothing)

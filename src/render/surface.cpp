@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/files.h"
+#include "core/le_bytes.h"
 
 SDL_Surface* screen = nullptr;
 SDL_Surface* canvas = nullptr;
@@ -171,11 +172,40 @@ SDL_RWops* open_regular_rw(const std::string& path)
     return rw;
 }
 
+// The game's pictures are at most the size of the screen, in one of the depths a BMP file has. A
+// header that claims far more pixels (a damaged or hostile file of a few bytes can claim gigabytes)
+// or another depth (which SDL's loader takes, and its conversion then crashes on) is refused before
+// SDL sees the file.
+static bool picture_header_acceptable(SDL_RWops* rw)
+{
+    constexpr int64_t PICTURE_PIXELS_MAX = 1024 * 1024;
+    uint8_t head[30] = {};
+    const int got = SDL_RWread(rw, head, 1, sizeof head);
+    SDL_RWseek(rw, 0, RW_SEEK_SET);
+    if (got < 2 || head[0] != 'B' || head[1] != 'M')
+        return true;   // not for this check to judge: the loader refuses it
+    const bool old_header = get_le32(head + 14) == 12;
+    if (got < (old_header ? 26 : 30))
+        return false;   // a header cut short, which SDL would fill with whatever it finds
+    int64_t w = old_header ? get_le16(head + 18) : static_cast<int32_t>(get_le32(head + 18));
+    int64_t h = old_header ? get_le16(head + 20) : static_cast<int32_t>(get_le32(head + 22));
+    const uint16_t depth = get_le16(head + (old_header ? 24 : 28));
+    w = w < 0 ? -w : w;
+    h = h < 0 ? -h : h;   // a negative height is a picture stored top row first
+    const bool known_depth = depth == 1 || depth == 4 || depth == 8 || depth == 15 || depth == 16 || depth == 24 ||
+                             depth == 32;
+    return known_depth && w * h <= PICTURE_PIXELS_MAX;
+}
+
 SDL_Surface* load_image(const std::string& path)
 {
     SDL_RWops* rw = open_regular_rw(path);
     if (rw == nullptr)
         return nullptr;
+    if (!picture_header_acceptable(rw)) {
+        SDL_RWclose(rw);
+        return nullptr;
+    }
     SDL_Surface* decoded = SDL_LoadBMP_RW(rw, 1);
     if (decoded == nullptr)
         return nullptr;

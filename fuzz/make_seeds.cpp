@@ -1,0 +1,185 @@
+// cliffhop-fuzz-seeds OUTDIR: writes the seed corpora of the fuzz targets, one folder per target,
+// from games the real game code plays and records and from the game data the asset tool made.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <SDL.h>
+
+#include "harness.h"
+
+#include "core/game_record.h"
+#include "core/le_bytes.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
+#include "game/new_game.h"
+#include "replay/replay.h"
+#include "shell/frame.h"
+#include "terrain/terrain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path out;
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    fs::create_directories(out / target);
+    fuzz_write_file((out / target / name).string(), bytes);
+}
+
+void hold(SDLKey key, bool down)
+{
+    SDL_GetKeyState(nullptr)[key] = down ? 1 : 0;
+}
+
+// The column offset, within reach above the ship, with the least rock over it.
+int clearest_offset()
+{
+    const int cx = (fixed_int(ship.x) + ship.width / 2) / 2;
+    const int cy = (fixed_int(ship.y) + ship.height / 2) / 2;
+    int best = 0, least = 1 << 30;
+    for (int dx = -40; dx <= 40; dx += 4) {
+        const int x = cx + dx;
+        if (x < 4 || x > 155)
+            continue;
+        int solid = 0;
+        for (int y = cy - 30; y < cy; y++)
+            if (y >= 0 && y < 120 && terrain_pixel_at(x, y) != 0)
+                solid++;
+        if (solid < least || (solid == least && std::abs(dx) < std::abs(best))) {
+            best = dx;
+            least = solid;
+        }
+    }
+    return best;
+}
+
+// A live game through the real code, recorded into replay0: it climbs towards the clearest way up,
+// with a fine-turn key that changes every few frames (so the runs are short and many; with
+// every_frame_a_run the engine goes on and off every frame), for `climb` frames, then heads into the
+// right-hand side until every life is gone.
+std::string record_game(int32_t mode, int32_t skill, int climb, bool every_frame_a_run = false)
+{
+    gameRecord.skill = skill;
+    gameRecord.recordSlot = 0;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    // As the menu starts a game: the frame that sets it up draws it, ship and exhaust point included.
+    start_new_game(mode);
+    draw_screen();
+    for (int frame = 0; frame < 20000 && (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST);
+         frame++) {
+        const int target = frame < climb ? 768 + std::max(-120, std::min(120, clearest_offset() * 4)) : 0;
+        const int turn = ((target - ship.angle + 512) & 1023) - 512;
+        hold(SDLK_x, frame >= climb || (every_frame_a_run ? frame % 2 == 0 : frame % 9 != 0));
+        hold(SDLK_LEFT, turn < -8);
+        hold(SDLK_RIGHT, turn > 8);
+        hold(SDLK_z, frame % 6 < 3);
+        run_frame();
+    }
+    for (SDLKey key : {SDLK_x, SDLK_LEFT, SDLK_RIGHT, SDLK_z})
+        hold(key, false);
+    screenState = SCREEN_MAIN_MENU;
+    return fuzz_read_file("replay0");
+}
+
+std::string le16(size_t v)
+{
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+
+// The high-score target's input: where the insert stops, seven files (nullptr: none) and the recording.
+std::string table_input(int stop, const std::vector<const std::string*>& files, const std::string& recording)
+{
+    std::string s(1, static_cast<char>(stop));
+    for (const std::string* f : files)
+        s += f == nullptr ? le16(0xFFFF) : le16(f->size()) + *f;
+    return s + recording;
+}
+
+std::string with_score(std::string replay, uint32_t score)
+{
+    put_le32(reinterpret_cast<uint8_t*>(&replay[8]), score);
+    return replay;
+}
+
+std::string picture(int w, int h, int bpp)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, 0, 0, 0, 0);
+    if (s == nullptr)
+        return "";
+    SDL_LockSurface(s);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < s->pitch; x++)
+            static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = static_cast<uint8_t>(x * 37 + y * 11);
+    SDL_UnlockSurface(s);
+    SDL_SaveBMP(s, "seed.bmp");
+    SDL_FreeSurface(s);
+    return fuzz_read_file("seed.bmp");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: cliffhop-fuzz-seeds OUTDIR\n");
+        return 2;
+    }
+    out = fs::absolute(argv[1]);
+    fuzz_start_game();
+    const fs::path data = CLIFFHOP_GAME_DATA;
+
+    // Replays: real games of each mode, on both skills, short and long.
+    const std::string classic = record_game(GAME_MODE_CLASSIC, SKILL_EASY, 200);
+    const std::string arcade = record_game(GAME_MODE_ARCADE, SKILL_HARD, 600);
+    const std::string adrenaline = record_game(GAME_MODE_ADRENALINE, SKILL_EASY, 1200);
+    const std::string long_game = record_game(GAME_MODE_ARCADE, SKILL_EASY, 3000, true);
+    seed("replay", "classic-easy", classic);
+    seed("replay", "arcade-hard", arcade);
+    seed("replay", "adrenaline-easy", adrenaline);
+    seed("replay", "arcade-easy-long", long_game);
+
+    // Settings: the defaults, the file a game leaves (bombs enabled), and one cut short.
+    GameRecord defaults;
+    game_record_defaults(defaults);
+    const GameRecordBytes d = game_record_to_bytes(defaults);
+    const std::string default_bytes(reinterpret_cast<const char*>(d.data()), d.size());
+    seed("settings", "defaults", default_bytes);
+    seed("settings", "cut-after-skill", default_bytes.substr(0, 44));
+    gameRecord.bombEnabled = 1;
+    gameRecord.bombCount = 3;
+    std::snprintf(gameRecord.playerName, sizeof gameRecord.playerName, "SEEDER");
+    const GameRecordBytes g = game_record_to_bytes(gameRecord);
+    seed("settings", "after-a-game", std::string(reinterpret_cast<const char*>(g.data()), g.size()));
+
+    // Level scripts and musicdir.cfg: the game's own, and a few ways of writing the same.
+    for (const auto& e : fs::directory_iterator(data / "bscript"))
+        seed("level_script", e.path().filename().string(), fuzz_read_file(e.path().string()));
+    seed("musicdir", "game", fuzz_read_file((data / "musicdir.cfg").string()));
+    seed("musicdir", "bare", "music\n");
+    seed("musicdir", "commented", "# the songs\n\n   \t\n  music   and more words\nsecond\n");
+
+    // High-score tables: whole, partly filled, and as a killed insert leaves them.
+    const std::string p1 = with_score(adrenaline, 900), p2 = with_score(arcade, 700), p3 = with_score(classic, 500),
+                      p4 = with_score(long_game, 300), p5 = with_score(classic, 100);
+    const std::string fresh = with_score(arcade, 600);
+    seed("high_scores", "full-table", table_input(0, {&p1, &p2, &p3, &p4, &p5, nullptr, nullptr}, fresh));
+    seed("high_scores", "two-places", table_input(0, {&p1, &p2, nullptr, nullptr, nullptr, nullptr, nullptr}, fresh));
+    seed("high_scores", "stopped-in-the-shift", table_input(4, {&p1, &p2, &p3, &p4, &p5, nullptr, nullptr}, fresh));
+    seed("high_scores", "killed-in-the-shift", table_input(0, {&p1, &p2, nullptr, &p3, &p4, &fresh, &p5}, p2));
+    seed("high_scores", "empty-table", table_input(0, {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+                                                   classic));
+
+    // Pictures: the game's small ones, and small ones of each depth SDL writes.
+    for (const char* name : {"keyback.bmp", "keyok.bmp", "BottomBar.bmp"})
+        seed("bmp", name, fuzz_read_file((data / "Images" / name).string()));
+    seed("bmp", "8-bit-7x5.bmp", picture(7, 5, 8));
+    seed("bmp", "16-bit-5x4.bmp", picture(5, 4, 16));
+    seed("bmp", "24-bit-6x2.bmp", picture(6, 2, 24));
+    seed("bmp", "32-bit-3x3.bmp", picture(3, 3, 32));
+    return 0;
+}
