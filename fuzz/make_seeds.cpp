@@ -137,7 +137,13 @@ int main(int argc, char** argv)
     const std::string classic = record_game(GAME_MODE_CLASSIC, SKILL_EASY, 200);
     const std::string arcade = record_game(GAME_MODE_ARCADE, SKILL_HARD, 600);
     const std::string adrenaline = record_game(GAME_MODE_ADRENALINE, SKILL_EASY, 1200);
-    const std::string long_game = record_game(GAME_MODE_ARCADE, SKILL_EASY, 3000, true);
+    // A game of more than one input block: the longest of a few tries (each game has its own seed).
+    std::string long_game;
+    for (int attempt = 0; attempt < 8 && long_game.size() < 52 + 2 * 1000; attempt++) {
+        std::string game = record_game(GAME_MODE_ARCADE, SKILL_EASY, 3000, true);
+        if (game.size() > long_game.size())
+            long_game = game;
+    }
     seed("replay", "classic-easy", classic);
     seed("replay", "arcade-hard", arcade);
     seed("replay", "adrenaline-easy", adrenaline);

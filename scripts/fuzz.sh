@@ -5,7 +5,8 @@
 #   FUZZ_JOBS=N    targets run N at a time (default 1)
 #   FUZZ_TIMEOUT=S an input running longer than S seconds is a finding (default 1)
 #   FUZZ_RUNS=N    a target also stops after N executions
-# Findings (crashes, leaks, hangs, sanitizer reports) are kept in build-fuzz/fuzz/work/TARGET/artifacts/;
+#   FUZZ_WORK=DIR  where the findings, new inputs and logs go (default build-fuzz/fuzz/work)
+# Findings (crashes, leaks, hangs, sanitizer reports) are kept in FUZZ_WORK/TARGET/artifacts/;
 # the status is non-zero when there is any. New inputs the fuzzer finds are kept in .../corpus/ and
 # reused by the next run. The run is niced: the machine is shared.
 set -euo pipefail
@@ -29,8 +30,10 @@ build="$top/build-fuzz"
 cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIFFHOP_FUZZ=ON >/dev/null
 nice cmake --build "$build" -j 2 >/dev/null
 
+work_root=${FUZZ_WORK:-$build/fuzz/work}
+
 run_target() {
-  local t=$1 work="$build/fuzz/work/$1" dict=()
+  local t=$1 work="$work_root/$1" dict=()
   mkdir -p "$work/corpus" "$work/artifacts"
   [ -f "$top/fuzz/dict/$t.dict" ] && dict=(-dict="$top/fuzz/dict/$t.dict")
   # New inputs go to the first folder; the committed seeds are only read. A smaller quarantine
@@ -55,7 +58,7 @@ wait
 status=0
 printf '%-14s %12s %10s %8s  %s\n' target executions "exec/s" findings "corpus"
 for t in "${targets[@]}"; do
-  work="$build/fuzz/work/$t"
+  work="$work_root/$t"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log" | tail -1)
   findings=$(find "$work/artifacts" -type f | wc -l)

@@ -257,7 +257,7 @@ TEST(DamagedFiles, EachIsMetAsItShouldBeAndNothingFoundIsChanged)
          },
          Program::VerifyReplay0, 0, 0, 0, "replay0: OK", false, {}, nullptr},
         {"a FIFO named like a replay", [] { ASSERT_EQ(mkfifo("replay3", 0644), 0); }, Program::VerifyFifo, 0, 0, 2,
-         "cannot open replay3", false, {}, nullptr},
+         "replay3 (no such regular file)", false, {}, nullptr},
     };
 
     for (const Row& row : rows) {

@@ -160,9 +160,12 @@ TEST(Settings, AShortFileFillsTheFieldsItHoldsWholeAndTheRestTakeTheirDefaults)
         write_file(SETTINGS_FILE_NAME, file.substr(0, c.length));
 
         load_settings();
-        std::string expected = file.substr(0, c.whole) + bytes_of(defaults).substr(c.whole);
-        expected.replace(48, 4, std::string("\x01\0\0\0", 4));   // playMode is always forced
-        EXPECT_EQ(bytes_of(gameRecord), expected);
+        const std::string image = file.substr(0, c.whole) + bytes_of(defaults).substr(c.whole);
+        GameRecord expected = defaults;
+        game_record_from_bytes(expected, reinterpret_cast<const uint8_t*>(image.data()), image.size());
+        expected.playMode = PLAY_MODE_RECORD;   // always forced
+        default_blank_player_name(expected);    // a name the file does not hold is the login name
+        EXPECT_EQ(bytes_of(gameRecord), bytes_of(expected));
         // Nothing the file leaves out mutes the game or stops its physics.
         EXPECT_EQ(Mix_VolumeMusic(-1), c.length < 48 ? 64 : 0);
         EXPECT_EQ(gameRecord.shipGravityY, c.length < 88 ? 3276 : 5000);
@@ -191,6 +194,7 @@ TEST(Settings, AFileThatIsThereButCannotBeReadIsLeftAsItIs)
     GameRecord defaults;
     game_record_defaults(defaults);
     defaults.playMode = PLAY_MODE_RECORD;
+    default_blank_player_name(defaults);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempWorkDir work(false);
