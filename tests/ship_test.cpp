@@ -1,4 +1,5 @@
 // The ship's flight: turning, thrust, gravity, the edges, the top band, the brake and destruction.
+#include <climits>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -161,6 +162,38 @@ TEST_F(ShipTest, BrakeAtExactlyTheSpeedLimit)
     ship.vx = -98304;
     step(0);
     EXPECT_EQ(ship.vx, -83558);
+}
+
+// A gravity from a settings file or replay header near the end of the 32-bit range flings the ship
+// far below the screen in one frame; if it leaves at a side in that frame, its explosion is centred
+// there. Positions and sums wrap: nothing overflows (the sanitizer build checks), and the ship is
+// put back on the screen as usual.
+TEST_F(ShipTest, AShipFlungFarByAFileGravityIsLostWithoutOverflow)
+{
+    const struct {
+        int32_t gx, gy;
+        int32_t x, y, vy;
+    } cases[] = {
+        {0, INT32_MAX, 330 * ONE, INT32_MAX - 20 * ONE, 10 * ONE},
+        {INT32_MIN, INT32_MIN, -20 * ONE, INT32_MIN + 5 * ONE, -10 * ONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gy);
+        reset_particle_pools();
+        gameRecord.shipGravityX = c.gx;
+        gameRecord.shipGravityY = c.gy;
+        ship.x = c.x;
+        ship.y = c.y;
+        ship.vx = 0;
+        ship.vy = c.vy;
+        const int32_t lives = gameRecord.lives;
+        step(0);
+        EXPECT_EQ(gameRecord.lives, lives - 1);
+        EXPECT_EQ(spark_pool.count, 250);
+        EXPECT_GE(fixed_int(ship.y), 100);
+        EXPECT_LE(fixed_int(ship.y), 224);
+        screenState = SCREEN_PLAYING;
+    }
 }
 
 TEST_F(ShipTest, DestructionCostsALifeAndBlowsTheShipUp)

@@ -17,6 +17,12 @@ inline int32_t fixed_neg(int32_t a)
 {
     return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
 }
+// Whole pixels to 16.16 (v * 65536), wrapping like the sums: a position that such a gravity flung
+// far off the screen still converts without overflowing.
+inline int32_t fixed_from_int(int32_t v)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(v) << 16);
+}
 
 extern int32_t cos360[360];
 extern int32_t sin360[360];

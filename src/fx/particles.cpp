@@ -252,8 +252,8 @@ void spawn_burst(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y
         int32_t s = game_random_range(2, 6);
         int32_t pvx = cos360[a] * s + vx;
         int32_t pvy = sin360[a] * s + vy;
-        int32_t py = (y + game_random_range(-4, 4)) * 65536;
-        int32_t px = (x + game_random_range(-4, 4)) * 65536;
+        int32_t py = fixed_from_int(y + game_random_range(-4, 4));
+        int32_t px = fixed_from_int(x + game_random_range(-4, 4));
         if (!spawn_particle(kind, group, life, px, py, pvx, pvy))
             return;
     }
@@ -264,7 +264,7 @@ void spawn_ring(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y,
     int32_t s = game_random_range(2, 6);
     while (--count >= 0) {
         int32_t a = game_random_range(0, 360) % 360;
-        if (!spawn_particle(kind, group, life, x * 65536, y * 65536, cos360[a] * s + vx, sin360[a] * s + vy))
+        if (!spawn_particle(kind, group, life, fixed_from_int(x), fixed_from_int(y), cos360[a] * s + vx, sin360[a] * s + vy))
             return;
     }
 }
@@ -274,7 +274,7 @@ void spawn_fountain(int32_t kind, int32_t group, int32_t life, int32_t x, int32_
     int32_t s = game_random_range(2, 6);
     while (--count >= 0) {
         int32_t a = 250 + game_random_range(0, 39);
-        if (!spawn_particle(kind, group, life, x * 65536, y * 65536, cos360[a] * s + vx, sin360[a] * s + vy))
+        if (!spawn_particle(kind, group, life, fixed_from_int(x), fixed_from_int(y), cos360[a] * s + vx, sin360[a] * s + vy))
             return;
     }
 }
