@@ -91,6 +91,13 @@ void run_frame()
         draw_screen();
 }
 
+void show_first_picture()
+{
+    // Drawing the title moves nothing: no particle is alive yet and the ripple field is flat.
+    draw_screen();
+    present_frame();
+}
+
 static void draw_playfield(bool with_terrain)
 {
     draw_background();

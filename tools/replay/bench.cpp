@@ -39,7 +39,9 @@ const char* const BENCH_HELP =
     "Every pass plays the same frames, so each frame's least time over the passes (5 by default) is\n"
     "its cost without what the other processes on the machine took from it in some pass. Shown:\n"
     "the median and slowest game frame (playing and ship lost), the same by screen state with each\n"
-    "state's share of the time, the heap allocations made in frames, and the slowest frames.\n";
+    "state's share of the time, the heap allocations made in frames that stay on their screen (the\n"
+    "first frame of a playback opens its file, which a live game does in the menu frame that starts\n"
+    "it; frames that go to another screen are counted apart), and the slowest frames.\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -59,6 +61,7 @@ struct Frame {
     double ms;       // the frame, overlay left out
     double overlayMs;
     long allocs;
+    bool changesScreen;   // the frame went to another screen state or menu page
 };
 
 Label label_now()
@@ -82,13 +85,15 @@ double ms_between(Clock::time_point a, Clock::time_point b)
 
 void timed_frame(std::vector<Frame>& frames, int file, long index)
 {
-    Frame f{label_now(), file, index, 0, 0, 0};
+    Frame f{label_now(), file, index, 0, 0, 0, false};
+    const int32_t stateBefore = screenState, pageBefore = menuPage;
     const Clock::time_point t0 = Clock::now();
     alloc_count_start();
     run_frame();
     f.allocs = alloc_count_stop();
     const Clock::time_point t1 = Clock::now();
     f.ms = ms_between(t0, t1);
+    f.changesScreen = screenState != stateBefore || menuPage != pageBefore;
     if (gameRecord.playMode == PLAY_MODE_PLAYBACK &&
         (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST)) {
         const Clock::time_point t2 = Clock::now();
@@ -110,6 +115,8 @@ void go_to_main_menu()
     menuPage = SCREEN_MAIN_MENU;
     menuCursor = 0;
     inputLatch = 1;
+    // What leaving the game-over screen leaves behind: every pass sees the whole wait.
+    gameOverCountdown = 750;
     load_background(1);
 }
 
@@ -246,32 +253,46 @@ int command_bench(const std::vector<std::string>& args)
                  files.size(), files.size() == 1 ? "" : "s", least.size(), passes, passes == 1 ? "" : "es");
     std::fprintf(out, "game frames (playing and ship lost): median %.4f ms, slowest %.4f ms\n", median_of(game),
                  game.empty() ? 0.0 : *std::max_element(game.begin(), game.end()));
+    // Allocations are shown for the frames that stay on their screen; a frame that moves to another
+    // screen (loading its picture, starting or ending a game) is counted apart. The first frame of
+    // a playback opens its file: live games open theirs in the menu frame that starts them.
     const bool counted = alloc_counting_available();
+    const int warmPasses = passes > 1 ? passes - 1 : 1;
+    auto allocs_of = [&](size_t i) { return passes > 1 ? warmAllocs[i] : least[i].allocs; };
     std::fprintf(out, "\n  %-10s %7s %11s %11s %7s %s\n", "state", "frames", "median ms", "slowest ms", "share",
-                 counted ? (passes > 1 ? "heap allocations a frame (after the first pass)" : "heap allocations a frame")
-                         : "");
+                 counted ? "heap allocations a pass" : "");
     for (int l = 0; l < LABELS; l++) {
         const std::vector<double>& v = byLabel[l];
         if (v.empty())
             continue;
         double sum = 0;
-        long allocs = 0;
+        long allocs = 0, staying = 0;
         for (size_t i = 0; i < least.size(); i++) {
             if (least[i].label != l)
                 continue;
             sum += least[i].ms;
-            allocs += passes > 1 ? warmAllocs[i] : least[i].allocs;
+            if (!least[i].changesScreen) {
+                allocs += allocs_of(i);
+                staying++;
+            }
         }
         std::fprintf(out, "  %-10s %7zu %11.4f %11.4f %6.1f%%", LABEL_NAMES[l], v.size(), median_of(v),
                      *std::max_element(v.begin(), v.end()), total > 0 ? 100.0 * sum / total : 0.0);
-        if (counted)
-            std::fprintf(out, " %.2f", static_cast<double>(allocs) / static_cast<double>(v.size()) /
-                                           (passes > 1 ? passes - 1 : 1));
+        if (counted && staying > 0)
+            std::fprintf(out, " %ld", allocs / warmPasses);
         std::fprintf(out, "\n");
     }
-    if (counted)
-        std::fprintf(out, "heap allocations in the first pass's frames: %ld (texts and pictures met for the first time)\n",
-                     firstPassAllocs);
+    if (counted) {
+        long changing = 0, changingAllocs = 0;
+        for (size_t i = 0; i < least.size(); i++)
+            if (least[i].changesScreen) {
+                changing++;
+                changingAllocs += allocs_of(i);
+            }
+        std::fprintf(out, "heap allocations%s: %ld in the %ld frames that go to another screen; "
+                          "%ld in the first pass's frames (what is met for the first time)\n",
+                     passes > 1 ? " after the first pass" : "", changingAllocs / warmPasses, changing, firstPassAllocs);
+    }
     if (!overlay.empty())
         std::fprintf(out, "replay overlay (playback only, not in the times above): median %.4f ms, slowest %.4f ms\n",
                      median_of(overlay), *std::max_element(overlay.begin(), overlay.end()));
