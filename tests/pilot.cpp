@@ -4,18 +4,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
+#include "game/new_game.h"
+#include "render/surface.h"
+#include "replay/replay.h"
 #include "shell/frame.h"
 #include "terrain/terrain.h"
 
+void (*before_each_frame)() = nullptr;
 void (*after_each_frame)() = nullptr;
 
 void run_watched_frame()
 {
+    if (before_each_frame != nullptr)
+        before_each_frame();
     run_frame();
     if (after_each_frame != nullptr)
         after_each_frame();
@@ -71,6 +79,38 @@ void start_game_through_menus(int32_t mode, SDLKey with)
     release_all_keys();
     ASSERT_EQ(screenState, SCREEN_PLAYING);
     ASSERT_EQ(gameRecord.gameMode, mode);
+}
+
+void start_seeded_live_game(uint32_t seed, int32_t mode, int32_t skill)
+{
+    gameRecord.gameMode = mode;
+    gameRecord.skill = skill;
+    ReplayHeader h{};
+    h.format = 1;
+    h.seed = seed;
+    std::memcpy(h.name, gameRecord.playerName, sizeof h.name);
+    h.gameMode = mode;
+    h.skill = skill;
+    h.particleGravityX = gameRecord.particleGravityX;
+    h.particleGravityY = gameRecord.particleGravityY;
+    h.shipGravityX = gameRecord.shipGravityX;
+    h.shipGravityY = gameRecord.shipGravityY;
+    h.spareSetting = gameRecord.spareSetting;
+    // The recording file stays open behind its header, as replay_begin_recording leaves it.
+    const std::string file = replay_slot_name(gameRecord.recordSlot);
+    if (replay_out != nullptr)
+        std::fclose(replay_out);
+    replay_out = std::fopen(file.c_str(), "w+b");
+    ASSERT_NE(replay_out, nullptr);
+    ASSERT_TRUE(replay_header_write(replay_out, h));
+    std::fflush(replay_out);
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    SDL_Flip(screen);
+    ASSERT_EQ(start_replay(file), 1);
+    // From here the recorder appends to that file, as in any live game.
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    draw_screen();
 }
 
 int Pilot::clearest_offset()

@@ -15,9 +15,11 @@ struct Outcome {
     int byTime = 0;
 };
 
-// Called after every frame the helpers here run, when set: lets a test look at each picture.
+// Called before and after every frame the helpers here run, when set: lets a test look at each
+// picture, or at what each frame does.
+extern void (*before_each_frame)();
 extern void (*after_each_frame)();
-// run_frame, then after_each_frame.
+// before_each_frame, run_frame, after_each_frame.
 void run_watched_frame();
 
 bool in_game();
@@ -27,6 +29,10 @@ void tap(SDLKey key);
 // The main menu's first item leads to the start-game page, whose items are the three modes.
 // `with` is held together with the Select that starts the game.
 void start_game_through_menus(int32_t mode, SDLKey with = SDLK_UNKNOWN);
+// A live, recorded game whose game stream starts from `seed`, so that it unfolds the same way every
+// time under the same controls: the game is started the way a replay of that seed starts it, then
+// played and recorded as a live game (into the record slot's file, behind a header with the seed).
+void start_seeded_live_game(uint32_t seed, int32_t mode, int32_t skill);
 
 // A pilot that mostly climbs, aiming at a heading that changes now and then, with random
 // holds of the other keys; it sometimes pauses, and after a while heads for the right-hand

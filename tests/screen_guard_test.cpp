@@ -269,38 +269,6 @@ const GameCase GAME_CASES[] = {
 
 class ScreenGuardGame : public ScreenGuard, public ::testing::WithParamInterface<GameCase> {
 protected:
-    // A live, recorded game whose stream starts from a chosen seed: the game is started the way
-    // a replay of that seed starts it, then played and recorded as a live game.
-    void start_live_game(const GameCase& c)
-    {
-        gameRecord.gameMode = c.mode;
-        gameRecord.skill = c.skill;
-        ReplayHeader h{};
-        h.format = 1;
-        h.seed = c.seed;
-        std::memcpy(h.name, gameRecord.playerName, sizeof h.name);
-        h.gameMode = c.mode;
-        h.skill = c.skill;
-        h.particleGravityX = gameRecord.particleGravityX;
-        h.particleGravityY = gameRecord.particleGravityY;
-        h.shipGravityX = gameRecord.shipGravityX;
-        h.shipGravityY = gameRecord.shipGravityY;
-        h.spareSetting = gameRecord.spareSetting;
-        const std::string file = replay_slot_name(gameRecord.recordSlot);
-        FILE* f = std::fopen(file.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(replay_header_write(f, h));
-        std::fclose(f);
-        screenState = SCREEN_MAIN_MENU;
-        menuPage = SCREEN_MAIN_MENU;
-        SDL_Flip(screen);
-        ASSERT_EQ(start_replay(file), 1);
-        // From here the recorder appends to that file behind its header, as in any live game.
-        gameRecord.playMode = PLAY_MODE_RECORD;
-        draw_screen();
-        record.screen_drawn();
-    }
-
     // The pause menu over a replay, its cursor taken down and back up before Resume.
     void pause_during_playback()
     {
@@ -330,9 +298,10 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
     skip_to_main_menu();
     gameRecord.recordSlot = 3;
 
-    start_live_game(c);
+    start_seeded_live_game(c.seed, c.mode, c.skill);
     if (HasFatalFailure())
         return;
+    record.screen_drawn();   // the starting frame's picture
     Pilot pilot{std::mt19937(c.seed)};
     pilot.maxFrames = c.maxFrames;
     pilot.careful = true;
