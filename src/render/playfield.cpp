@@ -226,8 +226,7 @@ void refract_background()
         const bool packed = src->w == FIELD_W && src->h == FIELD_H && src->pitch == FIELD_W * 2 && dst->w == FIELD_W;
         const uint16_t* source = static_cast<const uint16_t*>(src->pixels);
         WideRefractionTable wide;
-        if (packed)
-            widen_refraction_table(refraction_table.data(), wide);
+        widen_refraction_table(refraction_table.data(), wide);
         // Where a row and the one below it are flat, no pixel of the row moves.
         const RowsStill still = rows_still(p, span.x_begin, std::max(span.x_begin, span.x_end + 1));
         for (int y = span.y_begin; y < span.y_end; y++) {
@@ -243,21 +242,8 @@ void refract_background()
                 continue;
             }
             for (int x = span.x_begin; x < span.x_end && x < dst->w; x++) {
-                const int dx = here[x + 1] - here[x];
-                // Pixels with a falling right-hand slope keep what they last received; so do
-                // flat ones, and those steeper than the table's differences of -256..255.
-                if (dx < 0 || dx > 255)
-                    continue;
-                const int dy = below[x] - here[x];
-                if ((dx == 0 && dy == 0) || dy < -256 || dy > 255)
-                    continue;
-                const int tx = refraction_table[static_cast<size_t>(dx + 256)];
-                const int ty = refraction_table[static_cast<size_t>(dy + 256)];
-                const int row = dy >= 0 ? y + ty : y - ty;
-                // The displacement runs through the picture as one long line of pixels,
-                // so a shift past the right edge continues on the next row.
-                const int from = row * FIELD_W + x + tx;
-                if (from < 0 || from >= FIELD_CELLS)
+                const int from = refraction_source(here, below, y, x, wide);
+                if (from < 0)
                     continue;
                 const int from_y = from / FIELD_W, from_x = from % FIELD_W;
                 if (from_y >= src->h || from_x >= src->w)

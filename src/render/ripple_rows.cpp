@@ -48,28 +48,17 @@ __attribute__((target("avx2"))) bool step_row_avx2(const int16_t* up, const int1
     return step_row(up, row, down, prev, cells);
 }
 
-// The refraction of one pixel, as refract_background describes it: flat pixels, those with a
-// falling right-hand slope and those steeper than the table keep what they last received.
 inline void refract_pixel(const int16_t* here, const int16_t* below, uint16_t* out, const uint16_t* source, int y,
-                          int x, const int32_t* table)
+                          int x, const WideRefractionTable& table)
 {
-    const int dx = here[x + 1] - here[x];
-    if (dx < 0 || dx > 255)
-        return;
-    const int dy = below[x] - here[x];
-    if ((dx == 0 && dy == 0) || dy < -256 || dy > 255)
-        return;
-    const int tx = table[dx + 256];
-    const int ty = table[dy + 256];
-    const int from = (dy >= 0 ? y + ty : y - ty) * RIPPLE_FIELD_W + x + tx;
-    if (from < 0 || from >= FIELD_CELLS)
-        return;
-    out[x] = source[from];
+    const int from = refraction_source(here, below, y, x, table);
+    if (from >= 0)
+        out[x] = source[from];
 }
 
 __attribute__((target("avx2"))) void refract_row_avx2(const int16_t* here, const int16_t* below, uint16_t* out,
                                                       const uint16_t* source, int y, int x0, int x1,
-                                                      const int32_t* table)
+                                                      const WideRefractionTable& table)
 {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i zero = _mm256_setzero_si256();
@@ -94,8 +83,8 @@ __attribute__((target("avx2"))) void refract_row_avx2(const int16_t* here, const
         moves = _mm256_andnot_si256(_mm256_cmpgt_epi32(dx, c255), moves);
         moves = _mm256_andnot_si256(_mm256_cmpgt_epi32(dy, c255), moves);
         moves = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_or_si256(dx, dy), zero), moves);
-        const __m256i tx = _mm256_i32gather_epi32(table, _mm256_add_epi32(_mm256_and_si256(dx, moves), c256), 4);
-        const __m256i ty = _mm256_i32gather_epi32(table, _mm256_add_epi32(_mm256_and_si256(dy, moves), c256), 4);
+        const __m256i tx = _mm256_i32gather_epi32(table.entries, _mm256_add_epi32(_mm256_and_si256(dx, moves), c256), 4);
+        const __m256i ty = _mm256_i32gather_epi32(table.entries, _mm256_add_epi32(_mm256_and_si256(dy, moves), c256), 4);
         // y + ty where dy >= 0, y - ty where it is negative
         const __m256i negative = _mm256_srai_epi32(dy, 31);
         const __m256i row = _mm256_add_epi32(rowY, _mm256_sub_epi32(_mm256_xor_si256(ty, negative), negative));
@@ -139,9 +128,9 @@ void refract_packed_row(const int16_t* here, const int16_t* below, uint16_t* out
                         int x0, int x1, const WideRefractionTable& table)
 {
     if (have_avx2()) {
-        refract_row_avx2(here, below, out, source, y, x0, x1, table.entries);
+        refract_row_avx2(here, below, out, source, y, x0, x1, table);
         return;
     }
     for (int x = x0; x < x1; x++)
-        refract_pixel(here, below, out, source, y, x, table.entries);
+        refract_pixel(here, below, out, source, y, x, table);
 }

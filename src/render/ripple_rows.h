@@ -21,6 +21,25 @@ struct WideRefractionTable {
 };
 void widen_refraction_table(const uint8_t* table, WideRefractionTable& wide);
 
+// Where pixel x of row y of the refracted picture comes from, as an index into a picture of the
+// field's size taken as one long line of pixels (a shift past the right edge runs on into the next
+// row), or -1 where the pixel keeps what it last received: flat, with a falling right-hand slope, or
+// steeper than the table's differences of -256..255. `here` and `below` are rows y and y + 1 of the
+// field.
+inline int refraction_source(const int16_t* here, const int16_t* below, int y, int x, const WideRefractionTable& t)
+{
+    const int dx = here[x + 1] - here[x];
+    if (dx < 0 || dx > 255)
+        return -1;
+    const int dy = below[x] - here[x];
+    if ((dx == 0 && dy == 0) || dy < -256 || dy > 255)
+        return -1;
+    const int tx = t.entries[dx + 256];
+    const int ty = t.entries[dy + 256];
+    const int from = (dy >= 0 ? y + ty : y - ty) * RIPPLE_FIELD_W + x + tx;
+    return from >= 0 && from < RIPPLE_FIELD_W * RIPPLE_FIELD_H ? from : -1;
+}
+
 // One row y of the refraction, columns x0 .. x1 - 1, for a picture packed as the field is (160 x 120,
 // rows of 320 bytes): `here` and `below` are rows y and y + 1 of the field, `out` row y of the
 // refracted picture, `source` the undistorted picture's first pixel.
