@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL_ttf.h>
 
@@ -142,4 +143,27 @@ TEST_F(TextCache, ATextTooLongToKeepIsStillDrawnExactly)
     draw_expected(text, 3, 30, SDL_Color{0, 0, 0, 0});
     EXPECT_EQ(differing_pixels(), 0);
     EXPECT_EQ(text_cache_size(), 0);
+}
+
+TEST_F(TextCache, OutlinedTextsAreKeptApartFromPlainOnesAndDrawnTheSameEachTime)
+{
+    // The first drawing renders and rings the text; the later ones blit what was kept.
+    std::vector<uint16_t> firstTime;
+    for (int round = 0; round < 3; round++) {
+        paint_both();
+        draw_outlined_text(screen, "GAME OVER", 120, 110, 0, 0, 0);
+        std::vector<uint16_t> shown;
+        for (int y = 0; y < 240; y++)
+            for (int x = 0; x < 320; x++)
+                shown.push_back(reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x]);
+        if (round == 0)
+            firstTime = shown;
+        EXPECT_TRUE(shown == firstTime) << "round " << round;
+    }
+    EXPECT_EQ(text_cache_size(), 1);
+    paint_both();
+    draw_text(screen, "GAME OVER", 120, 110, 0, 0, 0);
+    draw_expected("GAME OVER", 120, 110, SDL_Color{0, 0, 0, 0});
+    EXPECT_EQ(differing_pixels(), 0) << "the plain text is not the outlined one";
+    EXPECT_EQ(text_cache_size(), 2);
 }
