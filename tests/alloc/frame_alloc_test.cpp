@@ -10,6 +10,8 @@
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
+#include "game/new_game.h"
+#include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
 
@@ -22,6 +24,8 @@ struct Watched {
 struct FrameAllocs {
     Watched before, after;
     long allocs;
+    bool opensReplay;   // the first frame of a playback opens its file
+    bool playback;
 };
 
 Watched watched_now()
@@ -31,10 +35,12 @@ Watched watched_now()
 
 std::vector<FrameAllocs>* logged = nullptr;
 Watched beforeFrame;
+bool opensReplay = false;
 
 void count_from_here()
 {
     beforeFrame = watched_now();
+    opensReplay = gameRecord.playMode == PLAY_MODE_PLAYBACK && replay_in == nullptr;
     alloc_count_start();
 }
 
@@ -42,7 +48,7 @@ void count_to_here()
 {
     const long n = alloc_count_stop();
     if (logged != nullptr)
-        logged->push_back({beforeFrame, watched_now(), n});
+        logged->push_back({beforeFrame, watched_now(), n, opensReplay, gameRecord.playMode == PLAY_MODE_PLAYBACK});
 }
 
 // A walk through the menu pages, then a whole live game with its pauses, its losses, the screen
@@ -86,6 +92,20 @@ void one_session(uint32_t seed)
     tap(screenState == SCREEN_HIGH_SCORES ? SDLK_SPACE : SDLK_x);
     for (int i = 0; i < 20; i++)
         run_watched_frame();
+
+    // The game played back, with the replay's overlay over it, to its game-over screen.
+    write_file("kept", read_file(replay_slot_name(gameRecord.recordSlot)));
+    release_all_keys();
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    SDL_Flip(screen);
+    ASSERT_EQ(start_replay("kept"), 1);
+    draw_screen();
+    while (in_game() && gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        run_watched_frame();
+    for (int i = 0; i < 20; i++)
+        run_watched_frame();
+    tap(SDLK_x);
     release_all_keys();
     screenState = SCREEN_MAIN_MENU;
     menuPage = SCREEN_MAIN_MENU;
@@ -132,17 +152,20 @@ TEST_F(FrameAllocations, NoneInFramesThatStayOnTheirScreen)
         firstAllocs += f.allocs;
     EXPECT_GT(firstAllocs, 0) << "the counter counts nothing: the test would pass whatever the game did";
 
-    int steady = 0, playing = 0, pausedFrames = 0, menus = 0, lost = 0;
+    int steady = 0, playing = 0, pausedFrames = 0, menus = 0, lost = 0, replayed = 0;
     std::string offenders;
     for (size_t i = 0; i < third.size(); i++) {
         const FrameAllocs& f = third[i];
         if (f.before.state != f.after.state || f.before.page != f.after.page)
             continue;   // another screen: pictures are loaded, games start and end
+        if (f.opensReplay)
+            continue;   // a live game opens its recording in the menu frame that starts it
         steady++;
         playing += f.before.state == SCREEN_PLAYING && f.before.paused == 0;
         pausedFrames += f.before.paused == 1;
         menus += is_menu_screen(f.before.state) ? 1 : 0;
         lost += f.before.state == SCREEN_SHIP_LOST;
+        replayed += f.before.state == SCREEN_PLAYING && f.playback;
         if (f.allocs != 0 && offenders.size() < 400)
             offenders += " frame " + std::to_string(i) + " (state " + std::to_string(f.before.state) + ", paused " +
                          std::to_string(f.before.paused) + "): " + std::to_string(f.allocs) + ";";
@@ -153,6 +176,8 @@ TEST_F(FrameAllocations, NoneInFramesThatStayOnTheirScreen)
     EXPECT_GT(pausedFrames, 10);
     EXPECT_GT(menus, 100);
     EXPECT_GT(lost, 50);
-    std::printf("%d frames that stayed on their screen: %d of play, %d paused, %d on menu pages, %d after a loss\n",
-                steady, playing, pausedFrames, menus, lost);
+    EXPECT_GT(replayed, 300);
+    std::printf("%d frames that stayed on their screen: %d of play (%d of them played back), %d paused, "
+                "%d on menu pages, %d after a loss\n",
+                steady, playing, replayed, pausedFrames, menus, lost);
 }
