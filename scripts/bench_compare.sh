@@ -69,8 +69,12 @@ if [ "${CALLGRIND:-0}" = 1 ]; then
   echo "== instructions (callgrind, one pass of ${replays[0]##*/})"
   for which in base new; do
     dir=$([ "$which" = base ] && echo "$work/base/build" || echo "$top/build")
-    (cd "$dir/game" && valgrind --tool=callgrind --callgrind-out-file="$work/$which.cg" \
-      ../cliffhop-replay bench "${replays[0]}" --passes 1 >"$work/$which.cgout" 2>/dev/null)
+    # Valgrind may not know every instruction the tool's libraries use (its FFmpeg, for one).
+    if ! (cd "$dir/game" && valgrind --tool=callgrind --callgrind-out-file="$work/$which.cg" \
+      ../cliffhop-replay bench "${replays[0]}" --passes 1 >"$work/$which.cgout" 2>"$work/$which.cgerr"); then
+      echo "$which: callgrind could not run the tool: $(grep -m1 'unhandled instruction' "$work/$which.cgerr" || true)"
+      continue
+    fi
     frames=$(sed -n 's/^.* replays\?, \([0-9]*\) frames a pass.*$/\1/p' "$work/$which.cgout")
     callgrind_annotate --inclusive=yes "$work/$which.cg" 2>/dev/null |
       awk -v f="$frames" -v w="$which" '/run_frame\(\)/ { gsub(",", "", $1); printf "%-6s run_frame: %.0f instructions a frame (%d frames)\n", w, $1 / f, f; exit }'
