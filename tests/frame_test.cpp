@@ -63,22 +63,26 @@ TEST_F(GameTest, QuitQueuedBehindOtherEventsIsSeenOneEventPerFrame)
 
 TEST_F(GameTest, TitleFramesShowTheTitlePictureDoubled)
 {
-    run_frames(1);
-    ASSERT_NE(background_source, nullptr);
-    SDL_LockSurface(screen);
-    SDL_LockSurface(background_source);
-    int mismatches = 0;
-    for (int y = 0; y < 240; y++) {
-        for (int x = 0; x < 320; x++) {
-            auto* s = static_cast<uint16_t*>(screen->pixels);
-            auto* b = static_cast<uint16_t*>(background_source->pixels);
-            uint16_t shown = s[y * (screen->pitch / 2) + x];
-            uint16_t picture = b[(y / 2) * (background_source->pitch / 2) + x / 2];
-            mismatches += shown != picture;
+    // The start-up already leaves the title on the screen, shown before the first frame; the
+    // first frame draws it again.
+    for (int frames : {0, 1}) {
+        run_frames(frames);
+        ASSERT_NE(background_source, nullptr);
+        SDL_LockSurface(screen);
+        SDL_LockSurface(background_source);
+        int mismatches = 0;
+        for (int y = 0; y < 240; y++) {
+            for (int x = 0; x < 320; x++) {
+                auto* s = static_cast<uint16_t*>(screen->pixels);
+                auto* b = static_cast<uint16_t*>(background_source->pixels);
+                uint16_t shown = s[y * (screen->pitch / 2) + x];
+                uint16_t picture = b[(y / 2) * (background_source->pitch / 2) + x / 2];
+                mismatches += shown != picture;
+            }
         }
+        SDL_UnlockSurface(background_source);
+        SDL_UnlockSurface(screen);
+        // Only the title's particles may differ from the picture (none fall in the first frame).
+        EXPECT_EQ(mismatches, 0) << "after " << frames << " frames";
     }
-    SDL_UnlockSurface(background_source);
-    SDL_UnlockSurface(screen);
-    // Only the title's particles may differ from the picture (none fall in the first frame).
-    EXPECT_EQ(mismatches, 0);
 }

@@ -1,7 +1,9 @@
 // Tests of the playfield: backgrounds, the ripple field and its refraction, the ship outline.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "core/game_record.h"
@@ -9,6 +11,7 @@
 #include "core/tables.h"
 #include "fx/particles.h"
 #include "render/playfield.h"
+#include "render/ripple_rows.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
 
@@ -86,6 +89,99 @@ void idle_field()
 {
     ripple_reset();
     ripple_state = 0;
+}
+
+// The ripple step and the refraction as the rule states them, one cell at a time, to hold the
+// game's row loops (portable and AVX2, with their skipping of still rows) against.
+struct FieldState {
+    std::vector<int16_t> current, previous;
+    std::vector<uint16_t> picture;   // the refracted background
+    RippleRect rect;
+    int32_t state;
+};
+
+struct Span {
+    int x0, x1, y0, y1;
+};
+
+Span span_of(const RippleRect& r)
+{
+    return {std::max(r.x0 + 1, 1), std::min(static_cast<int>(r.x1) - 1, 159), std::max(r.y0 + 1, 1),
+            std::min(static_cast<int>(r.y1) - 1, 119)};
+}
+
+void reference_frame(FieldState& f, const std::vector<uint16_t>& source)
+{
+    if (f.state == 0)
+        return;
+    const Span sp = span_of(f.rect);
+    bool changed = false;
+    const std::vector<int16_t>& g = f.current;
+    for (int y = sp.y0; y < sp.y1; y++)
+        for (int x = sp.x0; x < sp.x1; x++) {
+            const int i = y * 160 + x;
+            const int32_t sum = g[i - 1] + g[i + 1] + g[i - 160] + g[i + 160];
+            int16_t v = static_cast<int16_t>(sum >> ((1 - f.previous[i]) & 31));
+            v = static_cast<int16_t>(v - v / 4);
+            if (v >= -3 && v <= 3)
+                v = 0;
+            f.previous[i] = v;
+            changed = changed || v != 0;
+        }
+    std::swap(f.current, f.previous);
+    if (!changed && f.state == 1) {
+        std::fill(f.current.begin(), f.current.end(), 0);
+        std::fill(f.previous.begin(), f.previous.end(), 0);
+        f.picture = source;
+        f.state = -1;
+    }
+    const std::vector<int16_t>& p = f.previous;
+    for (int y = sp.y0; y < sp.y1; y++)
+        for (int x = sp.x0; x < sp.x1; x++) {
+            const int i = y * 160 + x;
+            const int dx = p[i + 1] - p[i], dy = p[i + 160] - p[i];
+            if ((dx == 0 && dy == 0) || dx < -256 || dx > 255 || dy < -256 || dy > 255 || dx < 0)
+                continue;
+            const int tx = refraction_table[static_cast<size_t>(dx + 256)];
+            const int ty = refraction_table[static_cast<size_t>(dy + 256)];
+            const int from = (dy >= 0 ? y + ty : y - ty) * 160 + x + tx;
+            if (from >= 0 && from < 160 * 120)
+                f.picture[static_cast<size_t>(i)] = source[static_cast<size_t>(from)];
+        }
+    if (f.state == -1)
+        f.state = 0;
+}
+
+std::vector<uint16_t> pixels_of(SDL_Surface* s)
+{
+    std::vector<uint16_t> v;
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 160; x++)
+            v.push_back(px(s, x, y));
+    return v;
+}
+
+void set_pixels(SDL_Surface* s, const std::vector<uint16_t>& v)
+{
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 160; x++)
+            px(s, x, y) = v[static_cast<size_t>(y * 160 + x)];
+}
+
+FieldState game_field()
+{
+    return {std::vector<int16_t>(ripple_current, ripple_current + 19200),
+            std::vector<int16_t>(ripple_previous, ripple_previous + 19200), pixels_of(background), ripple_rect,
+            ripple_state};
+}
+
+void set_game_field(const FieldState& f)
+{
+    std::copy(f.current.begin(), f.current.end(), ripple_current);
+    std::copy(f.previous.begin(), f.previous.end(), ripple_previous);
+    set_pixels(background, f.picture);
+    ripple_rect = f.rect;
+    ripple_state = f.state;
 }
 
 } // namespace
@@ -308,4 +404,75 @@ TEST_F(PlayfieldVideo, TerrainLayerCoversTheBackgroundExceptWhereItIsEmpty)
             bool in_rock = x >= 40 && x < 90 && y >= 60 && y < 90;
             ASSERT_EQ(px(canvas, x, y), in_rock ? 0x1234 : px(background_source, x, y)) << x << "," << y;
         }
+}
+
+TEST_F(PlayfieldVideo, RippleLoopsFollowTheRuleCellForCellWithAndWithoutVectorUnits)
+{
+    write_pattern_bmp("Images/back0.bmp", 160, 120);
+    load_background(1);
+    ASSERT_NE(background, nullptr);
+    const std::vector<uint16_t> source = pixels_of(background_source);
+    uint32_t seed = 2024;
+    auto next = [&seed]() { seed = seed * 1664525u + 1013904223u; return seed >> 9; };
+
+    struct Case {
+        const char* name;
+        int kind;
+        RippleRect rect;
+    };
+    const Case cases[] = {
+        {"after a loss: splashes everywhere, then the field left to spread", 0, {0, 0, 160, 120}},
+        {"any values at all: every shift and truncation", 1, {0, 0, 160, 120}},
+        {"a few disturbed cells among still rows", 2, {0, 0, 160, 120}},
+        {"a region inside the field; nothing outside it moves", 1, {37, 11, 101, 77}},
+        {"a region one cell wide", 1, {20, 20, 23, 90}},
+        {"a field that has died out", 3, {0, 0, 160, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ripple_reset();
+        if (c.kind == 0) {
+            for (int frame = 0; frame < 40; frame++) {
+                for (int k = 0; k < 25; k++)
+                    ripple_splash(static_cast<int>(next() % 160), static_cast<int>(next() % 120), -100);
+                ripple_step();
+                refract_background();
+            }
+        } else if (c.kind == 1) {
+            for (int i = 0; i < 19200; i++) {
+                ripple_current[i] = static_cast<int16_t>(next());
+                ripple_previous[i] = static_cast<int16_t>(next() % 64 - 32);
+            }
+        } else if (c.kind == 2) {
+            for (int k = 0; k < 6; k++)
+                ripple_current[(next() % 118 + 1) * 160 + next() % 158 + 1] = static_cast<int16_t>(next() % 900 - 450);
+        }
+        ripple_rect = c.rect;
+        ripple_state = 1;
+        const FieldState start = game_field();
+        for (int vector_units : {0, 1}) {
+            SCOPED_TRACE(vector_units == 1 ? "AVX2 where the processor has it" : "portable loops");
+            rippleVectorUnits = vector_units;
+            set_game_field(start);
+            FieldState want = start;
+            reference_frame(want, source);
+            for (int frame = 0; frame < 3; frame++) {
+                ripple_step();
+                refract_background();
+                FieldState got = game_field();
+                EXPECT_EQ(got.state, want.state);
+                EXPECT_TRUE(got.current == want.current) << "new field, frame " << frame;
+                EXPECT_TRUE(got.previous == want.previous) << "old field, frame " << frame;
+                EXPECT_TRUE(got.picture == want.picture) << "refracted picture, frame " << frame;
+                if (HasFailure() || frame == 2)
+                    break;
+                // On from where the game stands, against the rule again.
+                want = got;
+                reference_frame(want, source);
+            }
+        }
+        rippleVectorUnits = 1;
+        if (HasFailure())
+            return;
+    }
 }

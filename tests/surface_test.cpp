@@ -112,6 +112,47 @@ TEST_F(SurfaceVideo, BlendAtHalfStrengthMeetsHalfway)
     SDL_FreeSurface(dst);
 }
 
+TEST_F(SurfaceVideo, BlendFollowsTheChannelFormulaInBothSixteenBitLayouts)
+{
+    // part(M) = ((d & M) + ((((s & M) - (d & M)) * alpha) >> 8)) & M for each colour mask M of the
+    // destination, the pixel their OR; key pixels of the source leave the destination alone.
+    struct Layout {
+        uint32_t r, g, b;
+    };
+    const Layout layouts[] = {{0xF800, 0x07E0, 0x001F}, {0x7C00, 0x03E0, 0x001F}};
+    const uint16_t key = 12;
+    for (const Layout& l : layouts) {
+        for (int alpha : {128, 64, 200, 256}) {
+            SCOPED_TRACE("green mask " + std::to_string(l.g) + ", alpha " + std::to_string(alpha));
+            SDL_Surface* src = SDL_CreateRGBSurface(SDL_SWSURFACE, 61, 9, 16, l.r, l.g, l.b, 0);
+            SDL_Surface* dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 61, 9, 16, l.r, l.g, l.b, 0);
+            uint32_t seed = 12345;
+            auto next = [&seed]() { seed = seed * 1103515245u + 12345u; return static_cast<uint16_t>(seed >> 8); };
+            for (int y = 0; y < 9; y++)
+                for (int x = 0; x < 61; x++) {
+                    px(src, x, y) = (x + y) % 7 == 0 ? key : next();
+                    px(dst, x, y) = next();
+                }
+            SDL_Surface* before = SDL_ConvertSurface(dst, dst->format, SDL_SWSURFACE);
+            blend_blit(src, 0, 0, dst, 61, 9, key, SDL_Rect{0, 0, 61, 9}, 61, alpha);
+            for (int y = 0; y < 8; y++)   // the clipping keeps the destination's last row and column
+                for (int x = 0; x < 60; x++) {
+                    const int32_t sv = px(src, x, y), dv = px(before, x, y);
+                    int32_t want = dv;
+                    if (sv != key) {
+                        want = 0;
+                        for (int32_t m : {static_cast<int32_t>(l.r), static_cast<int32_t>(l.g), static_cast<int32_t>(l.b)})
+                            want |= ((dv & m) + ((((sv & m) - (dv & m)) * alpha) >> 8)) & m;
+                    }
+                    ASSERT_EQ(px(dst, x, y), want) << x << "," << y << ": " << sv << " over " << dv;
+                }
+            SDL_FreeSurface(before);
+            SDL_FreeSurface(src);
+            SDL_FreeSurface(dst);
+        }
+    }
+}
+
 TEST_F(SurfaceVideo, BarBlendTouchesOnlyTheBottomRowsAndSkipsKeyPixels)
 {
     SDL_Surface* bar = make_surface(320, 22);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <SDL.h>
 
 #include "audio/audio.h"
@@ -402,12 +403,12 @@ int high_scores_step()
 
 // --- drawing ---
 
-void text_at(const std::string& text, int x, int y)
+void text_at(std::string_view text, int x, int y)
 {
     draw_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, 0);
 }
 
-void title(const std::string& text, int y = 20)
+void title(std::string_view text, int y = 20)
 {
     text_at(text, centred_x(text), y);
 }
@@ -426,7 +427,7 @@ void lines(const char* const* list, int count)
 }
 
 // A value that would run past the right edge is pulled left, but never onto its item.
-void value_at(const std::string& text, int x, int row, int min_x)
+void value_at(std::string_view text, int x, int row, int min_x)
 {
     int w = 0, h = 0;
     text_size(text, &w, &h);
@@ -478,7 +479,9 @@ void draw_high_scores()
 {
     int table = scoreTableIndex >= 0 && scoreTableIndex <= 5 ? scoreTableIndex : 0;
     // The title moves up a little to make room for the column headings above the first row.
-    title(std::string(TABLE_NAMES[table]) + " High Scores", SCORE_TITLE_Y);
+    char heading[48];
+    std::snprintf(heading, sizeof heading, "%s High Scores", TABLE_NAMES[table]);
+    title(heading, SCORE_TITLE_Y);
     for (int i = 0; i < 3; i++)
         text_at(SCORE_HEADINGS[i], SCORE_COLUMN_X[i], SCORE_HEADING_Y);
     for (int i = 0; i < 5; i++) {

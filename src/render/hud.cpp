@@ -19,14 +19,14 @@ std::string format_number(const char* format, int32_t value)
     return text;
 }
 
-void draw_in_text_colour(const std::string& text, int x, int y)
+void draw_in_text_colour(std::string_view text, int x, int y)
 {
     SDL_Color c = text_colour();
     draw_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), c.r, c.g, c.b);
 }
 
 // Over the playfield the picture behind can be as dark as the ink: the outline keeps it readable.
-void draw_over_playfield(const std::string& text, int x, int y)
+void draw_over_playfield(std::string_view text, int x, int y)
 {
     SDL_Color c = text_colour();
     draw_outlined_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), c.r, c.g, c.b);

@@ -10,6 +10,7 @@
 #include "core/game_record.h"
 #include "core/random.h"
 #include "fx/particles.h"   // up a floor: the ship's centre mark is the sparks' red
+#include "render/ripple_rows.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int FIELD_W = 160;
 constexpr int FIELD_H = 120;
 constexpr int FIELD_CELLS = FIELD_W * FIELD_H;
+static_assert(FIELD_W == RIPPLE_FIELD_W && FIELD_H == RIPPLE_FIELD_H, "one field, one size");
 
 std::array<int16_t, FIELD_CELLS> ripple_grid_a;
 std::array<int16_t, FIELD_CELLS> ripple_grid_b;
@@ -64,6 +66,22 @@ bool colours_in_force()
 int32_t listed_scripts()
 {
     return std::min(level_file_count, static_cast<int32_t>(level_files.size()));
+}
+
+// For each row of a grid, whether its cells x0 .. x1 - 1 are all 0.
+using RowsStill = std::array<bool, FIELD_H>;
+
+RowsStill rows_still(const int16_t* grid, int x0, int x1)
+{
+    RowsStill still{};
+    for (int y = 0; y < FIELD_H; y++) {
+        const int16_t* row = grid + y * FIELD_W;
+        int16_t any = 0;
+        for (int x = x0; x < x1; x++)
+            any = static_cast<int16_t>(any | row[x]);
+        still[static_cast<size_t>(y)] = any == 0;
+    }
+    return still;
 }
 
 } // namespace
@@ -167,17 +185,19 @@ void ripple_step()
     const int16_t* g = ripple_current;
     int16_t* p = ripple_previous;
     const FieldSpan span = field_span();
-    for (int y = span.y_begin; y < span.y_end; y++) {
-        for (int x = span.x_begin; x < span.x_end; x++) {
-            int i = y * FIELD_W + x;
-            int32_t s = g[i - 1] + g[i + 1] + g[i - FIELD_W] + g[i + FIELD_W];
-            int16_t v = static_cast<int16_t>(s >> ((1 - p[i]) & 31));
-            v = static_cast<int16_t>(v - v / 4);
-            if (v >= -3 && v <= 3)
-                v = 0;
-            p[i] = v;
-            if (v != 0)
-                changed = true;
+    if (span.x_begin < span.x_end) {
+        // A cell whose four neighbours are all still comes out still, whatever it was: a row with
+        // nothing moving in or next to it is cleared without working through its cells.
+        const int cells = span.x_end - span.x_begin;
+        RowsStill still = rows_still(g, span.x_begin - 1, span.x_end + 1);
+        for (int y = span.y_begin; y < span.y_end; y++) {
+            int16_t* out = p + y * FIELD_W + span.x_begin;
+            if (still[static_cast<size_t>(y - 1)] && still[static_cast<size_t>(y)] && still[static_cast<size_t>(y + 1)]) {
+                std::memset(out, 0, static_cast<size_t>(cells) * sizeof *out);
+                continue;
+            }
+            const int16_t* row = g + y * FIELD_W + span.x_begin;
+            changed = ripple_step_row(row - FIELD_W, row, row + FIELD_W, out, cells) || changed;
         }
     }
     std::swap(ripple_current, ripple_previous);
@@ -202,30 +222,30 @@ void refract_background()
         SDL_LockSurface(src);
         const int16_t* p = ripple_previous;
         const FieldSpan span = field_span();
+        // A picture of exactly the field's size and rows is one line of pixels, as the field is.
+        const bool packed = src->w == FIELD_W && src->h == FIELD_H && src->pitch == FIELD_W * 2 && dst->w == FIELD_W;
+        const uint16_t* source = static_cast<const uint16_t*>(src->pixels);
+        WideRefractionTable wide;
+        widen_refraction_table(refraction_table.data(), wide);
+        // Where a row and the one below it are flat, no pixel of the row moves.
+        const RowsStill still = rows_still(p, span.x_begin, std::max(span.x_begin, span.x_end + 1));
         for (int y = span.y_begin; y < span.y_end; y++) {
             if (y >= dst->h)
                 break;
+            if (still[static_cast<size_t>(y)] && still[static_cast<size_t>(y + 1)])
+                continue;
             uint16_t* out = pixel_row(dst, y);
+            const int16_t* here = p + y * FIELD_W;
+            const int16_t* below = here + FIELD_W;
+            if (packed) {
+                refract_packed_row(here, below, out, source, y, span.x_begin, span.x_end, wide);
+                continue;
+            }
             for (int x = span.x_begin; x < span.x_end && x < dst->w; x++) {
-                int i = y * FIELD_W + x;
-                int dx = p[i + 1] - p[i];
-                int dy = p[i + FIELD_W] - p[i];
-                if (dx == 0 && dy == 0)
+                const int from = refraction_source(here, below, y, x, wide);
+                if (from < 0)
                     continue;
-                // The table covers differences of -256..255; steeper slopes keep their pixel.
-                if (dx < -256 || dx > 255 || dy < -256 || dy > 255)
-                    continue;
-                int tx = refraction_table[dx + 256];
-                int ty = refraction_table[dy + 256];
-                if (dx < 0)
-                    continue;
-                int row = dy >= 0 ? y + ty : y - ty;
-                // The displacement runs through the picture as one long line of pixels,
-                // so a shift past the right edge continues on the next row.
-                int from = row * FIELD_W + x + tx;
-                if (from < 0 || from >= FIELD_CELLS)
-                    continue;
-                int from_y = from / FIELD_W, from_x = from % FIELD_W;
+                const int from_y = from / FIELD_W, from_x = from % FIELD_W;
                 if (from_y >= src->h || from_x >= src->w)
                     continue;
                 out[x] = pixel_row(src, from_y)[from_x];
@@ -252,7 +272,30 @@ void draw_terrain_layer()
 {
     if (terrain_layer == nullptr || canvas == nullptr)
         return;
-    set_colour_key(terrain_layer, 0);
+    // Keyed on empty terrain, without run-length acceleration: the scroll step rewrites the layer
+    // every frame, and each lock of an accelerated surface would decode it and each unlock encode
+    // it again, which cost more than everything else in a frame together.
+    SDL_SetColorKey(terrain_layer, SDL_SRCCOLORKEY, 0);
+    const int w = std::min({screen_width / 2, terrain_layer->w, canvas->w});
+    const int h = std::min({screen_height / 2, terrain_layer->h, canvas->h});
+    const SDL_PixelFormat* lf = terrain_layer->format;
+    const SDL_PixelFormat* cf = canvas->format;
+    if (lf->BytesPerPixel == 2 && cf->BytesPerPixel == 2 && lf->Amask == 0 && lf->Rmask == cf->Rmask &&
+        lf->Gmask == cf->Gmask && lf->Bmask == cf->Bmask) {
+        // The keyed blit of two surfaces of one format, pixel for pixel what SDL's would give,
+        // written so that it runs several pixels at a time.
+        SDL_LockSurface(terrain_layer);
+        SDL_LockSurface(canvas);
+        for (int y = 0; y < h; y++) {
+            const uint16_t* in = pixel_row(terrain_layer, y);
+            uint16_t* out = pixel_row(canvas, y);
+            for (int x = 0; x < w; x++)
+                out[x] = in[x] != 0 ? in[x] : out[x];
+        }
+        SDL_UnlockSurface(canvas);
+        SDL_UnlockSurface(terrain_layer);
+        return;
+    }
     SDL_Rect from = {0, 0, static_cast<Uint16>(screen_width / 2), static_cast<Uint16>(screen_height / 2)};
     SDL_Rect at = {0, 0, 0, 0};
     SDL_BlitSurface(terrain_layer, &from, canvas, &at);

@@ -7,6 +7,7 @@
 
 #include "core/files.h"
 #include "core/le_bytes.h"
+#include "render/text_cache.h"
 
 SDL_Surface* screen = nullptr;
 SDL_Surface* canvas = nullptr;
@@ -27,6 +28,24 @@ bool is_16_bit(const SDL_Surface* s)
 {
     return s != nullptr && s->format != nullptr && s->format->BytesPerPixel == 2 && s->pixels != nullptr;
 }
+
+// SDL_ttf wants a terminated string: short texts are terminated on the stack, so drawing or
+// measuring one allocates nothing.
+struct TerminatedText {
+    char shortText[256];
+    std::string longText;
+    const char* c_str() const { return longText.empty() ? shortText : longText.c_str(); }
+    explicit TerminatedText(std::string_view text)
+    {
+        if (text.size() < sizeof shortText) {
+            std::memcpy(shortText, text.data(), text.size());
+            shortText[text.size()] = '\0';
+        } else {
+            shortText[0] = '\0';
+            longText.assign(text);
+        }
+    }
+};
 
 uint16_t* row_of(SDL_Surface* s, int y)
 {
@@ -49,11 +68,11 @@ void free_and_clear(SDL_Surface*& s)
     s = nullptr;
 }
 
-SDL_Surface* render_text(const std::string& text, SDL_Color colour)
+SDL_Surface* render_text(std::string_view text, SDL_Color colour)
 {
     if (game_font == nullptr || text.empty())
         return nullptr;
-    return TTF_RenderText_Blended(game_font, text.c_str(), colour);
+    return TTF_RenderText_Blended(game_font, TerminatedText(text).c_str(), colour);
 }
 
 SDL_Color outline_colour_for(uint8_t r, uint8_t g, uint8_t b)
@@ -115,6 +134,8 @@ SDL_Surface* create_screen()
 
 void open_game_font()
 {
+    // Texts kept from another font would not be this one's.
+    text_cache_clear();
     SDL_RWops* rw = open_regular_rw(FONT_PATH);
     game_font = rw != nullptr ? TTF_OpenFontRW(rw, 1, 14) : nullptr;
     if (game_font == nullptr) {
@@ -128,6 +149,8 @@ void create_surfaces()
 {
     canvas = create_like_screen(screen_width / 2, screen_height / 2);
     terrain_layer = create_like_screen(screen_width / 2, screen_height / 2);
+    if (terrain_layer != nullptr)
+        SDL_SetColorKey(terrain_layer, SDL_SRCCOLORKEY, 0);
     pause_panel = create_like_screen(200, 100);
     if (is_16_bit(pause_panel) && SDL_LockSurface(pause_panel) == 0) {
         // Every byte takes the low byte of white, which makes every pixel white.
@@ -150,6 +173,8 @@ void load_interface_images()
 
 void free_surfaces()
 {
+    // Kept texts were blitted onto the screen: they go while it still exists.
+    text_cache_clear();
     free_and_clear(screen);
     free_and_clear(canvas);
     free_and_clear(terrain_layer);
@@ -314,55 +339,88 @@ void blend_blit(SDL_Surface* src, int16_t dx, int16_t dy, SDL_Surface* dst, int 
 
     SDL_LockSurface(src);
     SDL_LockSurface(dst);
-    for (int r = 0; r < h; r++) {
-        const uint16_t* in = row_of(src, sy + r) + sx;
-        uint16_t* out = row_of(dst, y + r) + x;
-        for (int c = 0; c < w; c++) {
-            int32_t s = in[c];
-            if (s == key)
-                continue;
-            int32_t d = out[c];
-            out[c] = static_cast<uint16_t>(part(s, d, rm) | part(s, d, gm) | part(s, d, bm));
+    if (alpha == 128) {
+        // At half strength the formula comes to the floor of the mean of each channel, which the
+        // whole pixel gives at once: the shared bits, plus half the differing ones with each
+        // channel's lowest bit dropped so that nothing slides into the channel below. Every pixel
+        // is written (a key pixel with its own value) so that the loop runs several at a time.
+        const uint32_t all = static_cast<uint32_t>(rm | gm | bm);
+        const uint32_t lowest = static_cast<uint32_t>((rm & -rm) | (gm & -gm) | (bm & -bm));
+        const uint16_t mask = static_cast<uint16_t>(all);
+        const uint16_t halves = static_cast<uint16_t>(all & ~lowest);
+        for (int r = 0; r < h; r++) {
+            const uint16_t* in = row_of(src, sy + r) + sx;
+            uint16_t* out = row_of(dst, y + r) + x;
+            for (int c = 0; c < w; c++) {
+                const uint16_t s = in[c], d = out[c];
+                const uint16_t mean = static_cast<uint16_t>((s & d & mask) + (((s ^ d) & halves) >> 1));
+                out[c] = s == key ? d : mean;
+            }
+        }
+    } else {
+        for (int r = 0; r < h; r++) {
+            const uint16_t* in = row_of(src, sy + r) + sx;
+            uint16_t* out = row_of(dst, y + r) + x;
+            for (int c = 0; c < w; c++) {
+                int32_t s = in[c];
+                if (s == key)
+                    continue;
+                int32_t d = out[c];
+                out[c] = static_cast<uint16_t>(part(s, d, rm) | part(s, d, gm) | part(s, d, bm));
+            }
         }
     }
     SDL_UnlockSurface(src);
     SDL_UnlockSurface(dst);
 }
 
-void draw_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b)
+void draw_text(SDL_Surface* surface, std::string_view text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b)
 {
     if (surface == nullptr)
         return;
-    SDL_Surface* rendered = render_text(text, SDL_Color{r, g, b, 0});
+    const SDL_Color colour = {r, g, b, 0};
+    // Numbers change from frame to frame: they are put together from their digits.
+    if (draw_digits(surface, text, x, y, colour))
+        return;
+    SDL_Surface* rendered = text_cache_find(text, colour, TEXT_PLAIN);
+    if (rendered == nullptr)
+        rendered = text_cache_keep(text, colour, TEXT_PLAIN, render_text(text, colour));
     if (rendered == nullptr)
         return;
     SDL_Rect at = {x, y, 0, 0};
     SDL_UpperBlit(rendered, nullptr, surface, &at);
-    SDL_FreeSurface(rendered);
+    // Only a text too long to keep is still ours.
+    if (!text_cache_can_keep(text))
+        SDL_FreeSurface(rendered);
 }
 
-void draw_outlined_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g,
+void draw_outlined_text(SDL_Surface* surface, std::string_view text, int16_t x, int16_t y, uint8_t r, uint8_t g,
                         uint8_t b)
 {
     if (surface == nullptr)
         return;
     const SDL_Color ink = {r, g, b, 0};
-    SDL_Surface* rendered = render_text(text, ink);
-    if (rendered == nullptr)
-        return;
-    SDL_Surface* ringed = ring_text(rendered, ink, outline_colour_for(r, g, b));
-    SDL_FreeSurface(rendered);
+    SDL_Surface* ringed = text_cache_find(text, ink, TEXT_OUTLINED);
+    if (ringed == nullptr) {
+        SDL_Surface* rendered = render_text(text, ink);
+        if (rendered == nullptr)
+            return;
+        ringed = text_cache_keep(text, ink, TEXT_OUTLINED, ring_text(rendered, ink, outline_colour_for(r, g, b)));
+        SDL_FreeSurface(rendered);
+    }
     if (ringed == nullptr)
         return;
     SDL_Rect at = {static_cast<Sint16>(x - 1), static_cast<Sint16>(y - 1), 0, 0};
     SDL_UpperBlit(ringed, nullptr, surface, &at);
-    SDL_FreeSurface(ringed);
+    // Only a text too long to keep is still ours.
+    if (!text_cache_can_keep(text))
+        SDL_FreeSurface(ringed);
 }
 
-void text_size(const std::string& text, int* w, int* h)
+void text_size(std::string_view text, int* w, int* h)
 {
     int tw = 0, th = 0;
-    if (game_font == nullptr || TTF_SizeText(game_font, text.c_str(), &tw, &th) != 0)
+    if (game_font == nullptr || TTF_SizeText(game_font, TerminatedText(text).c_str(), &tw, &th) != 0)
         tw = th = 0;
     if (w != nullptr)
         *w = tw;
@@ -370,7 +428,7 @@ void text_size(const std::string& text, int* w, int* h)
         *h = th;
 }
 
-int centred_x(const std::string& text)
+int centred_x(std::string_view text)
 {
     int w = 0;
     text_size(text, &w, nullptr);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -47,13 +48,14 @@ void double_canvas_to_screen(SDL_Surface* dst, SDL_Surface* src, SDL_Rect rect);
 void blend_blit(SDL_Surface* src, int16_t dx, int16_t dy, SDL_Surface* dst, int dst_width, int dst_height,
                 uint16_t key, SDL_Rect src_rect, int src_row, int alpha);
 
-void draw_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b);
+// Texts are rendered once and kept (render/text_cache): drawing one again renders nothing.
+void draw_text(SDL_Surface* surface, std::string_view text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b);
 // Text over the playfield: the ink exactly where and as draw_text puts it, ringed by a one-pixel
 // outline that stands against the ink (light around dark ink, dark around light ink), so it reads
-// over any picture.
-void draw_outlined_text(SDL_Surface* surface, const std::string& text, int16_t x, int16_t y, uint8_t r, uint8_t g,
+// over any picture. Kept like draw_text's.
+void draw_outlined_text(SDL_Surface* surface, std::string_view text, int16_t x, int16_t y, uint8_t r, uint8_t g,
                         uint8_t b);
 // Width and height of a text in the game font (0, 0 without a font).
-void text_size(const std::string& text, int* w, int* h);
-int centred_x(const std::string& text);
+void text_size(std::string_view text, int* w, int* h);
+int centred_x(std::string_view text);
 SDL_Color text_colour();   // the RGB of pixel value 0: black

@@ -41,20 +41,55 @@ void quit_on_hang_up()
     sigaction(SIGHUP, &action, nullptr);
 }
 
+namespace {
+
+// Where in each millisecond of the monotonic clock SDL's tick count steps (nanoseconds past the
+// whole millisecond), or -1 while no step has been seen.
+int64_t tickStepPhaseNs = -1;
+
+int64_t monotonic_ns()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
+
 void wait_for_frame_time()
 {
-    // Sleep through the whole milliseconds of the wait, then poll the last one in short naps:
-    // the frame still starts on the very tick it is due, without keeping a core busy spinning.
+    // The frame starts on the very tick it is due, and every wake-up on the way costs an idle game
+    // CPU. SDL's count steps once a millisecond at the same point of the monotonic clock's
+    // millisecond, so once a step has been seen the whole wait is one sleep, to just past the step
+    // that is due. Until then (and should the step ever come later than foreseen) the whole
+    // milliseconds are slept through and the last one is polled in short naps.
+    const uint32_t due = lastFrameTick + static_cast<uint32_t>(framePeriodMs);
     for (;;) {
-        int32_t left = static_cast<int32_t>(lastFrameTick + static_cast<uint32_t>(framePeriodMs) - SDL_GetTicks());
+        const uint32_t ticks = SDL_GetTicks();
+        const int32_t left = static_cast<int32_t>(due - ticks);
         if (left <= 0)
             return;
+        if (tickStepPhaseNs >= 0) {
+            const int64_t now = monotonic_ns();
+            const int64_t intoStep = ((now - tickStepPhaseNs) % 1000000 + 1000000) % 1000000;
+            const int64_t wake = now - intoStep + static_cast<int64_t>(left) * 1000000 + 20000;
+            const struct timespec at = {static_cast<time_t>(wake / 1000000000), static_cast<long>(wake % 1000000000)};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+            if (static_cast<int32_t>(due - SDL_GetTicks()) > 0)
+                tickStepPhaseNs = -1;
+            continue;
+        }
         if (left > 1) {
             SDL_Delay(static_cast<uint32_t>(left - 1));
-        } else {
-            struct timespec nap = {0, 100000};
-            nanosleep(&nap, nullptr);
+            continue;
         }
+        // A step seen straight after a short nap happened just before: that is where steps come.
+        const int64_t before = monotonic_ns();
+        struct timespec nap = {0, 100000};
+        nanosleep(&nap, nullptr);
+        const int64_t after = monotonic_ns();
+        if (SDL_GetTicks() != ticks && after - before < 300000)
+            tickStepPhaseNs = after % 1000000;
     }
 }
 
@@ -110,6 +145,13 @@ void run_frame()
     engine_hum_update(flew && (inputByte & INPUT_THRUST) != 0);
     if (screenState != SCREEN_STARTING)
         draw_screen();
+}
+
+void show_first_picture()
+{
+    // Drawing the title moves nothing: no particle is alive yet and the ripple field is flat.
+    draw_screen();
+    present_frame();
 }
 
 static void draw_playfield(bool with_terrain)

@@ -14,5 +14,8 @@ void quit_on_hang_up();
 void main_loop();
 void run_frame();
 void draw_screen();
+// Draws the title and shows it at once, at the end of the start-up: the first frame would only show
+// what it draws when the next frame begins, a frame period or two later.
+void show_first_picture();
 // Waits until framePeriodMs have passed since lastFrameTick; a late frame is not caught up.
 void wait_for_frame_time();

@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -30,11 +31,17 @@ int startup_game(const CommandLine& options)
     std::fflush(stdout);
     set_world_constants();
 
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    // No SDL timer subsystem: the game sets no SDL timers (SDL_GetTicks and SDL_Delay work without
+    // it), and its thread would wake about a thousand times a second for nothing.
+    // The X input method that SDL opens reads the locale's compose table, tens of milliseconds at
+    // every start, for composing text the game never takes (it reads keys as keys). A compose file
+    // the player has chosen is still honoured.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     // SDL_Init stops at the first part that fails, and an X server busy with other clients now and
     // then refuses a connection: each part missing gets one more try, the video before the
     // desktop's size is asked for.
-    for (Uint32 part : {SDL_INIT_TIMER, SDL_INIT_VIDEO, SDL_INIT_AUDIO, SDL_INIT_JOYSTICK}) {
+    for (Uint32 part : {SDL_INIT_VIDEO, SDL_INIT_AUDIO, SDL_INIT_JOYSTICK}) {
         if (SDL_WasInit(part) == 0)
             SDL_InitSubSystem(part);
     }
@@ -91,5 +98,6 @@ int startup_game(const CommandLine& options)
 
     screenState = SCREEN_TITLE;
     titleFrameCount = 0;
+    show_first_picture();
     return 0;
 }

@@ -40,7 +40,10 @@ expect_status 2 "verify of a missing file" "$tool" verify no-such-file
 expect_status 2 "verify of a file that is no replay" "$tool" verify stub short-game
 expect_status 2 "verify of a mode the game lacks" "$tool" verify bad-mode
 expect_status 0 "bench" "$tool" bench short-game --passes 2
-grep -q 'median frame' out.txt || fail "bench: $(cat out.txt)"
+grep -q 'game frames (playing and ship lost): median' out.txt || fail "bench: $(cat out.txt)"
+grep -q '^  playing ' out.txt || fail "bench shows no time by screen state: $(cat out.txt)"
+expect_status 0 "bench --help" "$tool" bench --help
+grep -q 'replay overlay' out.txt || fail "bench --help does not say how the replay overlay is counted"
 [ -e Cliffhop.cfg ] && fail "the tool wrote a settings file"
 [ -e HiScore ] && fail "the tool left a high-score folder behind"
 

@@ -1,0 +1,169 @@
+// Tests of the kept texts: drawn from the cache or put together from digits, exactly as rendered.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL_ttf.h>
+
+#include "fixture.h"
+#include "core/tables.h"
+#include "render/surface.h"
+#include "render/text_cache.h"
+
+namespace {
+
+// SDL with a dummy 320x240 screen and the game's font, in a temp dir linked to the game data.
+class TextCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        use_dummy_drivers();
+        work = std::make_unique<TempWorkDir>(true);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        set_world_constants();
+        screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(TTF_Init(), 0);
+        open_game_font();
+        ASSERT_NE(game_font, nullptr);
+        const SDL_PixelFormat* f = screen->format;
+        expected = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+    }
+    void TearDown() override
+    {
+        SDL_FreeSurface(expected);
+        free_surfaces();
+        TTF_CloseFont(game_font);
+        game_font = nullptr;
+        TTF_Quit();
+        SDL_Quit();
+        work.reset();
+    }
+
+    // Something under the text on both screens, so every blended pixel shows.
+    void paint_both()
+    {
+        for (SDL_Surface* s : {screen, expected})
+            for (int y = 0; y < 240; y++)
+                for (int x = 0; x < 320; x++)
+                    reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
+                        static_cast<uint16_t>(x * 613 + y * 71);
+    }
+    // The text as the game drew it before anything was kept: rendered whole, blitted, freed.
+    void draw_expected(const std::string& text, int x, int y, SDL_Color c)
+    {
+        SDL_Surface* rendered = TTF_RenderText_Blended(game_font, text.c_str(), c);
+        ASSERT_NE(rendered, nullptr);
+        SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+        SDL_UpperBlit(rendered, nullptr, expected, &at);
+        SDL_FreeSurface(rendered);
+    }
+    int differing_pixels()
+    {
+        int n = 0;
+        for (int y = 0; y < 240; y++)
+            n += std::memcmp(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch,
+                             static_cast<uint8_t*>(expected->pixels) + y * expected->pitch, 640) != 0;
+        return n;
+    }
+
+    std::unique_ptr<TempWorkDir> work;
+    SDL_Surface* expected = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextCache, NumbersPutTogetherFromDigitsAreTheWholeRenderingPixelForPixel)
+{
+    struct Case {
+        const char* digits;
+        int x, y;
+    };
+    // The HUD's fields, longer numbers than it ever shows, and numbers cut by the screen's edges.
+    const Case cases[] = {
+        {"001", 18, 226},     {"00000", 80, 226}, {"99", 164, 226},    {"3", 216, 226},
+        {"000000", 270, 226}, {"1234567890", 5, 100}, {"8808", 300, 10}, {"4711", 40, 232},
+        {"0123456789", -30, 50},
+    };
+    const SDL_Color black = {0, 0, 0, 0}, yellow = {255, 230, 40, 0};
+    for (SDL_Color colour : {black, yellow}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.digits);
+            paint_both();
+            draw_text(screen, c.digits, static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), colour.r, colour.g,
+                      colour.b);
+            draw_expected(c.digits, c.x, c.y, colour);
+            EXPECT_EQ(differing_pixels(), 0);
+        }
+    }
+    // Digits are never kept as whole texts: a number that changes every frame adds nothing.
+    EXPECT_EQ(text_cache_size(), 0);
+}
+
+TEST_F(TextCache, TextsAreRenderedOnceKeptByTextAndColourAndDrawnTheSame)
+{
+    const SDL_Color black = {0, 0, 0, 0}, white = {255, 255, 255, 0};
+    for (int round = 0; round < 2; round++) {
+        paint_both();
+        draw_text(screen, "Game Paused", 120, 20, 0, 0, 0);
+        draw_text(screen, "Game Paused", 20, 120, 255, 255, 255);
+        draw_text(screen, "-12", 200, 200, 0, 0, 0);   // not all digits: kept whole
+        draw_expected("Game Paused", 120, 20, black);
+        draw_expected("Game Paused", 20, 120, white);
+        draw_expected("-12", 200, 200, black);
+        EXPECT_EQ(differing_pixels(), 0) << "round " << round;
+        EXPECT_EQ(text_cache_size(), 3) << "round " << round;
+    }
+    EXPECT_NE(text_cache_find("Game Paused", white, TEXT_PLAIN), nullptr);
+    EXPECT_EQ(text_cache_find("Game Paused", SDL_Color{255, 0, 0, 0}, TEXT_PLAIN), nullptr);
+}
+
+TEST_F(TextCache, TheCacheStaysWithinItsBoundDroppingTheLeastRecentlyUsed)
+{
+    draw_text(screen, "kept all along", 0, 0, 0, 0, 0);
+    for (int i = 0; i < TEXT_CACHE_ENTRIES + 40; i++) {
+        draw_text(screen, "line " + std::to_string(i), 0, 20, 0, 0, 0);
+        draw_text(screen, "kept all along", 0, 0, 0, 0, 0);   // used every time: never the oldest
+    }
+    EXPECT_EQ(text_cache_size(), TEXT_CACHE_ENTRIES);
+    const SDL_Color black = {0, 0, 0, 0};
+    EXPECT_NE(text_cache_find("kept all along", black, TEXT_PLAIN), nullptr);
+    EXPECT_NE(text_cache_find("line " + std::to_string(TEXT_CACHE_ENTRIES + 39), black, TEXT_PLAIN), nullptr);
+    EXPECT_EQ(text_cache_find("line 0", black, TEXT_PLAIN), nullptr);
+    text_cache_clear();
+    EXPECT_EQ(text_cache_size(), 0);
+}
+
+TEST_F(TextCache, ATextTooLongToKeepIsStillDrawnExactly)
+{
+    const std::string text(TEXT_CACHE_LONGEST + 10, 'W');
+    paint_both();
+    draw_text(screen, text, 3, 30, 0, 0, 0);
+    draw_expected(text, 3, 30, SDL_Color{0, 0, 0, 0});
+    EXPECT_EQ(differing_pixels(), 0);
+    EXPECT_EQ(text_cache_size(), 0);
+}
+
+TEST_F(TextCache, OutlinedTextsAreKeptApartFromPlainOnesAndDrawnTheSameEachTime)
+{
+    // The first drawing renders and rings the text; the later ones blit what was kept.
+    std::vector<uint16_t> firstTime;
+    for (int round = 0; round < 3; round++) {
+        paint_both();
+        draw_outlined_text(screen, "GAME OVER", 120, 110, 0, 0, 0);
+        std::vector<uint16_t> shown;
+        for (int y = 0; y < 240; y++)
+            for (int x = 0; x < 320; x++)
+                shown.push_back(reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x]);
+        if (round == 0)
+            firstTime = shown;
+        EXPECT_TRUE(shown == firstTime) << "round " << round;
+    }
+    EXPECT_EQ(text_cache_size(), 1);
+    paint_both();
+    draw_text(screen, "GAME OVER", 120, 110, 0, 0, 0);
+    draw_expected("GAME OVER", 120, 110, SDL_Color{0, 0, 0, 0});
+    EXPECT_EQ(differing_pixels(), 0) << "the plain text is not the outlined one";
+    EXPECT_EQ(text_cache_size(), 2);
+}

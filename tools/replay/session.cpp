@@ -1,0 +1,121 @@
+// What the replay tool's commands share: reading a replay file and running the game code headless.
+#include "session.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include "audio/audio.h"
+#include "core/files.h"
+#include "render/surface.h"
+#include "replay/high_scores.h"
+#include "shell/paths.h"
+#include "shell/startup.h"
+
+FILE* out = stdout;
+std::string dataFolderOption;
+
+bool read_recorded(const std::string& path, Recorded& r)
+{
+    FILE* f = open_regular_file(path);
+    if (f == nullptr) {
+        std::fprintf(stderr, "cliffhop-replay: cannot open %s (no such regular file)\n", path.c_str());
+        return false;
+    }
+    if (!replay_header_read(f, r.header)) {
+        std::fprintf(stderr, "cliffhop-replay: %s: too short for a replay header\n", path.c_str());
+        std::fclose(f);
+        return false;
+    }
+    r.bytes = REPLAY_HEADER_BYTES;
+    std::vector<uint8_t> block(REPLAY_BLOCK_BYTES);
+    for (;;) {
+        size_t n = std::fread(block.data(), 1, block.size(), f);
+        r.bytes += static_cast<long>(n);
+        if (n == 0)
+            break;
+        r.blocks++;
+        // As the game reads it: the input ends at the first pair with count 0 (the padding).
+        bool ended = false;
+        for (size_t i = 0; i + 1 < n && !ended; i += 2) {
+            ended = block[i] == 0;
+            if (!ended) {
+                r.pairs++;
+                r.frames += block[i];
+            }
+        }
+        if (ended || n < block.size())
+            break;
+    }
+    std::fclose(f);
+    return true;
+}
+
+void silence_game_output()
+{
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (saved < 0 || null_fd < 0)
+        return;
+    dup2(null_fd, STDOUT_FILENO);
+    close(null_fd);
+    FILE* f = fdopen(saved, "w");
+    if (f != nullptr)
+        out = f;
+}
+
+namespace {
+// The start-up makes the high-score folder where it runs; the tool leaves the folder as it found it.
+bool made_high_score_dir = false;
+}  // namespace
+
+std::string in_start_folder(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + name : name;
+}
+
+std::string resolve_file(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    std::string player = player_folder();
+    if (access(name.c_str(), F_OK) != 0 && !player.empty() && access((player + "/" + name).c_str(), F_OK) == 0)
+        return player + "/" + name;
+    return in_start_folder(name);
+}
+
+bool start_game_code()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string why;
+    if (enter_game_folder(dataFolderOption, why) != 1) {
+        std::fprintf(stderr, "cliffhop-replay: %s\n", why.c_str());
+        return false;
+    }
+    struct stat st {};
+    made_high_score_dir = stat(HIGH_SCORE_DIR, &st) != 0;
+    if (startup_game() != 0) {
+        std::fprintf(stderr, "cliffhop-replay: the game could not start (no video mode)\n");
+        return false;
+    }
+    return true;
+}
+
+void stop_game_code()
+{
+    // Not the game's own shutdown: the tool must not write a settings file into the folder.
+    stop_audio();
+    free_surfaces();
+    SDL_Quit();
+    if (made_high_score_dir)
+        rmdir(HIGH_SCORE_DIR);   // only ever removes it empty
+}
+
