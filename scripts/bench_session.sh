@@ -8,7 +8,7 @@
 #                       takes the time, so the game itself is not changed for it
 #   first picture cpu ms  the CPU the game had used by then (user + system): on a busy machine the
 #                       time to the picture says more about the other processes than about the game
-#   idle title %        CPU the game uses (user + system, % of one core) in the title,
+#   idle title %        CPU the game uses (all its threads, % of one core) in the title,
 #   idle menu %         in the main menu,
 #   idle paused %       and paused in a Classic game
 #   peak memory MB      the most memory the game held (VmHWM) by the end of all that
@@ -117,17 +117,18 @@ game_start_timed() {
   game_pid=$!
 }
 
-cpu_ticks() {   # user + system time of the game so far, in clock ticks
-  sed 's/^.*) //' "/proc/$game_pid/stat" | awk '{print $12 + $13}'
+cpu_ns() {   # the CPU time of every thread of the game so far, in nanoseconds
+  # The scheduler's own count: clock ticks (10 ms) are too coarse for a game idling at about 1 %.
+  cat /proc/"$game_pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
 }
 
 # idle_over SECONDS: the game's CPU over the next SECONDS, in % of one core
 idle_over() {
   local t0 n0 t1 n1
-  t0=$(cpu_ticks); n0=$(date +%s%N)
+  t0=$(cpu_ns); n0=$(date +%s%N)
   sleep "$1"
-  t1=$(cpu_ticks); n1=$(date +%s%N)
-  awk -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v ns=$((n1 - n0)) 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }'
+  t1=$(cpu_ns); n1=$(date +%s%N)
+  awk -v t=$((t1 - t0)) -v ns=$((n1 - n0)) 'BEGIN { printf "%.2f", 100 * t / ns }'
 }
 
 firsts=()
@@ -155,13 +156,13 @@ game_wait_window
 sleep 0.4
 echo "idle title %: $(idle_over 2.2)"
 sleep 1.2                       # the title lasts 3.125 s
-echo "idle menu %: $(idle_over 5)"
+echo "idle menu %: $(idle_over 10)"
 key_tap x                       # Start Game
 key_tap x                       # Classic
 sleep 1
 key_tap space                   # pause
 sleep 0.3
-echo "idle paused %: $(idle_over 5)"
+echo "idle paused %: $(idle_over 10)"
 echo "peak memory MB: $(awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$game_pid/status")"
 game_quit
 game_wait_exit 20 || true
