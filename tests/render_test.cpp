@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "pilot.h"
 #include "audio/audio.h"
 #include "av.h"
 #include "core/game_record.h"
@@ -275,11 +276,12 @@ protected:
     std::string record_game()
     {
         skip_to_main_menu();
-        gameRecord.playMode = PLAY_MODE_RECORD;
         gameRecord.recordSlot = 0;
-        SDL_Flip(screen);
-        start_new_game(GAME_MODE_ARCADE);
-        draw_screen();
+        // A seed of its own rather than the clock's: the same landscape and picture every run (the
+        // lossy codecs' distance from the game's pictures depends on the picture).
+        start_seeded_live_game(0x5EED, GAME_MODE_ARCADE, gameRecord.skill);
+        if (::testing::Test::HasFatalFailure())
+            return "";
         for (long n = 0; (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && n < 20000; n++) {
             const int cx = ((ship.x >> 16) + 8) / 2, cy = ((ship.y >> 16) + 8) / 2;
             int rock[2] = {0, 0};
