@@ -13,11 +13,8 @@ namespace {
 
 void free_interface_images()
 {
-    for (SDL_Surface** s : {&key_back_image, &key_ok_image, &bottom_bar}) {
-        if (*s != nullptr)
-            SDL_FreeSurface(*s);
-        *s = nullptr;
-    }
+    for (Picture* s : {&key_back_image, &key_ok_image, &bottom_bar})
+        *s = Picture{};
 }
 
 }  // namespace

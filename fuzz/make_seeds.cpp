@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <SDL.h>
 
 #include "harness.h"
 
@@ -14,6 +13,7 @@
 #include "core/le_bytes.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
+#include "platform/input.h"
 #include "game/new_game.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -31,9 +31,9 @@ void seed(const std::string& target, const std::string& name, const std::string&
     fuzz_write_file((out / target / name).string(), bytes);
 }
 
-void hold(SDLKey key, bool down)
+void hold(Key key, bool down)
 {
-    SDL_GetKeyState(nullptr)[key] = down ? 1 : 0;
+    set_key_held(key, down);
 }
 
 // The column offset, within reach above the ship, with the least rock over it.
@@ -74,13 +74,13 @@ std::string record_game(int32_t mode, int32_t skill, int climb, bool every_frame
          frame++) {
         const int target = frame < climb ? 768 + std::max(-120, std::min(120, clearest_offset() * 4)) : 0;
         const int turn = ((target - ship.angle + 512) & 1023) - 512;
-        hold(SDLK_x, frame >= climb || (every_frame_a_run ? frame % 2 == 0 : frame % 9 != 0));
-        hold(SDLK_LEFT, turn < -8);
-        hold(SDLK_RIGHT, turn > 8);
-        hold(SDLK_z, frame % 6 < 3);
+        hold(KEY_X, frame >= climb || (every_frame_a_run ? frame % 2 == 0 : frame % 9 != 0));
+        hold(KEY_LEFT, turn < -8);
+        hold(KEY_RIGHT, turn > 8);
+        hold(KEY_Z, frame % 6 < 3);
         run_frame();
     }
-    for (SDLKey key : {SDLK_x, SDLK_LEFT, SDLK_RIGHT, SDLK_z})
+    for (Key key : {KEY_X, KEY_LEFT, KEY_RIGHT, KEY_Z})
         hold(key, false);
     screenState = SCREEN_MAIN_MENU;
     return fuzz_read_file("replay0");
@@ -106,19 +106,37 @@ std::string with_score(std::string replay, uint32_t score)
     return replay;
 }
 
+// A BMP file of the depth, written byte by byte as the format lays it out (bottom row first, rows
+// padded to four bytes, a grey palette for 8 bits), its pixel bytes a pattern.
 std::string picture(int w, int h, int bpp)
 {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, 0, 0, 0, 0);
-    if (s == nullptr)
-        return "";
-    SDL_LockSurface(s);
+    const int row = (w * bpp / 8 + 3) / 4 * 4;
+    const int palette = bpp == 8 ? 256 * 4 : 0;
+    const int offset = 14 + 40 + palette;
+    std::string f;
+    auto u16 = [&f](uint32_t v) { f += static_cast<char>(v & 0xFF); f += static_cast<char>(v >> 8 & 0xFF); };
+    auto u32 = [&u16](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    f += "BM";
+    u32(static_cast<uint32_t>(offset + row * h));
+    u32(0);
+    u32(static_cast<uint32_t>(offset));
+    u32(40);
+    u32(static_cast<uint32_t>(w));
+    u32(static_cast<uint32_t>(h));
+    u16(1);
+    u16(static_cast<uint32_t>(bpp));
+    u32(0);   // no compression
+    u32(static_cast<uint32_t>(row * h));
+    u32(2835);
+    u32(2835);
+    u32(bpp == 8 ? 256 : 0);
+    u32(0);
+    for (int i = 0; i < palette / 4; i++)
+        u32(static_cast<uint32_t>(i * 0x010101));
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < s->pitch; x++)
-            static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = static_cast<uint8_t>(x * 37 + y * 11);
-    SDL_UnlockSurface(s);
-    SDL_SaveBMP(s, "seed.bmp");
-    SDL_FreeSurface(s);
-    return fuzz_read_file("seed.bmp");
+        for (int x = 0; x < row; x++)
+            f += static_cast<char>(static_cast<uint8_t>(x * 37 + y * 11));
+    return f;
 }
 
 }  // namespace
@@ -180,7 +198,7 @@ int main(int argc, char** argv)
     seed("high_scores", "empty-table", table_input(0, {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
                                                    classic));
 
-    // Pictures: the game's small ones, and small ones of each depth SDL writes.
+    // Pictures: the game's small ones, and small ones of each depth a BMP file has.
     for (const char* name : {"keyback.bmp", "keyok.bmp", "BottomBar.bmp"})
         seed("bmp", name, fuzz_read_file((data / "Images" / name).string()));
     seed("bmp", "8-bit-7x5.bmp", picture(7, 5, 8));

@@ -4,6 +4,7 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     gameRecord.playMode = PLAY_MODE_RECORD;
     gameRecord.musicVolume = 0;   // the music has a target of its own
-    SDL_Flip(screen);
+    present_frame(screen);
     if (start_replay("fuzz.replay") == 1) {
         draw_screen();
         for (int i = 0; i < FRAME_LIMIT && gameRecord.playMode == PLAY_MODE_PLAYBACK &&

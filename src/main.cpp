@@ -1,7 +1,6 @@
 // Cliffhop: fly up, burn through the landscape with your exhaust.
 #include <cstdio>
 #include <string>
-#include <SDL.h>
 
 #include "shell/command_line.h"
 #include "shell/frame.h"
@@ -29,10 +28,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cliffhop: %s\n", why.c_str());
         return 1;
     }
-    if (startup_game(options) != 0) {
-        SDL_Quit();
+    if (startup_game(options) != 0)
         return 1;
-    }
     main_loop();
     shutdown_game();
     return 0;

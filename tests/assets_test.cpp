@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <SDL.h>
 
 #include "fixture.h"
 #include "assets/contrast.h"
+#include "platform/image_file.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
 
@@ -74,43 +74,15 @@ ParsedScript parse_script(const std::string& path)
     return s;
 }
 
-struct Format16 {
-    const char* name;
-    Uint32 r, g, b;
-};
-const Format16 formats16[] = {{"RGB565", 0xF800, 0x07E0, 0x001F}, {"RGB555", 0x7C00, 0x03E0, 0x001F}};
-
-SDL_Surface* load_converted(const std::string& path, SDL_PixelFormat* format)
+Picture load_picture(const std::string& path)
 {
-    SDL_Surface* raw = SDL_LoadBMP(path.c_str());
-    if (raw == nullptr)
-        return nullptr;
-    SDL_Surface* out = SDL_ConvertSurface(raw, format, SDL_SWSURFACE);
-    SDL_FreeSurface(raw);
-    return out;
+    return load_picture_file(path);
 }
 
-Uint16 pixel16(SDL_Surface* s, int x, int y)
+uint16_t pixel16(const Picture& p, int x, int y)
 {
-    return static_cast<Uint16*>(s->pixels)[y * (s->pitch / 2) + x];
+    return picture_row(p, y)[x];
 }
-
-class Surface565 : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        use_dummy_drivers();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-        target = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
-        ASSERT_NE(target, nullptr);
-    }
-    void TearDown() override
-    {
-        SDL_FreeSurface(target);
-        SDL_Quit();
-    }
-    SDL_Surface* target = nullptr;
-};
 
 } // namespace
 
@@ -131,13 +103,9 @@ TEST(LevelScripts, AtLeastEightShipWithTheirPictures)
 
 // Pixel value 0 is empty space to the terrain and the colour key of the terrain layer: a colour that
 // maps to it would draw invisible, passable rock (or a ship that cannot be seen).
-TEST(LevelScripts, NoColourMapsToEmptyIn16BitFormats)
+TEST(LevelScripts, NoColourMapsToEmpty)
 {
-    use_dummy_drivers();
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-    for (const Format16& f : formats16) {
-        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, f.r, f.g, f.b, 0);
-        ASSERT_NE(s, nullptr);
+    {
         for (const std::string& name : shipped_scripts()) {
             ParsedScript script = parse_script(data_dir + "/bscript/" + name);
             std::vector<std::vector<int>> triples;
@@ -153,13 +121,11 @@ TEST(LevelScripts, NoColourMapsToEmptyIn16BitFormats)
             for (const auto& t : triples) {
                 for (int v : t)
                     EXPECT_TRUE(v >= 0 && v <= 255) << name << ": " << v;
-                Uint32 mapped = SDL_MapRGB(s->format, Uint8(t[0]), Uint8(t[1]), Uint8(t[2]));
-                EXPECT_NE(mapped, 0u) << name << " in " << f.name << ": " << t[0] << " " << t[1] << " " << t[2];
+                const uint16_t mapped = rgb565(uint8_t(t[0]), uint8_t(t[1]), uint8_t(t[2]));
+                EXPECT_NE(mapped, 0u) << name << ": " << t[0] << " " << t[1] << " " << t[2];
             }
         }
-        SDL_FreeSurface(s);
     }
-    SDL_Quit();
 }
 
 class ShippedScripts : public GameTest {};
@@ -175,8 +141,8 @@ TEST_F(ShippedScripts, EachReadsWithTheGameReader)
         ASSERT_EQ(level_ship_colour_count, int32_t(expected.ships.size())) << name;
         for (size_t i = 0; i < expected.pairs.size(); i++) {
             const auto& p = expected.pairs[i];
-            EXPECT_EQ(level_edge_colours[i], SDL_MapRGB(screen->format, Uint8(p[0]), Uint8(p[1]), Uint8(p[2])));
-            EXPECT_EQ(level_fill_colours[i], SDL_MapRGB(screen->format, Uint8(p[3]), Uint8(p[4]), Uint8(p[5])));
+            EXPECT_EQ(level_edge_colours[i], rgb565(uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])));
+            EXPECT_EQ(level_fill_colours[i], rgb565(uint8_t(p[3]), uint8_t(p[4]), uint8_t(p[5])));
             EXPECT_NE(level_edge_colours[i], 0) << name;
             EXPECT_NE(level_fill_colours[i], 0) << name;
         }
@@ -220,28 +186,22 @@ TEST(RockContrast, MeasuresLuminanceAgainstMostOfThePicture)
 
 // The rule the asset tool applies, checked again from the shipped files: every level's rock edges,
 // as a 16-bit screen shows them, against its picture as the screen shows it.
-TEST_F(Surface565, EveryLevelsRockEdgesStandOutFromItsPicture)
+TEST(Pictures, EveryLevelsRockEdgesStandOutFromItsPicture)
 {
-    auto on_screen = [&](int r, int g, int b) {
-        Rgb8 c;
-        SDL_GetRGB(SDL_MapRGB(target->format, Uint8(r), Uint8(g), Uint8(b)), target->format, &c.r, &c.g, &c.b);
-        return c;
+    auto as_seen = [](uint16_t pixel) {
+        const Rgb c = rgb_of(pixel);
+        return Rgb8{c.r, c.g, c.b};
     };
+    auto on_screen = [&](int r, int g, int b) { return as_seen(rgb565(uint8_t(r), uint8_t(g), uint8_t(b))); };
     for (const std::string& name : shipped_scripts()) {
         SCOPED_TRACE(name);
         ParsedScript script = parse_script(data_dir + "/bscript/" + name);
-        SDL_Surface* picture = load_converted(data_dir + "/Images/" + script.picture, target->format);
-        ASSERT_NE(picture, nullptr);
+        const Picture picture = load_picture(data_dir + "/Images/" + script.picture);
+        ASSERT_FALSE(picture_empty(picture));
         std::vector<Rgb8> pixels;
-        SDL_LockSurface(picture);
-        for (int y = 0; y < picture->h; y++)
-            for (int x = 0; x < picture->w; x++) {
-                Rgb8 c;
-                SDL_GetRGB(pixel16(picture, x, y), picture->format, &c.r, &c.g, &c.b);
-                pixels.push_back(c);
-            }
-        SDL_UnlockSurface(picture);
-        SDL_FreeSurface(picture);
+        for (int y = 0; y < picture.height; y++)
+            for (int x = 0; x < picture.width; x++)
+                pixels.push_back(as_seen(pixel16(picture, x, y)));
         ASSERT_FALSE(script.pairs.empty());
         for (const auto& p : script.pairs) {
             ASSERT_EQ(p.size(), 6u);
@@ -251,7 +211,7 @@ TEST_F(Surface565, EveryLevelsRockEdgesStandOutFromItsPicture)
     }
 }
 
-TEST_F(Surface565, EveryPictureLoadsWithItsSize)
+TEST(Pictures, EveryPictureLoadsWithItsSize)
 {
     struct Case {
         std::string file;
@@ -262,52 +222,44 @@ TEST_F(Surface565, EveryPictureLoadsWithItsSize)
     for (const std::string& name : shipped_scripts())
         cases.push_back({parse_script(data_dir + "/bscript/" + name).picture, 160, 120});
     for (const Case& c : cases) {
-        SDL_Surface* s = load_converted(data_dir + "/Images/" + c.file, target->format);
-        ASSERT_NE(s, nullptr) << c.file;
-        EXPECT_EQ(s->w, c.w) << c.file;
-        EXPECT_EQ(s->h, c.h) << c.file;
-        SDL_FreeSurface(s);
+        const Picture s = load_picture(data_dir + "/Images/" + c.file);
+        ASSERT_FALSE(picture_empty(s)) << c.file;
+        EXPECT_EQ(s.width, c.w) << c.file;
+        EXPECT_EQ(s.height, c.h) << c.file;
     }
 }
 
 // The HUD bar is blended with key 12: that value may only appear in the rounded top corners, or the
 // playfield would show through holes behind the numbers.
-TEST_F(Surface565, HudBarIsTransparentOnlyInItsCorners)
+TEST(Pictures, HudBarIsTransparentOnlyInItsCorners)
 {
-    for (const Format16& f : formats16) {
-        SDL_Surface* fmt = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, f.r, f.g, f.b, 0);
-        SDL_Surface* bar = load_converted(data_dir + "/Images/BottomBar.bmp", fmt->format);
-        ASSERT_NE(bar, nullptr);
-        SDL_LockSurface(bar);
+    {
+        const Picture bar = load_picture(data_dir + "/Images/BottomBar.bmp");
+        ASSERT_FALSE(picture_empty(bar));
         int corner = 0;
         for (int y = 0; y < 15; y++)
             for (int x = 0; x < 320; x++)
                 if (pixel16(bar, x, y) == 12) {
-                    EXPECT_TRUE(y <= 1 && (x <= 2 || x >= 317)) << f.name << " at " << x << "," << y;
+                    EXPECT_TRUE(y <= 1 && (x <= 2 || x >= 317)) << " at " << x << "," << y;
                     corner++;
                 }
-        EXPECT_GT(corner, 0) << f.name;
+        EXPECT_GT(corner, 0);
         // behind each number the bar is light, so black digits read on it
         for (int x : {18, 80, 164, 216, 270})
             for (int y = 4; y < 14; y++) {
-                Uint8 r, g, b;
-                SDL_GetRGB(pixel16(bar, x + 4, y), bar->format, &r, &g, &b);
-                EXPECT_GT(r + g + b, 3 * 200) << f.name << " at " << x + 4 << "," << y;
+                const Rgb c = rgb_of(pixel16(bar, x + 4, y));
+                EXPECT_GT(c.r + c.g + c.b, 3 * 200) << " at " << x + 4 << "," << y;
             }
-        SDL_UnlockSurface(bar);
-        SDL_FreeSurface(bar);
-        SDL_FreeSurface(fmt);
     }
 }
 
 // The keys are keyed on white: their border must be pure white and their face must not be.
-TEST_F(Surface565, KeyboardKeysAreDrawnOnWhite)
+TEST(Pictures, KeyboardKeysAreDrawnOnWhite)
 {
-    Uint32 white = SDL_MapRGB(target->format, 255, 255, 255);
+    const uint16_t white = rgb565(255, 255, 255);
     for (const char* file : {"keyback.bmp", "keyok.bmp"}) {
-        SDL_Surface* key = load_converted(data_dir + "/Images/" + file, target->format);
-        ASSERT_NE(key, nullptr);
-        SDL_LockSurface(key);
+        const Picture key = load_picture(data_dir + "/Images/" + file);
+        ASSERT_FALSE(picture_empty(key));
         int solid = 0;
         for (int y = 0; y < 16; y++)
             for (int x = 0; x < 16; x++) {
@@ -318,8 +270,6 @@ TEST_F(Surface565, KeyboardKeysAreDrawnOnWhite)
                     solid++;
             }
         EXPECT_GT(solid, 60) << file;
-        SDL_UnlockSurface(key);
-        SDL_FreeSurface(key);
     }
 }
 

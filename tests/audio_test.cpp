@@ -7,10 +7,10 @@
 #include <vector>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
-#include <SDL_mixer.h>
 
 #include "audio/audio.h"
 #include "fixture.h"
+#include "platform/sound.h"
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
@@ -149,23 +149,21 @@ TEST_F(Audio, StartUpLoadsEveryEffectAndFindsTheTracks)
     EXPECT_EQ(audioAvailable, 1);
     EXPECT_EQ(audio_notice, "");
     for (int id = 0; id < EFFECT_COUNT; id++) {
-        ASSERT_NE(effects[id], nullptr) << effect_file_names[id];
-        EXPECT_EQ(Mix_VolumeChunk(effects[id], -1), 64);
+        ASSERT_TRUE(sound_loaded(id)) << effect_file_names[id];
+        EXPECT_EQ(sound_volume(id), 64);
     }
-    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    EXPECT_EQ(music_volume(), 64);
     ASSERT_GE(music_track_count, 3);
     for (const std::string& path : music_list) {
-        Mix_Music* m = Mix_LoadMUS(path.c_str());
-        EXPECT_NE(m, nullptr) << path;
-        Mix_FreeMusic(m);
+        EXPECT_TRUE(music_file_playable(path)) << path;
     }
 
     play_sound(1);
-    EXPECT_GE(Mix_Playing(-1), 1);
+    EXPECT_GE(channels_playing(-1), 1);
     gameRecord.sfxVolume = 100;
     apply_sfx_volume();
-    for (Mix_Chunk* chunk : effects)
-        EXPECT_EQ(Mix_VolumeChunk(chunk, -1), 100);
+    for (int id = 0; id < EFFECT_COUNT; id++)
+        EXPECT_EQ(sound_volume(id), 100);
 }
 
 TEST_F(Audio, EachStartOfMusicPicksAFreshTrackAndKeepsItLooping)
@@ -177,17 +175,16 @@ TEST_F(Audio, EachStartOfMusicPicksAFreshTrackAndKeepsItLooping)
     effect_random_seed(11, 22, 33);
 
     play_random_music();
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
-    Mix_Music* first = current_track;
-    EXPECT_NE(first, nullptr);
+    EXPECT_EQ((music_playing() ? 1 : 0), 1);
+    EXPECT_GE(currentTrack, 0);
     play_random_music();
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_NE(current_track, nullptr);
+    EXPECT_EQ((music_playing() ? 1 : 0), 1);
+    EXPECT_GE(currentTrack, 0);
     // One draw from the effect stream per start, and none from the game stream.
     EXPECT_EQ(effect_random_next(), after_two_picks);
 
     stop_music();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ((music_playing() ? 1 : 0), 0);
 }
 
 int open_descriptors()
@@ -239,7 +236,7 @@ TEST_F(Audio, TracksComeOnlyFromRegularFilesAndLeaveNoDescriptorOpen)
         const int after_one = open_descriptors();
         for (int i = 0; i < 5; i++)
             play_random_music();
-        EXPECT_EQ(Mix_PlayingMusic(), c.plays ? 1 : 0);
+        EXPECT_EQ((music_playing() ? 1 : 0), c.plays ? 1 : 0);
         EXPECT_EQ(open_descriptors(), after_one);
         stop_music();
     }
@@ -250,14 +247,14 @@ TEST_F(Audio, MusicVolumeZeroStartsNoMusicAndRaisingItStartsNone)
     gameRecord.musicVolume = 0;
     apply_music_volume();
     play_random_music();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ((music_playing() ? 1 : 0), 0);
 
     gameRecord.musicVolume = 1;
     apply_music_volume();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ((music_playing() ? 1 : 0), 0);
     play_random_music();
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_EQ(Mix_VolumeMusic(-1), 1);
+    EXPECT_EQ((music_playing() ? 1 : 0), 1);
+    EXPECT_EQ(music_volume(), 1);
 }
 
 TEST(AudioOff, AMissingEffectShowsItsNoticeAndSilencesTheRun)
@@ -277,22 +274,22 @@ TEST(AudioOff, AMissingEffectShowsItsNoticeAndSilencesTheRun)
     EXPECT_EQ(audio_notice, "Couldn't load: sounds/beep1.wav\n");
     EXPECT_EQ(audioAvailable, 0);
     for (int id = 0; id < EFFECT_COUNT; id++)
-        EXPECT_EQ(effects[id] != nullptr, id < 4) << effect_file_names[id];
+        EXPECT_EQ(sound_loaded(id), id < 4) << effect_file_names[id];
 
     play_sound(1);
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(channels_playing(-1), 0);
     play_random_music();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
-    EXPECT_EQ(current_track, nullptr);
+    EXPECT_EQ((music_playing() ? 1 : 0), 0);
+    EXPECT_EQ(currentTrack, -1);
 
     // The options still change both volumes.
     gameRecord.sfxVolume = 5;
     gameRecord.musicVolume = 7;
     apply_sfx_volume();
     apply_music_volume();
-    EXPECT_EQ(Mix_VolumeChunk(effects[0], -1), 5);
-    EXPECT_EQ(Mix_VolumeChunk(effects[3], -1), 5);
-    EXPECT_EQ(Mix_VolumeMusic(-1), 7);
+    EXPECT_EQ(sound_volume(0), 5);
+    EXPECT_EQ(sound_volume(3), 5);
+    EXPECT_EQ(music_volume(), 7);
     shutdown_game();
 }
 
@@ -320,8 +317,8 @@ TEST_F(Audio, TheLogHoldsWhatTheGameStartsOnlyWhileItIsOn)
         logged.emplace_back(e.kind, e.value);
     EXPECT_EQ(logged, expected);
     // Logged or not, the game plays the same.
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_GE(Mix_Playing(-1), 2);
+    EXPECT_EQ((music_playing() ? 1 : 0), 1);
+    EXPECT_GE(channels_playing(-1), 2);
     audio_log.clear();
 }
 
@@ -329,7 +326,7 @@ namespace {
 
 bool hum_sounds()
 {
-    return Mix_Playing(ENGINE_HUM_CHANNEL) == 1 && Mix_GetChunk(ENGINE_HUM_CHANNEL) == effects[0];
+    return channels_playing(ENGINE_HUM_CHANNEL) == 1 && channel_sound(ENGINE_HUM_CHANNEL) == 0;
 }
 
 }  // namespace
@@ -345,35 +342,35 @@ TEST_F(Audio, TheEngineHumsWhileTheShipThrustsOnAChannelOfItsOwn)
     EXPECT_EQ(engineHumOn, 0);
     EXPECT_FALSE(hum_sounds());
 
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(3);
     EXPECT_EQ(engineHumOn, 1);
     EXPECT_TRUE(hum_sounds());
-    EXPECT_EQ(Mix_VolumeChunk(effects[0], -1), 90) << "at the effects volume";
+    EXPECT_EQ(sound_volume(0), 90) << "at the effects volume";
     // Every effect still finds a free channel of its own, and none takes the hum's.
     for (int id = 1; id < EFFECT_COUNT; id++)
         play_sound(id);
-    EXPECT_EQ(Mix_Playing(-1), EFFECT_COUNT);
+    EXPECT_EQ(channels_playing(-1), EFFECT_COUNT);
     EXPECT_TRUE(hum_sounds());
 
-    set_key(SDLK_x, false);
+    set_key(KEY_X, false);
     run_frames(1);
     EXPECT_EQ(engineHumOn, 0);
-    EXPECT_EQ(Mix_Playing(ENGINE_HUM_CHANNEL), 0);
+    EXPECT_EQ(channels_playing(ENGINE_HUM_CHANNEL), 0);
 
     // A pause silences it, and so does the end of the ship.
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(1);
     ASSERT_EQ(engineHumOn, 1);
-    set_key(SDLK_ESCAPE, true);
+    set_key(KEY_ESCAPE, true);
     run_frames(1);
     ASSERT_EQ(paused, 1);
     EXPECT_EQ(engineHumOn, 0);
     run_frames(2);
     EXPECT_FALSE(hum_sounds());
-    set_key(SDLK_ESCAPE, false);
+    set_key(KEY_ESCAPE, false);
     run_frames(1);
-    set_key(SDLK_ESCAPE, true);
+    set_key(KEY_ESCAPE, true);
     run_frames(1);
     ASSERT_EQ(paused, 0);
     run_frames(1);

@@ -3,7 +3,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 
-#include "render/present.h"
+#include "platform/display.h"
 #include "shell/command_line.h"
 
 namespace {

@@ -12,7 +12,7 @@ namespace {
 
 struct KeyCase {
     const char* name;
-    std::vector<SDLKey> keys;
+    std::vector<Key> keys;
     int32_t mode;
     int32_t bombEnabled;
     int32_t bombCount;
@@ -25,23 +25,23 @@ TEST_F(ControlsTest, KeysMakeTheControlByte)
 {
     const KeyCase cases[] = {
         {"nothing", {}, GAME_MODE_ARCADE, 0, 0, 0x00},
-        {"thrust", {SDLK_x}, GAME_MODE_ARCADE, 0, 0, 0x01},
-        {"right turns fast", {SDLK_RIGHT}, GAME_MODE_ARCADE, 0, 0, 0x60},
-        {"left turns fast", {SDLK_LEFT}, GAME_MODE_ARCADE, 0, 0, 0x50},
-        {"fine right", {SDLK_RIGHT, SDLK_z}, GAME_MODE_ARCADE, 0, 0, 0x20},
-        {"fine left", {SDLK_LEFT, SDLK_z}, GAME_MODE_ARCADE, 0, 0, 0x10},
-        {"right wins over left", {SDLK_LEFT, SDLK_RIGHT}, GAME_MODE_CLASSIC, 0, 0, 0x60},
+        {"thrust", {KEY_X}, GAME_MODE_ARCADE, 0, 0, 0x01},
+        {"right turns fast", {KEY_RIGHT}, GAME_MODE_ARCADE, 0, 0, 0x60},
+        {"left turns fast", {KEY_LEFT}, GAME_MODE_ARCADE, 0, 0, 0x50},
+        {"fine right", {KEY_RIGHT, KEY_Z}, GAME_MODE_ARCADE, 0, 0, 0x20},
+        {"fine left", {KEY_LEFT, KEY_Z}, GAME_MODE_ARCADE, 0, 0, 0x10},
+        {"right wins over left", {KEY_LEFT, KEY_RIGHT}, GAME_MODE_CLASSIC, 0, 0, 0x60},
         {"adrenaline always thrusts", {}, GAME_MODE_ADRENALINE, 0, 0, 0x01},
-        {"bomb", {SDLK_c}, GAME_MODE_ARCADE, 1, 3, 0x80},
-        {"bomb disabled", {SDLK_c}, GAME_MODE_ARCADE, 0, 3, 0x00},
-        {"bomb enabled by 2 is not enabled", {SDLK_c}, GAME_MODE_ARCADE, 2, 3, 0x00},
-        {"no bombs left", {SDLK_c}, GAME_MODE_ARCADE, 1, 0, 0x00},
-        {"everything", {SDLK_x, SDLK_RIGHT, SDLK_c}, GAME_MODE_CLASSIC, 1, 1, 0xE1},
+        {"bomb", {KEY_C}, GAME_MODE_ARCADE, 1, 3, 0x80},
+        {"bomb disabled", {KEY_C}, GAME_MODE_ARCADE, 0, 3, 0x00},
+        {"bomb enabled by 2 is not enabled", {KEY_C}, GAME_MODE_ARCADE, 2, 3, 0x00},
+        {"no bombs left", {KEY_C}, GAME_MODE_ARCADE, 1, 0, 0x00},
+        {"everything", {KEY_X, KEY_RIGHT, KEY_C}, GAME_MODE_CLASSIC, 1, 1, 0xE1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         release_all_keys();
-        for (SDLKey k : c.keys)
+        for (Key k : c.keys)
             set_key(k, true);
         gameRecord.gameMode = c.mode;
         gameRecord.bombEnabled = c.bombEnabled;
@@ -57,7 +57,7 @@ TEST_F(ControlsTest, KeysMakeTheControlByte)
 TEST_F(ControlsTest, StartPausesLivePlayOnlyWhenNotPaused)
 {
     gameRecord.playMode = 0;
-    set_key(SDLK_SPACE, true);
+    set_key(KEY_SPACE, true);
     menuCursor = 2;
     sample_controls();
     form_input_byte();
@@ -72,18 +72,18 @@ TEST_F(ControlsTest, StartPausesLivePlayOnlyWhenNotPaused)
 
 TEST_F(ControlsTest, EveryControlHasItsKey)
 {
-    const std::pair<SDLKey, bool ControlState::*> keys[] = {
-        {SDLK_x, &ControlState::select}, {SDLK_UP, &ControlState::up},      {SDLK_DOWN, &ControlState::down},
-        {SDLK_LEFT, &ControlState::left}, {SDLK_RIGHT, &ControlState::right}, {SDLK_SPACE, &ControlState::start},
-        {SDLK_z, &ControlState::fine},    {SDLK_c, &ControlState::bomb},      {SDLK_ESCAPE, &ControlState::escape},
+    const std::pair<Key, bool ControlState::*> keys[] = {
+        {KEY_X, &ControlState::select}, {KEY_UP, &ControlState::up},      {KEY_DOWN, &ControlState::down},
+        {KEY_LEFT, &ControlState::left}, {KEY_RIGHT, &ControlState::right}, {KEY_SPACE, &ControlState::start},
+        {KEY_Z, &ControlState::fine},    {KEY_C, &ControlState::bomb},      {KEY_ESCAPE, &ControlState::escape},
     };
     for (const auto& [key, flag] : keys) {
         release_all_keys();
         set_key(key, true);
         ControlState c = read_controls();
         int held = c.select + c.up + c.down + c.left + c.right + c.start + c.fine + c.bomb + c.escape;
-        EXPECT_TRUE(c.*flag) << SDL_GetKeyName(key);
-        EXPECT_EQ(held, 1) << SDL_GetKeyName(key);
+        EXPECT_TRUE(c.*flag) << key_name(key);
+        EXPECT_EQ(held, 1) << key_name(key);
     }
     // No joystick in the test: only the keyboard counts, and nothing is held.
     release_all_keys();
@@ -101,14 +101,14 @@ TEST(PadDirections, HatAndStickSteerBeyondAThirdOfTheirTravel)
         bool left, right, up, down;
     };
     const Case cases[] = {
-        {"centred", SDL_HAT_CENTERED, 0, 0, false, false, false, false},
-        {"hat left", SDL_HAT_LEFT, 0, 0, true, false, false, false},
-        {"hat right and up", SDL_HAT_RIGHTUP, 0, 0, false, true, true, false},
-        {"hat down", SDL_HAT_DOWN, 0, 0, false, false, false, true},
-        {"stick inside the dead zone", SDL_HAT_CENTERED, 10923, -10923, false, false, false, false},
-        {"stick just past it", SDL_HAT_CENTERED, 10924, -10924, false, true, true, false},
-        {"stick full left and down", SDL_HAT_CENTERED, -32768, 32767, true, false, false, true},
-        {"stick and hat together", SDL_HAT_UP, -20000, 0, true, false, true, false},
+        {"centred", 0, 0, 0, false, false, false, false},
+        {"hat left", PAD_HAT_LEFT, 0, 0, true, false, false, false},
+        {"hat right and up", PAD_HAT_RIGHT | PAD_HAT_UP, 0, 0, false, true, true, false},
+        {"hat down", PAD_HAT_DOWN, 0, 0, false, false, false, true},
+        {"stick inside the dead zone", 0, 10923, -10923, false, false, false, false},
+        {"stick just past it", 0, 10924, -10924, false, true, true, false},
+        {"stick full left and down", 0, -32768, 32767, true, false, false, true},
+        {"stick and hat together", PAD_HAT_UP, -20000, 0, true, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +123,7 @@ TEST(PadDirections, HatAndStickSteerBeyondAThirdOfTheirTravel)
     // What the keys hold stays held whatever the pad says.
     ControlState keys{};
     keys.left = keys.up = true;
-    add_pad_directions(keys, SDL_HAT_CENTERED, 0, 0);
+    add_pad_directions(keys, 0, 0, 0);
     EXPECT_TRUE(keys.left && keys.up);
 }
 
@@ -131,7 +131,7 @@ TEST_F(ControlsTest, PadTurnsAreRecordedLikeKeyTurns)
 {
     // The pad's left is the control the arrow key is: the same control byte, fast turn and all.
     ControlState pad{};
-    add_pad_directions(pad, SDL_HAT_LEFT, 0, 0);
+    add_pad_directions(pad, PAD_HAT_LEFT, 0, 0);
     controls = pad;
     gameRecord.playMode = 0;
     gameRecord.gameMode = GAME_MODE_ARCADE;
@@ -146,7 +146,7 @@ TEST_F(ControlsTest, PlaybackTakesRunsFromTheFileAndIgnoresLiveControls)
 
     replay_path = "replay7";
     inputRunLength = 0;
-    set_key(SDLK_x, true);   // the live controls do not steer a replay
+    set_key(KEY_X, true);   // the live controls do not steer a replay
     sample_controls();
     std::vector<int> bytes;
     for (int i = 0; i < 3; i++) {

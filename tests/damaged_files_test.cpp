@@ -129,8 +129,8 @@ const std::string& recorded_game()
     if (startup_game() != 0)
         return bytes;
     start_new_game(GAME_MODE_CLASSIC);
-    set_key(SDLK_x, true);
-    set_key(SDLK_RIGHT, true);
+    set_key(KEY_X, true);
+    set_key(KEY_RIGHT, true);
     for (int i = 0; i < 5000 && (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST); i++)
         run_frame();
     release_all_keys();

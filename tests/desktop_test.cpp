@@ -13,7 +13,7 @@
 #include "game/controls.h"
 #include "game/new_game.h"
 #include "menu/pause_menu.h"
-#include "render/present.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -35,29 +35,28 @@ protected:
     // The ship bounces harmlessly on the bottom edge inside the empty start band.
     static void make_safe()
     {
-        clear_start_band(*current_section);
+        clear_start_band(current_section());
         ship.x = 80 << 16;
         ship.vx = 0;
     }
 };
 
-SDL_Event key_down(SDLKey sym, SDLMod mod)
+Event key_down(Key key, bool alt)
 {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
+    Event e;
+    e.kind = EVENT_KEY_DOWN;
+    e.key = key;
+    e.alt = alt;
     return e;
 }
 
 // Pressed while the thrust is held, the key pauses, and the held thrust chooses nothing; a fresh
 // press resumes, and the same key still held does not pause again.
-void pause_key_acts_on_a_press(SDLKey key)
+void pause_key_acts_on_a_press(Key key)
 {
     release_all_keys();
     run_frames(2);
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     set_key(key, true);
     run_frames(1);
     ASSERT_EQ(paused, 1);
@@ -82,14 +81,14 @@ TEST_F(Desktop, EscapePausesAndResumesOnAPressOnly)
 {
     begin_game(GAME_MODE_ARCADE);
     make_safe();
-    pause_key_acts_on_a_press(SDLK_ESCAPE);
+    pause_key_acts_on_a_press(KEY_ESCAPE);
 }
 
 TEST_F(Desktop, SpacePausesAndResumesOnAPressOnly)
 {
     begin_game(GAME_MODE_ARCADE);
     make_safe();
-    pause_key_acts_on_a_press(SDLK_SPACE);
+    pause_key_acts_on_a_press(KEY_SPACE);
 }
 
 // Plays on until the game is over, steering into the right-hand side after a while.
@@ -97,8 +96,8 @@ void play_to_the_end()
 {
     long frame = 0;
     while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && frame < 20000) {
-        set_key(SDLK_x, frame % 3 != 0);
-        set_key(SDLK_RIGHT, frame > 300);
+        set_key(KEY_X, frame % 3 != 0);
+        set_key(KEY_RIGHT, frame > 300);
         run_frame();
         frame++;
     }
@@ -116,17 +115,17 @@ TEST_F(Desktop, EscapeLeavesAReplayAndTheGameOverScreen)
     ASSERT_EQ(start_replay("replay0"), 1);
     run_frames(10);
     ASSERT_EQ(screenState, SCREEN_PLAYING);
-    set_key(SDLK_ESCAPE, true);
+    set_key(KEY_ESCAPE, true);
     run_frames(1);
     release_all_keys();
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
-    EXPECT_EQ(replay_in, nullptr);
+    EXPECT_FALSE(replay_playback_open());
 
     screenState = SCREEN_GAME_OVER;
     inputLatch = 0;
     run_frames(1);
-    set_key(SDLK_ESCAPE, true);
+    set_key(KEY_ESCAPE, true);
     run_frames(1);
     release_all_keys();
     EXPECT_EQ(screenState, SCREEN_START_MENU);
@@ -171,18 +170,18 @@ TEST_F(Desktop, WindowEventsLeaveTheGameAlone)
     desktopHeight = 1080;
     begin_game(GAME_MODE_ARCADE);
     run_frames(3);
-    SDL_Event focus_gone{};
-    focus_gone.type = SDL_ACTIVEEVENT;
-    focus_gone.active.gain = 0;
-    focus_gone.active.state = SDL_APPINPUTFOCUS;   // already back by the time it is read: no pause
-    SDL_Event resized{};
-    resized.type = SDL_VIDEORESIZE;
-    resized.resize.w = 1000;
-    resized.resize.h = 800;
-    SDL_Event exposed{};
-    exposed.type = SDL_VIDEOEXPOSE;
-    const SDL_Event events[] = {key_down(SDLK_RETURN, KMOD_LALT), resized, exposed, key_down(SDLK_F11, KMOD_NONE),
-                                focus_gone, key_down(SDLK_KP_ENTER, KMOD_RALT), key_down(SDLK_RETURN, KMOD_NONE)};
+    Event focus_gone;
+    focus_gone.kind = EVENT_FOCUS;
+    focus_gone.gained = false;
+    focus_gone.input = true;   // already back by the time it is read: no pause
+    Event resized;
+    resized.kind = EVENT_RESIZE;
+    resized.width = 1000;
+    resized.height = 800;
+    Event exposed;
+    exposed.kind = EVENT_EXPOSE;
+    const Event events[] = {key_down(KEY_RETURN, true), resized, exposed, key_down(KEY_F11, false),
+                            focus_gone, key_down(KEY_KP_ENTER, true), key_down(KEY_RETURN, false)};
     const int32_t fullscreen_after[] = {0, 0, 0, 1, 1, 0, 0};
 
     game_random_seed(1234);
@@ -221,18 +220,18 @@ TEST_F(Desktop, AGameRecordedAcrossPausesAndSwitchesReplaysToItsEnd)
     long frame = 0;
     while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && frame < 20000) {
         frame++;
-        set_key(SDLK_x, frame % 3 != 0);
-        set_key(SDLK_LEFT, frame % 4 == 0);
-        set_key(SDLK_RIGHT, frame % 5 == 0 || frame > 1500);
+        set_key(KEY_X, frame % 3 != 0);
+        set_key(KEY_LEFT, frame % 4 == 0);
+        set_key(KEY_RIGHT, frame % 5 == 0 || frame > 1500);
         if (frame % 97 == 0)
-            handle_window_event(key_down(SDLK_F11, KMOD_NONE));
+            handle_window_event(key_down(KEY_F11, false));
         if (frame % 61 == 0 && screenState == SCREEN_PLAYING) {
             // Escape, Space or a lost focus, with the keys of play still held when it pauses.
             const int how = static_cast<int>(frame / 61 % 3);
             if (how == 2) {
                 pause_for_lost_focus();
             } else {
-                set_key(how == 0 ? SDLK_ESCAPE : SDLK_SPACE, true);
+                set_key(how == 0 ? KEY_ESCAPE : KEY_SPACE, true);
                 play_frame();
             }
             ASSERT_EQ(paused, 1);
@@ -241,9 +240,9 @@ TEST_F(Desktop, AGameRecordedAcrossPausesAndSwitchesReplaysToItsEnd)
             release_all_keys();
             play_frame();
             if (how == 2) {
-                set_key(SDLK_x, true);   // "Resume"
+                set_key(KEY_X, true);   // "Resume"
             } else {
-                set_key(how == 0 ? SDLK_SPACE : SDLK_ESCAPE, true);   // either closes it
+                set_key(how == 0 ? KEY_SPACE : KEY_ESCAPE, true);   // either closes it
             }
             play_frame();
             release_all_keys();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "render/present.h"
+#include "platform/display.h"
 #include "shell/display_config.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
@@ -119,8 +119,8 @@ TEST(DisplayConfig, TheChoiceLastsFromOneRunToTheNext)
     write_file("display.cfg", "# kept\nmode=window\nscale=2\n");
     ASSERT_EQ(startup_game(), 0);
     EXPECT_EQ(displayChoice, (DisplayChoice{0, 2}));
-    EXPECT_EQ(display->w, 640);
-    EXPECT_EQ(display->h, 480);
+    EXPECT_EQ(display_pixels().width, 640);
+    EXPECT_EQ(display_pixels().height, 480);
     shutdown_game();
     EXPECT_EQ(read_file("display.cfg"), "# kept\nmode=window\nscale=2\n") << "nothing changed: nothing written";
 

@@ -8,8 +8,9 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "core/game_record.h"
 #include "core/screen_state.h"
+#include "core/world.h"
+#include "platform/platform.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
 #include "shell/shutdown.h"
@@ -44,8 +45,7 @@ TempWorkDir::~TempWorkDir()
 
 void use_dummy_drivers()
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform_headless(true);
 }
 
 void GameTest::SetUp()
@@ -62,18 +62,9 @@ void GameTest::TearDown()
     work.reset();
 }
 
-void set_key(SDLKey key, bool down)
+void set_key(Key key, bool down)
 {
-    Uint8* keys = SDL_GetKeyState(nullptr);
-    keys[key] = down ? 1 : 0;
-}
-
-void release_all_keys()
-{
-    int n = 0;
-    Uint8* keys = SDL_GetKeyState(&n);
-    for (int i = 0; i < n; i++)
-        keys[i] = 0;
+    set_key_held(key, down);
 }
 
 void run_frames(int n)

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 #include <gtest/gtest.h>
-#include <SDL.h>
+
+#include "platform/input.h"
 
 // A temporary working directory with links to the built game data; removed afterwards.
 class TempWorkDir {
@@ -31,9 +32,8 @@ protected:
 };
 
 void use_dummy_drivers();
-// Presses or releases a key in SDL's own key-state array, which the game samples.
-void set_key(SDLKey key, bool down);
-void release_all_keys();
+// Presses or releases a key in the key state the game samples.
+void set_key(Key key, bool down);
 void run_frames(int n);            // the frame function, unpaced
 void skip_to_main_menu();          // runs the title's 126 frames
 std::string read_file(const std::string& path);

@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "fx/particles.h"
+#include "platform/image_file.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
@@ -21,33 +22,29 @@ namespace {
 uint32_t canvas_checksum()
 {
     uint32_t h = 2166136261u;
-    SDL_LockSurface(canvas);
-    for (int y = 0; y < canvas->h; y++) {
-        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(canvas->pixels) + y * canvas->pitch);
-        for (int x = 0; x < canvas->w; x++) {
+    for (int y = 0; y < canvas.height; y++) {
+        const uint16_t* row = picture_row(canvas, y);
+        for (int x = 0; x < canvas.width; x++) {
             h = (h ^ (row[x] & 0xFFu)) * 16777619u;
             h = (h ^ (row[x] >> 8)) * 16777619u;
         }
     }
-    SDL_UnlockSurface(canvas);
     return h;
 }
 
 // The picture behind the landscape is made here, so the checksum follows the code and not the art.
 void write_test_picture(const std::string& path)
 {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 160, 120, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-    ASSERT_NE(s, nullptr);
+    // The game reads pictures into RGB565, so a picture written from RGB565 reads back the same.
+    Picture s = make_picture(160, 120);
     for (int y = 0; y < 120; y++)
         for (int x = 0; x < 160; x++) {
-            SDL_Rect px = {static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
-            Uint8 r = static_cast<Uint8>(x * 3 / 2);
-            Uint8 g = static_cast<Uint8>(y * 2);
-            Uint8 b = static_cast<Uint8>(((x / 8 + y / 8) % 2) * 160 + 40);
-            SDL_FillRect(s, &px, SDL_MapRGB(s->format, r, g, b));
+            const auto r = static_cast<uint8_t>(x * 3 / 2);
+            const auto g = static_cast<uint8_t>(y * 2);
+            const auto b = static_cast<uint8_t>(((x / 8 + y / 8) % 2) * 160 + 40);
+            picture_row(s, y)[x] = rgb565(r, g, b);
         }
-    ASSERT_EQ(SDL_SaveBMP(s, path.c_str()), 0);
-    SDL_FreeSurface(s);
+    ASSERT_TRUE(save_picture_file(s, path));
 }
 
 class FrameChecksumTest : public GameTest {

@@ -3,6 +3,9 @@
 
 #include "fixture.h"
 #include "core/screen_state.h"
+#include "core/world.h"
+#include "platform/clock.h"
+#include "platform/input.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "shell/frame.h"
@@ -23,24 +26,24 @@ TEST_F(GameTest, FrameWaitIsPacedFromThePreviousFrameStart)
 {
     // On time: the wait ends when 25 ms have passed since the previous frame began, never earlier.
     for (int i = 0; i < 5; i++) {
-        lastFrameTick = SDL_GetTicks();
+        lastFrameTick = ticks_ms();
         wait_for_frame_time();
-        uint32_t waited = SDL_GetTicks() - lastFrameTick;
+        uint32_t waited = ticks_ms() - lastFrameTick;
         EXPECT_GE(waited, 25u);
         EXPECT_LE(waited, 40u);   // a busy machine may wake us late, never early
     }
     // Late: a frame that took 40 ms is followed at once; nothing is caught up.
-    lastFrameTick = SDL_GetTicks() - 40;
-    uint32_t before = SDL_GetTicks();
+    lastFrameTick = ticks_ms() - 40;
+    uint32_t before = ticks_ms();
     wait_for_frame_time();
-    EXPECT_LE(SDL_GetTicks() - before, 5u);
+    EXPECT_LE(ticks_ms() - before, 5u);
 }
 
 TEST_F(GameTest, QuitRequestEndsTheLoopWithoutAnotherFrame)
 {
-    SDL_Event quit;
-    quit.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    Event quit;
+    quit.kind = EVENT_QUIT;
+    ASSERT_TRUE(push_event(quit));
     int before = titleFrameCount;
     main_loop();
     EXPECT_EQ(quitRequested, 1);
@@ -49,13 +52,13 @@ TEST_F(GameTest, QuitRequestEndsTheLoopWithoutAnotherFrame)
 
 TEST_F(GameTest, QuitQueuedBehindOtherEventsIsSeenOneEventPerFrame)
 {
-    SDL_Event other;
-    other.type = SDL_USEREVENT;
-    SDL_Event quit;
-    quit.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&other), 0);
-    ASSERT_EQ(SDL_PushEvent(&other), 0);
-    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    Event other;
+    other.kind = EVENT_OTHER;
+    Event quit;
+    quit.kind = EVENT_QUIT;
+    ASSERT_TRUE(push_event(other));
+    ASSERT_TRUE(push_event(other));
+    ASSERT_TRUE(push_event(quit));
     int before = titleFrameCount;
     main_loop();
     EXPECT_EQ(titleFrameCount, before + 2);
@@ -67,21 +70,15 @@ TEST_F(GameTest, TitleFramesShowTheTitlePictureDoubled)
     // first frame draws it again.
     for (int frames : {0, 1}) {
         run_frames(frames);
-        ASSERT_NE(background_source, nullptr);
-        SDL_LockSurface(screen);
-        SDL_LockSurface(background_source);
+        ASSERT_FALSE(picture_empty(background_source));
         int mismatches = 0;
         for (int y = 0; y < 240; y++) {
             for (int x = 0; x < 320; x++) {
-                auto* s = static_cast<uint16_t*>(screen->pixels);
-                auto* b = static_cast<uint16_t*>(background_source->pixels);
-                uint16_t shown = s[y * (screen->pitch / 2) + x];
-                uint16_t picture = b[(y / 2) * (background_source->pitch / 2) + x / 2];
+                const uint16_t shown = picture_row(screen, y)[x];
+                const uint16_t picture = picture_row(background_source, y / 2)[x / 2];
                 mismatches += shown != picture;
             }
         }
-        SDL_UnlockSurface(background_source);
-        SDL_UnlockSurface(screen);
         // Only the title's particles may differ from the picture (none fall in the first frame).
         EXPECT_EQ(mismatches, 0) << "after " << frames << " frames";
     }

@@ -1,19 +1,18 @@
 // Tests of the HUD bar's numbers and the game-over and replay overlays.
 #include <string>
 
-#include <SDL_ttf.h>
-
 #include "fixture.h"
 #include "core/game_record.h"
 #include "menu/pause_menu.h"
+#include "platform/text.h"
 #include "render/hud.h"
 #include "render/surface.h"
 
 namespace {
 
-uint16_t& px(SDL_Surface* s, int x, int y)
+uint16_t& px(Picture& s, int x, int y)
 {
-    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+    return picture_row(s, y)[x];
 }
 
 // The box holding every pixel that differs from the fill colour; empty (left > right) if none.
@@ -95,12 +94,12 @@ using HudDrawing = GameTest;
 
 TEST_F(HudDrawing, ReplayOverlayDrawsItsTwoLinesAtTheTopAndAboveTheBar)
 {
-    ASSERT_NE(game_font, nullptr);
+    ASSERT_TRUE(font_open());
     gameRecord.gameMode = GAME_MODE_ADRENALINE;
     gameRecord.skill = SKILL_EASY;   // "Easy" has the label's lowest pixels: the descender of y
     // A dark ground, so the outline shows and counts as drawn.
     const uint16_t ground = 0x0008;
-    SDL_FillRect(screen, nullptr, ground);
+    fill_rect(screen, nullptr, ground);
     draw_replay_overlay();
 
     int notice_w = 0, notice_h = 0, label_w = 0, label_h = 0;
@@ -129,7 +128,7 @@ TEST_F(HudDrawing, ReplayOverlayDrawsItsTwoLinesAtTheTopAndAboveTheBar)
 // Over a picture as dark as the black ink, only the outline makes these texts readable.
 TEST_F(HudDrawing, TextsOverThePlayfieldShowOnAGroundAsDarkAsTheirInk)
 {
-    ASSERT_NE(game_font, nullptr);
+    ASSERT_TRUE(font_open());
     gameRecord.gameMode = GAME_MODE_CLASSIC;
     gameRecord.skill = SKILL_EASY;
     const struct {
@@ -137,7 +136,7 @@ TEST_F(HudDrawing, TextsOverThePlayfieldShowOnAGroundAsDarkAsTheirInk)
         void (*draw)();
     } cases[] = {{"game over", draw_game_over}, {"replay overlay", draw_replay_overlay}, {"pause menu", draw_pause_menu}};
     for (const auto& c : cases) {
-        SDL_FillRect(screen, nullptr, 0);
+        fill_rect(screen, nullptr, 0);
         c.draw();
         int light = 0;
         for (int y = 0; y < 240; y++)
@@ -149,7 +148,7 @@ TEST_F(HudDrawing, TextsOverThePlayfieldShowOnAGroundAsDarkAsTheirInk)
 
 TEST_F(HudDrawing, GameOverIsCentredOnTheScreen)
 {
-    SDL_FillRect(screen, nullptr, 0xFFFF);
+    fill_rect(screen, nullptr, 0xFFFF);
     draw_game_over();
     int w = 0, h = 0;
     text_size(GAME_OVER_TEXT, &w, &h);
@@ -167,29 +166,22 @@ TEST_F(HudDrawing, GameOverIsCentredOnTheScreen)
 Box ink_of(const std::string& text)
 {
     Box b;
-    SDL_Color black = {0, 0, 0, 0};
-    SDL_Surface* s = TTF_RenderText_Blended(game_font, text.c_str(), black);
-    if (s == nullptr)
-        return b;
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; y++)
-        for (int x = 0; x < s->w; x++) {
-            Uint32 p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
-            if ((p & s->format->Amask) == 0)
+    const Picture s = render_text(text, 0, 0, 0);
+    for (int y = 0; y < s.height; y++)
+        for (int x = 0; x < s.width; x++) {
+            if (s.coverage[static_cast<size_t>(y) * s.pitch + x] == 0)
                 continue;
             b.left = std::min(b.left, x);
             b.right = std::max(b.right, x);
             b.top = std::min(b.top, y);
             b.bottom = std::max(b.bottom, y);
         }
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
     return b;
 }
 
 TEST_F(HudDrawing, EveryFieldStaysWithinItsPanelAtItsWidestValues)
 {
-    ASSERT_NE(game_font, nullptr);
+    ASSERT_TRUE(font_open());
     // The bar's panels behind the numbers (first and last screen column) and their rows, 3..13 of
     // the bar: the numbers must sit on them, and so wholly on the screen.
     const int panels[5][2] = {{16, 49}, {78, 129}, {162, 185}, {214, 229}, {268, 318}};
@@ -216,17 +208,14 @@ TEST_F(HudDrawing, EveryFieldStaysWithinItsPanelAtItsWidestValues)
 TEST_F(HudDrawing, HudBlendsTheBarAndWritesTheFieldsOnTheBottomRows)
 {
     // Our own bar, so the test does not depend on the picture: white with a see-through column.
-    if (bottom_bar != nullptr)
-        SDL_FreeSurface(bottom_bar);
-    const SDL_PixelFormat* f = screen->format;
-    bottom_bar = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 22, 16, f->Rmask, f->Gmask, f->Bmask, 0);
-    SDL_FillRect(bottom_bar, nullptr, 0xFFFF);
-    SDL_Rect hole = {300, 0, 1, 22};
-    SDL_FillRect(bottom_bar, &hole, 12);
+    bottom_bar = make_picture(320, 22);
+    fill_rect(bottom_bar, nullptr, 0xFFFF);
+    const Rect hole = {300, 0, 1, 22};
+    fill_rect(bottom_bar, &hole, 12);
 
     set_counters(1, 0, 99, 3, 0);
     const uint16_t ground = 0x0000;
-    SDL_FillRect(screen, nullptr, ground);
+    fill_rect(screen, nullptr, ground);
     draw_hud();
     // Above the bar nothing changes; the bar's key column lets the playfield through.
     EXPECT_TRUE(changed_box(ground, 0, 225).empty());

@@ -20,7 +20,7 @@ namespace {
 
 uint16_t rgb(int r, int g, int b)
 {
-    return static_cast<uint16_t>(SDL_MapRGB(screen->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
+    return rgb565(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
 }
 
 // Runs the reader on a script with the given text and returns what it printed.
@@ -341,7 +341,7 @@ TEST_F(LevelScriptTest, WithoutAReadableScriptALandscapeStillHasColours)
             }
             terrain_start(1);
             EXPECT_NE(terrain_edge_colour, 0);
-            EXPECT_EQ(current_section->pixels[0], terrain_edge_colour);
+            EXPECT_EQ(current_section().pixels[0], terrain_edge_colour);
         }
     }
 }

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include <SDL_mixer.h>
 
 #include "fixture.h"
+#include "platform/sound.h"
+#include "platform/text.h"
 #include "audio/audio.h"
 #include "core/game_record.h"
 #include "core/random.h"
@@ -45,7 +46,7 @@ protected:
     }
 };
 
-// One frame of menu logic with the keys as they are now in SDL's key-state array.
+// One frame of menu logic with the keys as they are now held.
 int menu_frame()
 {
     sample_controls();
@@ -53,7 +54,7 @@ int menu_frame()
 }
 
 // Press a key for one frame, then release everything for one frame.
-void tap(SDLKey key)
+void tap(Key key)
 {
     set_key(key, true);
     menu_frame();
@@ -61,7 +62,7 @@ void tap(SDLKey key)
     menu_frame();
 }
 
-void hold(SDLKey key, int frames)
+void hold(Key key, int frames)
 {
     set_key(key, true);
     for (int i = 0; i < frames; i++)
@@ -78,9 +79,9 @@ TEST_F(Menus, CursorWrapsOnEveryPage)
     const Case cases[] = {{SCREEN_MAIN_MENU, 7}, {SCREEN_START_MENU, 3}, {SCREEN_OPTIONS, 5}, {SCREEN_HIGH_SCORES, 6}};
     for (const Case& c : cases) {
         open_page(c.page);
-        tap(SDLK_UP);
+        tap(KEY_UP);
         EXPECT_EQ(menuCursor, c.last) << "page " << c.page;
-        tap(SDLK_DOWN);
+        tap(KEY_DOWN);
         EXPECT_EQ(menuCursor, 0) << "page " << c.page;
         EXPECT_EQ(screenState, c.page);
     }
@@ -91,11 +92,11 @@ TEST_F(Menus, HighScoreRowsSkipTheBlankLineBeforeBack)
     open_page(SCREEN_HIGH_SCORES);
     std::vector<int32_t> down, up;
     for (int i = 0; i < 6; i++) {
-        tap(SDLK_DOWN);
+        tap(KEY_DOWN);
         down.push_back(menuCursor);
     }
     for (int i = 0; i < 6; i++) {
-        tap(SDLK_UP);
+        tap(KEY_UP);
         up.push_back(menuCursor);
     }
     EXPECT_EQ(down, (std::vector<int32_t>{1, 2, 3, 4, 6, 0}));
@@ -104,18 +105,18 @@ TEST_F(Menus, HighScoreRowsSkipTheBlankLineBeforeBack)
 
 TEST_F(Menus, HeldControlMovesOnceUntilReleased)
 {
-    hold(SDLK_DOWN, 20);
+    hold(KEY_DOWN, 20);
     EXPECT_EQ(menuCursor, 1);
     // Still held in another control: the latch stays set.
-    set_key(SDLK_LEFT, true);
+    set_key(KEY_LEFT, true);
     menu_frame();
-    set_key(SDLK_LEFT, false);
-    set_key(SDLK_DOWN, true);
+    set_key(KEY_LEFT, false);
+    set_key(KEY_DOWN, true);
     menu_frame();
     EXPECT_EQ(menuCursor, 1);
     release_all_keys();
     menu_frame();
-    hold(SDLK_DOWN, 3);
+    hold(KEY_DOWN, 3);
     EXPECT_EQ(menuCursor, 2);
 }
 
@@ -130,27 +131,27 @@ TEST_F(Menus, HowToPlayTurnsToItsSecondPageAndBack)
 
     struct Case {
         const char* what;
-        std::vector<SDLKey> keys;
+        std::vector<Key> keys;
         int32_t state, page;
     };
     const Case cases[] = {
-        {"Select reads on", {SDLK_x}, SCREEN_HOW_TO_PLAY, 1},
-        {"Right turns the page", {SDLK_RIGHT}, SCREEN_HOW_TO_PLAY, 1},
-        {"Left on the first page stays", {SDLK_LEFT}, SCREEN_HOW_TO_PLAY, 0},
-        {"Left turns back", {SDLK_RIGHT, SDLK_LEFT}, SCREEN_HOW_TO_PLAY, 0},
-        {"Right on the second page stays", {SDLK_x, SDLK_RIGHT}, SCREEN_HOW_TO_PLAY, 1},
-        {"Select on the second page leaves", {SDLK_RIGHT, SDLK_x}, SCREEN_MAIN_MENU, 0},
-        {"Up and Down do nothing", {SDLK_UP, SDLK_DOWN}, SCREEN_HOW_TO_PLAY, 0},
+        {"Select reads on", {KEY_X}, SCREEN_HOW_TO_PLAY, 1},
+        {"Right turns the page", {KEY_RIGHT}, SCREEN_HOW_TO_PLAY, 1},
+        {"Left on the first page stays", {KEY_LEFT}, SCREEN_HOW_TO_PLAY, 0},
+        {"Left turns back", {KEY_RIGHT, KEY_LEFT}, SCREEN_HOW_TO_PLAY, 0},
+        {"Right on the second page stays", {KEY_X, KEY_RIGHT}, SCREEN_HOW_TO_PLAY, 1},
+        {"Select on the second page leaves", {KEY_RIGHT, KEY_X}, SCREEN_MAIN_MENU, 0},
+        {"Up and Down do nothing", {KEY_UP, KEY_DOWN}, SCREEN_HOW_TO_PLAY, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open_page(SCREEN_MAIN_MENU);
         howToPlayPage = 1;   // left over from an earlier visit
         menuCursor = 6;      // "How To Play"
-        tap(SDLK_x);
+        tap(KEY_X);
         ASSERT_EQ(screenState, SCREEN_HOW_TO_PLAY);
         EXPECT_EQ(howToPlayPage, 0);
-        for (SDLKey key : c.keys)
+        for (Key key : c.keys)
             tap(key);
         EXPECT_EQ(screenState, c.state);
         EXPECT_EQ(menuPage, c.state);
@@ -162,14 +163,14 @@ TEST_F(Menus, HowToPlayTurnsToItsSecondPageAndBack)
     // Held across pages, Select turns one page only.
     open_page(SCREEN_MAIN_MENU);
     menuCursor = 6;
-    hold(SDLK_x, 30);
+    hold(KEY_X, 30);
     EXPECT_EQ(screenState, SCREEN_HOW_TO_PLAY);
     EXPECT_EQ(howToPlayPage, 0);
 }
 
 TEST_F(Menus, HowToPlayPagesFitTheScreenAndDifferOnIt)
 {
-    ASSERT_NE(game_font, nullptr);
+    ASSERT_TRUE(font_open());
     std::string drawn[2];
     for (int page = 0; page < 2; page++) {
         for (int i = 0; i < HOW_TO_PLAY_LINE_COUNT; i++) {
@@ -179,9 +180,9 @@ TEST_F(Menus, HowToPlayPagesFitTheScreenAndDifferOnIt)
         }
         open_page(SCREEN_HOW_TO_PLAY);
         howToPlayPage = page;
-        SDL_FillRect(screen, nullptr, 0xFFFF);
+        fill_rect(screen, nullptr, 0xFFFF);
         draw_menu_page();
-        drawn[page].assign(static_cast<const char*>(screen->pixels), static_cast<size_t>(screen->pitch) * 240);
+        drawn[page].assign(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size() * 2);
     }
     EXPECT_NE(drawn[0], drawn[1]);
 }
@@ -189,15 +190,15 @@ TEST_F(Menus, HowToPlayPagesFitTheScreenAndDifferOnIt)
 TEST_F(Menus, SelectHeldIntoANewPageDoesNotActThere)
 {
     menuCursor = 5;   // "Credits"
-    hold(SDLK_x, 30);
+    hold(KEY_X, 30);
     EXPECT_EQ(screenState, SCREEN_CREDITS);
     EXPECT_EQ(menuPage, SCREEN_CREDITS);
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     menu_frame();
     EXPECT_EQ(screenState, SCREEN_CREDITS);
     release_all_keys();
     menu_frame();
-    tap(SDLK_x);
+    tap(KEY_X);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(menuCursor, 0);
 }
@@ -214,7 +215,7 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
         open_page(SCREEN_MAIN_MENU);
         menuCursor = c.item;
         scoreTableIndex = 4;
-        tap(SDLK_x);
+        tap(KEY_X);
         EXPECT_EQ(screenState, c.page) << "item " << c.item;
         EXPECT_EQ(menuPage, c.page) << "item " << c.item;
         EXPECT_EQ(menuCursor, 0);
@@ -224,8 +225,8 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
         // Every page other than the start menu and options is left with Select.
         if (c.page != SCREEN_START_MENU && c.page != SCREEN_OPTIONS && c.page != SCREEN_HIGH_SCORES) {
             if (c.page == SCREEN_HOW_TO_PLAY)
-                tap(SDLK_x);   // through its second page
-            tap(SDLK_x);
+                tap(KEY_X);   // through its second page
+            tap(KEY_X);
             EXPECT_EQ(screenState, SCREEN_MAIN_MENU) << "item " << c.item;
         }
     }
@@ -234,7 +235,7 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
 TEST_F(Menus, ExitEndsTheLoop)
 {
     menuCursor = 7;
-    tap(SDLK_x);
+    tap(KEY_X);
     EXPECT_EQ(quitRequested, 1);
 }
 
@@ -242,16 +243,16 @@ TEST_F(Menus, ReplaySlotStaysWithinZeroToNine)
 {
     menuCursor = 4;
     for (int i = 0; i < 12; i++)
-        tap(SDLK_RIGHT);
+        tap(KEY_RIGHT);
     EXPECT_EQ(replaySlot, 9);
-    hold(SDLK_LEFT, 30);   // once per press
+    hold(KEY_LEFT, 30);   // once per press
     EXPECT_EQ(replaySlot, 8);
     for (int i = 0; i < 12; i++)
-        tap(SDLK_LEFT);
+        tap(KEY_LEFT);
     EXPECT_EQ(replaySlot, 0);
     // Left and Right do nothing on other items.
     menuCursor = 3;
-    tap(SDLK_RIGHT);
+    tap(KEY_RIGHT);
     EXPECT_EQ(replaySlot, 0);
 }
 
@@ -260,13 +261,13 @@ TEST_F(Menus, RecordSlotCountsDownWhileLeftIsHeldAndUpOncePerRight)
     open_page(SCREEN_OPTIONS);
     menuCursor = 3;
     gameRecord.recordSlot = 2;
-    hold(SDLK_RIGHT, 10);
+    hold(KEY_RIGHT, 10);
     EXPECT_EQ(gameRecord.recordSlot, 3);
     menu_frame();
-    hold(SDLK_RIGHT, 10);
+    hold(KEY_RIGHT, 10);
     EXPECT_EQ(gameRecord.recordSlot, 4);
     menu_frame();
-    set_key(SDLK_LEFT, true);
+    set_key(KEY_LEFT, true);
     menu_frame();
     EXPECT_EQ(gameRecord.recordSlot, 3);
     menu_frame();
@@ -277,7 +278,7 @@ TEST_F(Menus, RecordSlotCountsDownWhileLeftIsHeldAndUpOncePerRight)
     release_all_keys();
     gameRecord.recordSlot = 9;
     menu_frame();
-    tap(SDLK_RIGHT);
+    tap(KEY_RIGHT);
     EXPECT_EQ(gameRecord.recordSlot, 9);
 }
 
@@ -287,14 +288,14 @@ TEST_F(Menus, VolumesFollowAHeldControlWithinZeroTo128)
     gameRecord.sfxVolume = 120;
     gameRecord.musicVolume = 5;
     menuCursor = 1;
-    hold(SDLK_RIGHT, 6);
+    hold(KEY_RIGHT, 6);
     EXPECT_EQ(gameRecord.sfxVolume, 126);
-    hold(SDLK_RIGHT, 20);
+    hold(KEY_RIGHT, 20);
     EXPECT_EQ(gameRecord.sfxVolume, 128);
     menuCursor = 2;
-    hold(SDLK_LEFT, 3);
+    hold(KEY_LEFT, 3);
     EXPECT_EQ(gameRecord.musicVolume, 2);
-    hold(SDLK_LEFT, 20);
+    hold(KEY_LEFT, 20);
     EXPECT_EQ(gameRecord.musicVolume, 0);
     EXPECT_EQ(gameRecord.sfxVolume, 128);
 }
@@ -303,9 +304,9 @@ TEST_F(Menus, SkillFollowsLeftAndRight)
 {
     open_page(SCREEN_OPTIONS);
     gameRecord.skill = SKILL_EASY;
-    tap(SDLK_RIGHT);
+    tap(KEY_RIGHT);
     EXPECT_EQ(gameRecord.skill, SKILL_HARD);
-    tap(SDLK_LEFT);
+    tap(KEY_LEFT);
     EXPECT_EQ(gameRecord.skill, SKILL_EASY);
 }
 
@@ -313,12 +314,12 @@ TEST_F(Menus, OptionsLeadToNameEntryAndBack)
 {
     open_page(SCREEN_OPTIONS);
     menuCursor = 4;
-    tap(SDLK_x);
+    tap(KEY_X);
     EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
     EXPECT_EQ(menuPage, SCREEN_NAME_ENTRY);
     open_page(SCREEN_OPTIONS);
     menuCursor = 5;
-    tap(SDLK_x);
+    tap(KEY_X);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
 }
 
@@ -326,12 +327,12 @@ TEST_F(Menus, HighScorePageSwitchesTablesWithinRange)
 {
     open_page(SCREEN_HIGH_SCORES);
     for (int i = 0; i < 8; i++)
-        tap(SDLK_RIGHT);
+        tap(KEY_RIGHT);
     EXPECT_EQ(scoreTableIndex, 5);
     for (int i = 0; i < 8; i++)
-        tap(SDLK_LEFT);
+        tap(KEY_LEFT);
     EXPECT_EQ(scoreTableIndex, 0);
-    tap(SDLK_SPACE);
+    tap(KEY_SPACE);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
 }
 
@@ -339,26 +340,26 @@ TEST_F(Menus, MissingReplayLeavesThePageAsItIs)
 {
     menuCursor = 4;
     replaySlot = 7;
-    tap(SDLK_x);
+    tap(KEY_X);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
     open_page(SCREEN_HIGH_SCORES);
     menuCursor = 2;
-    tap(SDLK_x);
+    tap(KEY_X);
     EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
 }
 
 // The effects that one frame of menu logic sets playing, by id.
-std::set<int> sounds_of_press(SDLKey key)
+std::set<int> sounds_of_press(Key key)
 {
-    Mix_HaltChannel(-1);
+    halt_channel(-1);
     set_key(key, true);
     menu_frame();
     std::set<int> ids;
-    for (int ch = 0; ch < Mix_AllocateChannels(-1); ch++) {
-        if (!Mix_Playing(ch))
+    for (int ch = 0; ch < mixing_channel_count(); ch++) {
+        if (!channels_playing(ch))
             continue;
         for (int id = 0; id < EFFECT_COUNT; id++)
-            if (Mix_GetChunk(ch) == effects[id])
+            if (channel_sound(ch) == id)
                 ids.insert(id);
     }
     release_all_keys();
@@ -373,21 +374,21 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
     struct Case {
         int32_t page;
         int32_t cursor;
-        SDLKey key;
+        Key key;
         std::set<int> sounds;
     };
     const Case cases[] = {
-        {SCREEN_MAIN_MENU, 0, SDLK_DOWN, move},     {SCREEN_MAIN_MENU, 0, SDLK_SPACE, move},
-        {SCREEN_MAIN_MENU, 0, SDLK_x, choose},      {SCREEN_MAIN_MENU, 4, SDLK_RIGHT, none},
-        {SCREEN_MAIN_MENU, 4, SDLK_x, none},        {SCREEN_START_MENU, 0, SDLK_UP, move},
-        {SCREEN_START_MENU, 3, SDLK_x, choose},     {SCREEN_OPTIONS, 1, SDLK_RIGHT, none},
-        {SCREEN_OPTIONS, 3, SDLK_RIGHT, none},      {SCREEN_OPTIONS, 0, SDLK_x, none},
-        {SCREEN_OPTIONS, 4, SDLK_x, choose},        {SCREEN_OPTIONS, 5, SDLK_DOWN, move},
-        {SCREEN_CREDITS, 0, SDLK_x, choose},        {SCREEN_HOW_TO_PLAY, 0, SDLK_DOWN, none},
-        {SCREEN_HOW_TO_PLAY, 0, SDLK_RIGHT, move},  {SCREEN_HOW_TO_PLAY, 0, SDLK_x, choose},
-        {SCREEN_HIGH_SCORES, 4, SDLK_DOWN, move},   {SCREEN_HIGH_SCORES, 0, SDLK_RIGHT, none},
-        {SCREEN_HIGH_SCORES, 0, SDLK_x, none},      {SCREEN_HIGH_SCORES, 6, SDLK_x, choose},
-        {SCREEN_HIGH_SCORES, 2, SDLK_SPACE, choose},
+        {SCREEN_MAIN_MENU, 0, KEY_DOWN, move},     {SCREEN_MAIN_MENU, 0, KEY_SPACE, move},
+        {SCREEN_MAIN_MENU, 0, KEY_X, choose},      {SCREEN_MAIN_MENU, 4, KEY_RIGHT, none},
+        {SCREEN_MAIN_MENU, 4, KEY_X, none},        {SCREEN_START_MENU, 0, KEY_UP, move},
+        {SCREEN_START_MENU, 3, KEY_X, choose},     {SCREEN_OPTIONS, 1, KEY_RIGHT, none},
+        {SCREEN_OPTIONS, 3, KEY_RIGHT, none},      {SCREEN_OPTIONS, 0, KEY_X, none},
+        {SCREEN_OPTIONS, 4, KEY_X, choose},        {SCREEN_OPTIONS, 5, KEY_DOWN, move},
+        {SCREEN_CREDITS, 0, KEY_X, choose},        {SCREEN_HOW_TO_PLAY, 0, KEY_DOWN, none},
+        {SCREEN_HOW_TO_PLAY, 0, KEY_RIGHT, move},  {SCREEN_HOW_TO_PLAY, 0, KEY_X, choose},
+        {SCREEN_HIGH_SCORES, 4, KEY_DOWN, move},   {SCREEN_HIGH_SCORES, 0, KEY_RIGHT, none},
+        {SCREEN_HIGH_SCORES, 0, KEY_X, none},      {SCREEN_HIGH_SCORES, 6, KEY_X, choose},
+        {SCREEN_HIGH_SCORES, 2, KEY_SPACE, choose},
     };
     for (const Case& c : cases) {
         open_page(c.page);
@@ -399,12 +400,12 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
     open_page(SCREEN_NAME_ENTRY);
     nameCell = 0;
     nameLength = 0;
-    EXPECT_EQ(sounds_of_press(SDLK_RIGHT), none);
-    EXPECT_EQ(sounds_of_press(SDLK_x), none);
+    EXPECT_EQ(sounds_of_press(KEY_RIGHT), none);
+    EXPECT_EQ(sounds_of_press(KEY_X), none);
     nameCell = 29;
-    EXPECT_EQ(sounds_of_press(SDLK_x), choose);
+    EXPECT_EQ(sounds_of_press(KEY_X), choose);
     open_page(SCREEN_NAME_ENTRY);
-    EXPECT_EQ(sounds_of_press(SDLK_SPACE), choose);
+    EXPECT_EQ(sounds_of_press(KEY_SPACE), choose);
 }
 
 TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)
@@ -426,7 +427,7 @@ TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)
         open_page(c.page);
         menuCursor = c.cursor;
         inputLatch = 0;
-        const std::set<int> sounds = sounds_of_press(SDLK_ESCAPE);
+        const std::set<int> sounds = sounds_of_press(KEY_ESCAPE);
         EXPECT_EQ(screenState, c.goes_to);
         EXPECT_EQ(menuPage, c.goes_to);
         EXPECT_EQ(sounds, c.page == SCREEN_MAIN_MENU ? std::set<int>{} : std::set<int>{5});
@@ -439,7 +440,7 @@ TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)
     // Held into the main menu, Escape does not go on acting there, and nothing leaves the menus.
     open_page(SCREEN_OPTIONS);
     inputLatch = 0;
-    hold(SDLK_ESCAPE, 20);
+    hold(KEY_ESCAPE, 20);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(quitRequested, 0);
 }
@@ -481,12 +482,12 @@ TEST_F(Menus, EveryActionResetsTheAttractCountdown)
     struct Case {
         int32_t page;
         int32_t cursor;
-        SDLKey key;
+        Key key;
     };
     const Case cases[] = {
-        {SCREEN_MAIN_MENU, 0, SDLK_DOWN},  {SCREEN_MAIN_MENU, 0, SDLK_UP},     {SCREEN_MAIN_MENU, 0, SDLK_SPACE},
-        {SCREEN_MAIN_MENU, 4, SDLK_LEFT},  {SCREEN_MAIN_MENU, 4, SDLK_RIGHT},  {SCREEN_MAIN_MENU, 0, SDLK_x},
-        {SCREEN_START_MENU, 0, SDLK_DOWN}, {SCREEN_START_MENU, 0, SDLK_UP},    {SCREEN_START_MENU, 3, SDLK_x},
+        {SCREEN_MAIN_MENU, 0, KEY_DOWN},  {SCREEN_MAIN_MENU, 0, KEY_UP},     {SCREEN_MAIN_MENU, 0, KEY_SPACE},
+        {SCREEN_MAIN_MENU, 4, KEY_LEFT},  {SCREEN_MAIN_MENU, 4, KEY_RIGHT},  {SCREEN_MAIN_MENU, 0, KEY_X},
+        {SCREEN_START_MENU, 0, KEY_DOWN}, {SCREEN_START_MENU, 0, KEY_UP},    {SCREEN_START_MENU, 3, KEY_X},
     };
     for (const Case& c : cases) {
         open_page(c.page);
@@ -520,7 +521,7 @@ TEST_F(Menus, ActionRestartsTheIdleCount)
     skip_to_main_menu();
     attractCountdown = 1000;
     run_frames(900);
-    set_key(SDLK_DOWN, true);
+    set_key(KEY_DOWN, true);
     run_frames(1);
     release_all_keys();
     run_frames(1000);
@@ -547,8 +548,8 @@ TEST_F(Menus, StartFrameOfALiveGameDrawsLikeItsReplay)
     skip_to_main_menu();
     gameRecord.recordSlot = 2;
     open_page(SCREEN_START_MENU);
-    set_key(SDLK_x, true);
-    set_key(SDLK_DOWN, true);
+    set_key(KEY_X, true);
+    set_key(KEY_DOWN, true);
     run_frames(1);
     release_all_keys();
     ASSERT_EQ(screenState, SCREEN_PLAYING);
@@ -566,7 +567,7 @@ TEST_F(Menus, StartFrameOfALiveGameDrawsLikeItsReplay)
     menuCursor = 4;
     replaySlot = 6;
     inputLatch = 0;
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
     ASSERT_EQ(screenState, SCREEN_PLAYING);
@@ -584,7 +585,7 @@ TEST_F(Menus, StartMenuItemsStartTheirModes)
         open_page(SCREEN_START_MENU);
         menuCursor = i;
         inputLatch = 0;
-        set_key(SDLK_x, true);
+        set_key(KEY_X, true);
         EXPECT_EQ(menu_frame(), 1);
         release_all_keys();
         EXPECT_EQ(screenState, SCREEN_PLAYING);
@@ -601,7 +602,7 @@ TEST_F(Menus, HighScoreRowPlaysItsPlace)
     open_page(SCREEN_HIGH_SCORES);
     scoreTableIndex = 2;
     menuCursor = 1;
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
     EXPECT_EQ(screenState, SCREEN_PLAYING);
@@ -610,9 +611,8 @@ TEST_F(Menus, HighScoreRowPlaysItsPlace)
 
 TEST_F(Menus, CreditsNameTheFontTheGameShows)
 {
-    ASSERT_NE(game_font, nullptr);
-    const std::string shown = std::string("Font: ") + TTF_FontFaceFamilyName(game_font) + " " +
-                              TTF_FontFaceStyleName(game_font);
+    ASSERT_TRUE(font_open());
+    const std::string shown = "Font: " + font_face_name();
     EXPECT_EQ(CREDIT_LINES[5], shown);
     EXPECT_STREQ(CREDIT_LINES[1], " ");
     EXPECT_STREQ(CREDIT_LINES[4], " ");
@@ -622,13 +622,11 @@ TEST_F(Menus, CreditsNameTheFontTheGameShows)
 
 int black_pixels_in(int x0, int y0, int x1, int y1)
 {
-    SDL_LockSurface(screen);
     int n = 0;
     const uint16_t black = map_rgb(0, 0, 0);
     for (int y = y0; y <= y1; y++)
         for (int x = x0; x <= x1; x++)
-            n += reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x] == black;
-    SDL_UnlockSurface(screen);
+            n += picture_row(screen, y)[x] == black;
     return n;
 }
 
@@ -642,7 +640,7 @@ TEST_F(Menus, CursorStarSitsBesideTheCurrentItem)
     for (const Case& c : cases) {
         open_page(c.page);
         menuCursor = c.cursor;
-        SDL_FillRect(screen, nullptr, map_rgb(255, 255, 255));
+        fill_rect(screen, nullptr, map_rgb(255, 255, 255));
         draw_menu_page();
         const int y = 55 + 14 * c.cursor;
         EXPECT_GT(black_pixels_in(70, y - 9, 90, y + 9), 6) << "page " << c.page;
@@ -654,10 +652,10 @@ TEST_F(Menus, CursorStarSitsBesideTheCurrentItem)
 // Between the title and the first place, a heading over each column: score, height and name.
 TEST_F(Menus, HighScoreColumnsHaveHeadings)
 {
-    ASSERT_NE(game_font, nullptr);
+    ASSERT_TRUE(font_open());
     open_page(SCREEN_HIGH_SCORES);
     menuCursor = 6;   // the star beside "Back", out of the way
-    SDL_FillRect(screen, nullptr, map_rgb(255, 255, 255));
+    fill_rect(screen, nullptr, map_rgb(255, 255, 255));
     draw_menu_page();
     const int band_top = 29, band_bottom = 51;   // below the title's descenders, above the first row's ink
     const struct {
@@ -679,12 +677,9 @@ TEST_F(Menus, NameEntryBoxIsRedAroundTheCurrentCell)
 {
     open_page(SCREEN_NAME_ENTRY);
     nameCell = 13;   // N: cell (47, 15)
-    SDL_FillRect(screen, nullptr, map_rgb(255, 255, 255));
+    fill_rect(screen, nullptr, map_rgb(255, 255, 255));
     draw_menu_page();
-    SDL_LockSurface(screen);
-    auto at = [](int x, int y) {
-        return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x];
-    };
+    auto at = [](int x, int y) { return picture_row(screen, y)[x]; };
     const uint16_t red = map_rgb(255, 0, 0);
     const int bx = 47 + 80, by = 15 + 160;
     EXPECT_EQ(at(bx, by), red);
@@ -692,7 +687,6 @@ TEST_F(Menus, NameEntryBoxIsRedAroundTheCurrentCell)
     EXPECT_EQ(at(bx + 8, by), red);
     EXPECT_EQ(at(bx, by + 8), red);
     EXPECT_NE(at(bx - 16, by), red);
-    SDL_UnlockSurface(screen);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
     }
 };
 
-void tap(SDLKey key)
+void tap(Key key)
 {
     set_key(key, true);
     sample_controls();
@@ -43,14 +43,14 @@ void tap(SDLKey key)
 void type_cell(int cell)
 {
     while (nameCell / 10 < cell / 10)
-        tap(SDLK_DOWN);
+        tap(KEY_DOWN);
     while (nameCell / 10 > cell / 10)
-        tap(SDLK_UP);
+        tap(KEY_UP);
     while (nameCell < cell)
-        tap(SDLK_RIGHT);
+        tap(KEY_RIGHT);
     while (nameCell > cell)
-        tap(SDLK_LEFT);
-    tap(SDLK_x);
+        tap(KEY_LEFT);
+    tap(KEY_X);
 }
 
 void type_text(const std::string& text)
@@ -79,13 +79,13 @@ TEST_F(NameEntry, BoxMovesAndStopsAtTheRowEnds)
 {
     struct Case {
         int from;
-        SDLKey key;
+        Key key;
         int to;
     };
     const Case cases[] = {
-        {9, SDLK_RIGHT, 9},  {19, SDLK_RIGHT, 19}, {29, SDLK_RIGHT, 29}, {0, SDLK_LEFT, 0},  {10, SDLK_LEFT, 10},
-        {20, SDLK_LEFT, 20}, {20, SDLK_DOWN, 20},  {29, SDLK_DOWN, 29},  {10, SDLK_UP, 0},  {5, SDLK_UP, 5},
-        {5, SDLK_DOWN, 15},  {15, SDLK_DOWN, 25},  {4, SDLK_RIGHT, 5},   {11, SDLK_LEFT, 10},
+        {9, KEY_RIGHT, 9},  {19, KEY_RIGHT, 19}, {29, KEY_RIGHT, 29}, {0, KEY_LEFT, 0},  {10, KEY_LEFT, 10},
+        {20, KEY_LEFT, 20}, {20, KEY_DOWN, 20},  {29, KEY_DOWN, 29},  {10, KEY_UP, 0},  {5, KEY_UP, 5},
+        {5, KEY_DOWN, 15},  {15, KEY_DOWN, 25},  {4, KEY_RIGHT, 5},   {11, KEY_LEFT, 10},
     };
     for (const Case& c : cases) {
         nameCell = c.from;
@@ -96,7 +96,7 @@ TEST_F(NameEntry, BoxMovesAndStopsAtTheRowEnds)
 
 TEST_F(NameEntry, HeldKeyMovesOnePerPress)
 {
-    set_key(SDLK_RIGHT, true);
+    set_key(KEY_RIGHT, true);
     for (int i = 0; i < 10; i++) {
         sample_controls();
         menu_step();
@@ -155,7 +155,7 @@ TEST_F(NameEntry, DoneReturnsToOptionsAndStartToMainMenu)
     EXPECT_EQ(menuCursor, 0);
     EXPECT_EQ(name(), "ZED");
     enter_name_entry();
-    tap(SDLK_SPACE);
+    tap(KEY_SPACE);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(menuPage, SCREEN_MAIN_MENU);
 }

@@ -1,5 +1,6 @@
 // The particle pools: limits, bursts, walls, erosion, children, debris and plotting.
 #include <climits>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -15,21 +16,17 @@
 
 namespace {
 
-int live_length(const Particle* head)
+int live_length(const ParticlePool& pool)
 {
     int n = 0;
-    for (; head != nullptr; head = head->next)
+    for (const Particle* p = first_particle(pool); p != nullptr; p = next_particle(pool, p))
         n++;
     return n;
 }
 
 uint16_t canvas_pixel(int x, int y)
 {
-    SDL_LockSurface(canvas);
-    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(canvas->pixels) + y * canvas->pitch);
-    uint16_t v = row[x];
-    SDL_UnlockSurface(canvas);
-    return v;
+    return picture_row(canvas, y)[x];
 }
 
 // A canvas position in the 16.16 screen pixels spawn_particle takes.
@@ -54,8 +51,8 @@ protected:
     // A solid slab across canvas rows 40..99, nothing elsewhere.
     void solid_slab()
     {
-        current_section->pixels.fill(0);
-        next_section->pixels.fill(0);
+        current_section().pixels.fill(0);
+        next_section().pixels.fill(0);
         for (int y = 40; y < 100; y++)
             for (int x = 0; x < 160; x++)
                 terrain_pixel_at(x, y) = 0x7777;
@@ -70,13 +67,13 @@ TEST_F(ParticlesTest, PoolsHoldTheirLimitsAndRefuseWhenFull)
         ASSERT_EQ(spawn_particle(PARTICLE_FADE, 1, 5, 0, 0, 0, 0), 1) << i;
     EXPECT_EQ(spawn_particle(PARTICLE_FADE, 1, 5, 0, 0, 0, 0), 0);
     EXPECT_EQ(spark_pool.count, SPARK_POOL_SIZE);
-    EXPECT_EQ(live_length(spark_pool.liveHead), SPARK_POOL_SIZE);
+    EXPECT_EQ(live_length(spark_pool), SPARK_POOL_SIZE);
 
     for (int i = 0; i < DEBRIS_POOL_SIZE; i++)
         ASSERT_EQ(spawn_debris(8, 0, 0, 0, 0), 1) << i;
     EXPECT_EQ(spawn_debris(8, 0, 0, 0, 0), 0);
     EXPECT_EQ(debris_pool.count, DEBRIS_POOL_SIZE);
-    EXPECT_EQ(live_length(debris_pool.liveHead), DEBRIS_POOL_SIZE);
+    EXPECT_EQ(live_length(debris_pool), DEBRIS_POOL_SIZE);
 }
 
 TEST_F(ParticlesTest, ReleasedRecordsCanBeTakenAgain)
@@ -89,19 +86,19 @@ TEST_F(ParticlesTest, ReleasedRecordsCanBeTakenAgain)
         int frames = 0;
         while (spark_pool.count > 0 && frames < 100) {
             update_particles();
-            ASSERT_EQ(live_length(spark_pool.liveHead), spark_pool.count);
+            ASSERT_EQ(live_length(spark_pool), spark_pool.count);
             ASSERT_EQ(plot_count, spark_pool.count);
             frames++;
         }
         EXPECT_EQ(spark_pool.count, 0);
-        EXPECT_EQ(spark_pool.liveHead, nullptr);
+        EXPECT_EQ(first_particle(spark_pool), nullptr);
     }
 }
 
 TEST_F(ParticlesTest, SpawnTakesScreenCoordinatesAndStartsAtTheFirstShade)
 {
     ASSERT_EQ(spawn_particle(PARTICLE_SPARK, 4, 7, -3, 101 << 16, 123, -456), 1);
-    const Particle* p = spark_pool.liveHead;
+    const Particle* p = first_particle(spark_pool);
     EXPECT_EQ(p->x, -1);   // halved toward zero
     EXPECT_EQ(p->y, (101 << 16) / 2);
     EXPECT_EQ(p->vx, 123);
@@ -111,7 +108,7 @@ TEST_F(ParticlesTest, SpawnTakesScreenCoordinatesAndStartsAtTheFirstShade)
     EXPECT_EQ(p->colourMax, 29);
     EXPECT_EQ(p->age, 0);
     EXPECT_EQ(p->life, 7);
-    EXPECT_EQ(p->prev, nullptr);
+    EXPECT_EQ(p->prev, NO_PARTICLE);
 }
 
 TEST_F(ParticlesTest, BurstsStopAtTheFirstRefusal)
@@ -146,7 +143,7 @@ TEST_F(ParticlesTest, BurstDrawsDirectionSpeedThenJitter)
     int32_t jx = game_random_range(-4, 4);
     game_random_seed(9);
     spawn_burst(PARTICLE_FADE, 2, 4, 100, 50, 1000, -2000, 1);
-    const Particle* p = spark_pool.liveHead;
+    const Particle* p = first_particle(spark_pool);
     EXPECT_EQ(p->vx, cos360[a] * s + 1000);
     EXPECT_EQ(p->vy, sin360[a] * s - 2000);
     EXPECT_EQ(p->x, ((100 + jx) * 65536) / 2);
@@ -157,7 +154,7 @@ TEST_F(ParticlesTest, FountainAimsUpward)
 {
     spawn_fountain(PARTICLE_FADE, 3, 4, 100, 200, 0, 0, 50);
     ASSERT_EQ(spark_pool.count, 50);
-    for (const Particle* p = spark_pool.liveHead; p != nullptr; p = p->next) {
+    for (const Particle* p = first_particle(spark_pool); p != nullptr; p = next_particle(spark_pool, p)) {
         EXPECT_LT(p->vy, 0);
         EXPECT_EQ(p->x, 50 << 16);
         EXPECT_EQ(p->y, 100 << 16);
@@ -182,7 +179,7 @@ TEST_F(ParticlesTest, WallsBounceWithSeventyPercent)
         reset_particle_pools();
         ASSERT_EQ(spawn_particle(PARTICLE_FADE, 0, 100, screen_fixed(c.x), screen_fixed(c.y), c.vx, c.vy), 1);
         update_particles();
-        const Particle* p = spark_pool.liveHead;
+        const Particle* p = first_particle(spark_pool);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->x, c.x_after) << c.x << "," << c.y;
         EXPECT_EQ(p->y, c.y_after) << c.x << "," << c.y;
@@ -214,7 +211,7 @@ TEST_F(ParticlesTest, GravityFromAFileWrapsPastTheRangeAndLeavesFittingSumsAlone
         gameRecord.particleGravityY = c.gy;
         ASSERT_EQ(spawn_particle(PARTICLE_FADE, 0, 100, screen_fixed(80), screen_fixed(60), c.vx, c.vy), 1);
         update_particles();
-        const Particle* p = spark_pool.liveHead;
+        const Particle* p = first_particle(spark_pool);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->vx, c.vx_after);
         EXPECT_EQ(p->vy, c.vy_after);
@@ -238,7 +235,7 @@ TEST_F(ParticlesTest, FadingParticlesDarkenAndDie)
         update_particles();
         frames++;
         if (spark_pool.count > 0) {
-            EXPECT_EQ(spark_pool.liveHead->colour, 12 + frames / 3);
+            EXPECT_EQ(first_particle(spark_pool)->colour, 12 + frames / 3);
             ASSERT_EQ(plot_count, 1);
             EXPECT_EQ(plot_list[0].colour, particle_palette[12 + frames / 3]);
         }
@@ -279,10 +276,10 @@ TEST_F(ParticlesTest, LastShadeBouncesOffTheLandscape)
     screenState = SCREEN_PLAYING;
     solid_slab();
     ASSERT_EQ(spawn_particle(PARTICLE_FADE, 0, 1000, screen_fixed(50), screen_fixed(49), 0, 65536), 1);
-    spark_pool.liveHead->colour = 5;
+    first_particle(spark_pool)->colour = 5;
     update_particles();
     EXPECT_NE(terrain_pixel_at(50, 50), 0);
-    EXPECT_EQ(spark_pool.liveHead->vy, -45875);
+    EXPECT_EQ(first_particle(spark_pool)->vy, -45875);
     EXPECT_EQ(debris_pool.count, 0);
 }
 
@@ -332,15 +329,15 @@ TEST_F(ParticlesTest, FadingParticlesStirTheWaterInMenusAndAfterALoss)
         {SCREEN_PLAYING, PARTICLE_FADE, false},    {SCREEN_TITLE, PARTICLE_FADE, false},
         {SCREEN_CREDITS, PARTICLE_FADE, false},    {SCREEN_SHIP_LOST, PARTICLE_FLICKER, false},
     };
-    current_section->pixels.fill(0);
-    next_section->pixels.fill(0);
+    current_section().pixels.fill(0);
+    next_section().pixels.fill(0);
     for (const Case& c : cases) {
         ripple_reset();
         reset_particle_pools();
         screenState = c.state;
         spawn_particle(c.kind, 0, 100, screen_fixed(50.5), screen_fixed(40.25), 0, 0);
         update_particles();
-        EXPECT_EQ(ripple_current[40 * 160 + 50], c.splashes ? -100 : 0) << "state " << c.state << " kind " << c.kind;
+        EXPECT_EQ(ripple_current()[40 * 160 + 50], c.splashes ? -100 : 0) << "state " << c.state << " kind " << c.kind;
     }
     // Nothing splashes on the top row.
     ripple_reset();
@@ -349,22 +346,22 @@ TEST_F(ParticlesTest, FadingParticlesStirTheWaterInMenusAndAfterALoss)
     spawn_particle(PARTICLE_FADE, 0, 100, screen_fixed(50), screen_fixed(0.5), 0, 0);
     update_particles();
     for (int x = 0; x < 160; x++)
-        ASSERT_EQ(ripple_current[x], 0);
+        ASSERT_EQ(ripple_current()[x], 0);
 }
 
 TEST_F(ParticlesTest, SparksShedFadingChildren)
 {
     ASSERT_EQ(spawn_particle(PARTICLE_SPARK, 5, 30, screen_fixed(80), screen_fixed(60), 40000, -20000), 1);
-    Particle* spark = spark_pool.liveHead;
+    Particle* spark = first_particle(spark_pool);
     int frames = 0;
     while (spark_pool.count == 1 && frames < 200) {
         update_particles();
         frames++;
     }
     ASSERT_EQ(spark_pool.count, 2);
-    const Particle* child = spark_pool.liveHead;
+    const Particle* child = first_particle(spark_pool);
     ASSERT_NE(child, spark);
-    EXPECT_EQ(child->next, spark);
+    EXPECT_EQ(next_particle(spark_pool, child), spark);
     EXPECT_EQ(child->kind, PARTICLE_FADE);
     EXPECT_EQ(child->life, 10);
     EXPECT_EQ(child->age, 0);
@@ -380,7 +377,7 @@ TEST_F(ParticlesTest, SparksShedFadingChildren)
 
 TEST_F(ParticlesTest, DebrisLivesSixDrawnFrames)
 {
-    SDL_FillRect(canvas, nullptr, 0);
+    fill_rect(canvas, nullptr, 0);
     ASSERT_EQ(spawn_debris(8, 30 << 16, 40 << 16, 0, 0), 1);
     int drawn = 0;
     while (debris_pool.count > 0 && drawn < 20) {
@@ -394,7 +391,7 @@ TEST_F(ParticlesTest, DebrisLivesSixDrawnFrames)
 TEST_F(ParticlesTest, PausedDebrisStandsStillAndDrawsNoGameNumber)
 {
     gameRecord.particleGravityY = 2621;
-    SDL_FillRect(canvas, nullptr, 0);
+    fill_rect(canvas, nullptr, 0);
     ASSERT_EQ(spawn_debris(8, 30 << 16, 40 << 16, 65536, 0), 1);
     ASSERT_EQ(spawn_debris(8, 100 << 16, 80 << 16, 0, -65536), 1);
     frameRanPauseMenu = 1;
@@ -405,7 +402,7 @@ TEST_F(ParticlesTest, PausedDebrisStandsStillAndDrawsNoGameNumber)
         update_and_draw_debris();
     EXPECT_EQ(game_random_next(), expected);
     EXPECT_EQ(debris_pool.count, 2);
-    const Particle* second = debris_pool.liveHead;
+    const Particle* second = first_particle(debris_pool);
     EXPECT_EQ(second->x, 100 << 16);
     EXPECT_EQ(second->y, 80 << 16);
     EXPECT_EQ(second->age, 1);
@@ -422,7 +419,7 @@ TEST_F(ParticlesTest, PausedDebrisStandsStillAndDrawsNoGameNumber)
 
 TEST_F(ParticlesTest, PlotWritesTheListInOrderThroughThePitch)
 {
-    SDL_FillRect(canvas, nullptr, 0);
+    fill_rect(canvas, nullptr, 0);
     spawn_particle(PARTICLE_FADE, 0, 100, screen_fixed(5), screen_fixed(7), 0, 0);
     spawn_particle(PARTICLE_FADE, 2, 100, screen_fixed(159), screen_fixed(119), 0, 0);
     spawn_particle(PARTICLE_FADE, 3, 100, screen_fixed(5), screen_fixed(7), 0, 0);   // newest: plotted first
@@ -436,25 +433,20 @@ TEST_F(ParticlesTest, PlotWritesTheListInOrderThroughThePitch)
 
 TEST_F(ParticlesTest, PlotFollowsTheCanvasOwnPitch)
 {
-    SDL_PixelFormat* f = canvas->format;
-    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 171, 120, 16, f->Rmask, f->Gmask, f->Bmask, 0);
-    ASSERT_NE(wide, nullptr);
-    ASSERT_GT(wide->pitch, 320);
-    SDL_FillRect(wide, nullptr, 0);
-    SDL_Surface* real = canvas;
-    canvas = wide;
+    Picture wide = make_picture(171, 120);
+    ASSERT_GT(wide.pitch, canvas.pitch);
+    std::swap(canvas, wide);
     spawn_particle(PARTICLE_FADE, 3, 100, screen_fixed(7), screen_fixed(90), 0, 0);
     update_particles();
     plot_particles();
     EXPECT_EQ(canvas_pixel(7, 90), particle_palette[18]);
-    canvas = real;
-    SDL_FreeSurface(wide);
+    std::swap(canvas, wide);
 }
 
 TEST_F(ParticlesTest, PaletteIsMappedInTheScreenFormat)
 {
     auto rgb = [](int r, int g, int b) {
-        return static_cast<uint16_t>(SDL_MapRGB(screen->format, static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b)));
+        return rgb565(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
     };
     EXPECT_EQ(particle_palette[0], rgb(255, 0, 0));
     EXPECT_EQ(particle_palette[11], rgb(0, 0, 151));
@@ -465,6 +457,6 @@ TEST_F(ParticlesTest, PaletteIsMappedInTheScreenFormat)
 TEST_F(ParticlesTest, ColourGroupFromASettingsFileStaysInThePalette)
 {
     ASSERT_EQ(spawn_particle(PARTICLE_FADE, 1000, 5, 0, 0, 0, 0), 1);
-    EXPECT_GE(spark_pool.liveHead->colourMin, 0);
-    EXPECT_LE(spark_pool.liveHead->colourMax, 47);
+    EXPECT_GE(first_particle(spark_pool)->colourMin, 0);
+    EXPECT_LE(first_particle(spark_pool)->colourMax, 47);
 }

@@ -27,7 +27,7 @@ protected:
     }
 };
 
-void tap(SDLKey key)
+void tap(Key key)
 {
     set_key(key, true);
     pause_menu_step();
@@ -38,48 +38,48 @@ void tap(SDLKey key)
 TEST_F(PauseMenu, CursorWrapsBothWays)
 {
     EXPECT_EQ(menuCursor, 0);
-    tap(SDLK_UP);
+    tap(KEY_UP);
     EXPECT_EQ(menuCursor, 3);
-    tap(SDLK_DOWN);
+    tap(KEY_DOWN);
     EXPECT_EQ(menuCursor, 0);
-    tap(SDLK_DOWN);
-    tap(SDLK_DOWN);
+    tap(KEY_DOWN);
+    tap(KEY_DOWN);
     EXPECT_EQ(menuCursor, 2);
 }
 
 TEST_F(PauseMenu, LatchCarriesOverFromThePreviousPause)
 {
-    tap(SDLK_DOWN);
-    set_key(SDLK_UP, true);
+    tap(KEY_DOWN);
+    set_key(KEY_UP, true);
     pause_menu_step();
     EXPECT_EQ(menuCursor, 0);
     // "Resume" chosen: the latch stays set into the next pause.
-    set_key(SDLK_UP, false);
-    set_key(SDLK_x, true);
+    set_key(KEY_UP, false);
+    set_key(KEY_X, true);
     pause_menu_step();
     EXPECT_EQ(menuCursor, 0);
     release_all_keys();
     pause_menu_step();
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     pause_menu_step();
     EXPECT_EQ(paused, 0);
     EXPECT_EQ(pauseInputLatch, 1);
 
     set_paused(1);
-    set_key(SDLK_x, false);
-    set_key(SDLK_DOWN, true);
+    set_key(KEY_X, false);
+    set_key(KEY_DOWN, true);
     pause_menu_step();
     EXPECT_EQ(menuCursor, 0) << "acts only after a frame with nothing held";
     release_all_keys();
     pause_menu_step();
-    tap(SDLK_DOWN);
+    tap(KEY_DOWN);
     EXPECT_EQ(menuCursor, 1);
 }
 
 TEST_F(PauseMenu, QuitRequestsTheEndAndStaysPaused)
 {
     menuCursor = 3;
-    tap(SDLK_x);
+    tap(KEY_X);
     EXPECT_EQ(quitRequested, 1);
     EXPECT_EQ(paused, 1);
 }
@@ -89,7 +89,7 @@ TEST_F(PauseMenu, PausedFramesDrawNothingFromTheGameStream)
     game_random_seed(4242);
     uint32_t expected = game_random_next();
     game_random_seed(4242);
-    set_key(SDLK_DOWN, true);
+    set_key(KEY_DOWN, true);
     run_frames(3);
     release_all_keys();
     run_frames(3);
@@ -107,7 +107,7 @@ void put_u32(std::string& s, size_t at, uint32_t v)
 
 void choose_main_menu()
 {
-    for (SDLKey key : {SDLK_DOWN, SDLK_DOWN, SDLK_x}) {
+    for (Key key : {KEY_DOWN, KEY_DOWN, KEY_X}) {
         set_key(key, true);
         run_frames(1);
         release_all_keys();
@@ -128,14 +128,14 @@ TEST_F(PauseMenu, MainMenuDuringALiveGameKeepsTheSlotsPreviousGame)
     screenState = menuPage = SCREEN_START_MENU;
     menuCursor = 0;
     inputLatch = 0;
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(1);
     ASSERT_EQ(screenState, SCREEN_PLAYING);
     run_frames(5);
     release_all_keys();
     run_frames(2);
     ASSERT_GE(file_size(replay_recording_name(4)), 0) << "the game is being recorded";
-    set_key(SDLK_SPACE, true);
+    set_key(KEY_SPACE, true);
     run_frames(1);
     release_all_keys();
     ASSERT_EQ(paused, 1);
@@ -167,7 +167,7 @@ TEST_F(PauseMenu, MainMenuDuringPlaybackRestoresPlayModeAndSkill)
     menuCursor = 4;
     replaySlot = 1;
     inputLatch = 0;
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
     ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
@@ -192,14 +192,14 @@ TEST_F(PauseMenu, MainMenuAfterTheShipIsLostGoesStraightToTheMenus)
     screenState = menuPage = SCREEN_START_MENU;
     menuCursor = 0;
     inputLatch = 0;
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
     ASSERT_EQ(screenState, SCREEN_PLAYING);
     screenState = SCREEN_SHIP_LOST;
     set_paused(1);
     menuCursor = 2;
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(1);
     EXPECT_EQ(paused, 0);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);

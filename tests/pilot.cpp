@@ -12,6 +12,7 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -52,7 +53,7 @@ void frame(Outcome& o)
     }
 }
 
-void tap(SDLKey key)
+void tap(Key key)
 {
     set_key(key, true);
     run_watched_frame();
@@ -60,7 +61,7 @@ void tap(SDLKey key)
     run_watched_frame();
 }
 
-void start_game_through_menus(int32_t mode, SDLKey with)
+void start_game_through_menus(int32_t mode, Key with)
 {
     release_all_keys();
     screenState = SCREEN_MAIN_MENU;
@@ -68,12 +69,12 @@ void start_game_through_menus(int32_t mode, SDLKey with)
     menuCursor = 0;
     inputLatch = 1;
     run_watched_frame();
-    tap(SDLK_x);
+    tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_START_MENU);
     for (int i = 1; i < mode; i++)
-        tap(SDLK_DOWN);
-    set_key(SDLK_x, true);
-    if (with != SDLK_UNKNOWN)
+        tap(KEY_DOWN);
+    set_key(KEY_X, true);
+    if (with != KEY_UNKNOWN)
         set_key(with, true);
     run_watched_frame();
     release_all_keys();
@@ -107,7 +108,7 @@ void start_seeded_live_game(uint32_t seed, int32_t mode, int32_t skill)
     std::fflush(replay_out);
     screenState = SCREEN_MAIN_MENU;
     menuPage = SCREEN_MAIN_MENU;
-    SDL_Flip(screen);
+    present_frame(screen);
     ASSERT_EQ(start_replay(file), 1);
     // From here the recorder appends to that file, as in any live game.
     gameRecord.playMode = PLAY_MODE_RECORD;
@@ -209,8 +210,8 @@ void Pilot::choose()
 void Pilot::steer_to(int heading)
 {
     int d = ((heading - ship.angle + 512) & 1023) - 512;
-    set_key(SDLK_RIGHT, d > 8);
-    set_key(SDLK_LEFT, d < -8);
+    set_key(KEY_RIGHT, d > 8);
+    set_key(KEY_LEFT, d < -8);
 }
 
 void Pilot::keys()
@@ -218,9 +219,9 @@ void Pilot::keys()
     if (--hold <= 0)
         choose();
     release_all_keys();
-    set_key(SDLK_x, thrust);
-    set_key(SDLK_z, fine);
-    set_key(SDLK_c, bomb);
+    set_key(KEY_X, thrust);
+    set_key(KEY_Z, fine);
+    set_key(KEY_C, bomb);
     steer_to(target);
 }
 
@@ -289,10 +290,10 @@ void Pilot::careful_keys()
     if (hold > 0)
         heading = target;
     release_all_keys();
-    set_key(SDLK_x, thrust);
-    set_key(SDLK_c, bomb_now);
+    set_key(KEY_X, thrust);
+    set_key(KEY_C, bomb_now);
     const int d = ((heading - ship.angle + 512) & 1023) - 512;
-    set_key(SDLK_z, std::abs(d) < 40);
+    set_key(KEY_Z, std::abs(d) < 40);
     steer_to(heading);
 }
 
@@ -300,9 +301,9 @@ void Pilot::pause_and_resume(Outcome& o)
 {
     release_all_keys();
     if (pick(2) == 0) {
-        set_key(SDLK_SPACE, true);
+        set_key(KEY_SPACE, true);
         frame(o);   // the frame that pauses still flies the ship
-        set_key(SDLK_SPACE, false);
+        set_key(KEY_SPACE, false);
     } else {
         // The joystick's start button pauses after the frame has been drawn, from the main loop.
         frame(o);
@@ -317,9 +318,9 @@ void Pilot::pause_and_resume(Outcome& o)
         frame(o);
     // Resume is the highlighted item; the pause menu wants a frame with nothing held first.
     frame(o);
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     frame(o);
-    set_key(SDLK_x, false);
+    set_key(KEY_X, false);
     ASSERT_EQ(paused, 0);
 }
 
@@ -336,7 +337,7 @@ void Pilot::play(Outcome& o, int pauseChance)
             release_all_keys();
         } else if (o.frames > maxFrames) {
             release_all_keys();
-            set_key(SDLK_x, true);
+            set_key(KEY_X, true);
             steer_to(0);   // face right and fly into the side
         } else if (careful) {
             careful_keys();

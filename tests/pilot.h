@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <random>
-#include <SDL.h>
+#include "platform/input.h"
 
 struct Outcome {
     int32_t score = 0;
@@ -25,10 +25,10 @@ void run_watched_frame();
 bool in_game();
 // One run_frame, counting it when it is a frame of play.
 void frame(Outcome& o);
-void tap(SDLKey key);
+void tap(Key key);
 // The main menu's first item leads to the start-game page, whose items are the three modes.
 // `with` is held together with the Select that starts the game.
-void start_game_through_menus(int32_t mode, SDLKey with = SDLK_UNKNOWN);
+void start_game_through_menus(int32_t mode, Key with = KEY_UNKNOWN);
 // A live, recorded game whose game stream starts from `seed`, so that it unfolds the same way every
 // time under the same controls: the game is started the way a replay of that seed starts it, then
 // played and recorded as a live game (into the record slot's file, behind a header with the seed).

@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "core/game_record.h"
+#include "core/world.h"
 #include "shell/player_name.h"
 #include "shell/settings.h"
 

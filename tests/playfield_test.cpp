@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "core/tables.h"
 #include "fx/particles.h"
+#include "platform/image_file.h"
 #include "render/playfield.h"
 #include "render/ripple_rows.h"
 #include "render/surface.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-// SDL with a dummy 320x240 screen and the playfield surfaces, in an empty temp dir with an Images folder.
+// The 320x240 screen and the playfield pictures, in an empty temp dir with an Images folder.
 class PlayfieldVideo : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,10 +26,8 @@ protected:
         use_dummy_drivers();
         work = std::make_unique<TempWorkDir>(false);
         std::filesystem::create_directory("Images");
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
         set_world_constants();
-        screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
-        ASSERT_NE(screen, nullptr);
+        create_screen();
         build_trig_tables();
         build_refraction_table();
         create_surfaces();
@@ -36,39 +35,35 @@ protected:
     void TearDown() override
     {
         free_surfaces();
-        SDL_Quit();
         work.reset();
     }
     std::unique_ptr<TempWorkDir> work;
 };
 
-uint16_t& px(SDL_Surface* s, int x, int y)
+uint16_t& px(Picture& s, int x, int y)
 {
-    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+    return picture_row(s, y)[x];
 }
 
 // A picture whose every pixel differs from its neighbours, so any displacement shows.
 void write_pattern_bmp(const std::string& path, int w, int h)
 {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    Picture s = make_picture(w, h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
-                (static_cast<uint32_t>(x * 8 % 256) << 16) | (static_cast<uint32_t>(y * 8 % 256) << 8) |
-                static_cast<uint32_t>((x + y) % 4 * 64);
-    SDL_SaveBMP(s, path.c_str());
-    SDL_FreeSurface(s);
+            px(s, x, y) = rgb565(static_cast<uint8_t>(x * 8 % 256), static_cast<uint8_t>(y * 8 % 256),
+                                 static_cast<uint8_t>((x + y) % 4 * 64));
+    ASSERT_TRUE(save_picture_file(s, path));
 }
 
 void write_plain_bmp(const std::string& path, int w, int h, uint32_t rgb)
 {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-    SDL_FillRect(s, nullptr, rgb);
-    SDL_SaveBMP(s, path.c_str());
-    SDL_FreeSurface(s);
+    Picture s = make_picture(w, h);
+    fill_rect(s, nullptr, rgb565(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)));
+    ASSERT_TRUE(save_picture_file(s, path));
 }
 
-bool same_pictures(SDL_Surface* a, SDL_Surface* b)
+bool same_pictures(Picture& a, Picture& b)
 {
     for (int y = 0; y < 120; y++)
         for (int x = 0; x < 160; x++)
@@ -152,7 +147,7 @@ void reference_frame(FieldState& f, const std::vector<uint16_t>& source)
         f.state = 0;
 }
 
-std::vector<uint16_t> pixels_of(SDL_Surface* s)
+std::vector<uint16_t> pixels_of(Picture& s)
 {
     std::vector<uint16_t> v;
     for (int y = 0; y < 120; y++)
@@ -161,7 +156,7 @@ std::vector<uint16_t> pixels_of(SDL_Surface* s)
     return v;
 }
 
-void set_pixels(SDL_Surface* s, const std::vector<uint16_t>& v)
+void set_pixels(Picture& s, const std::vector<uint16_t>& v)
 {
     for (int y = 0; y < 120; y++)
         for (int x = 0; x < 160; x++)
@@ -170,15 +165,15 @@ void set_pixels(SDL_Surface* s, const std::vector<uint16_t>& v)
 
 FieldState game_field()
 {
-    return {std::vector<int16_t>(ripple_current, ripple_current + 19200),
-            std::vector<int16_t>(ripple_previous, ripple_previous + 19200), pixels_of(background), ripple_rect,
+    return {std::vector<int16_t>(ripple_current(), ripple_current() + 19200),
+            std::vector<int16_t>(ripple_previous(), ripple_previous() + 19200), pixels_of(background), ripple_rect,
             ripple_state};
 }
 
 void set_game_field(const FieldState& f)
 {
-    std::copy(f.current.begin(), f.current.end(), ripple_current);
-    std::copy(f.previous.begin(), f.previous.end(), ripple_previous);
+    std::copy(f.current.begin(), f.current.end(), ripple_current());
+    std::copy(f.previous.begin(), f.previous.end(), ripple_previous());
     set_pixels(background, f.picture);
     ripple_rect = f.rect;
     ripple_state = f.state;
@@ -202,7 +197,7 @@ TEST(Ripples, SplashMarksItsRegionReachingTwiceAsFarRightAndDown)
     idle_field();
     ripple_splash(50, 40, -100);
     EXPECT_EQ(ripple_state, 1);
-    EXPECT_EQ(ripple_current[40 * 160 + 50], -100);
+    EXPECT_EQ(ripple_current()[40 * 160 + 50], -100);
     EXPECT_EQ(ripple_rect.x0, 40);
     EXPECT_EQ(ripple_rect.y0, 30);
     EXPECT_EQ(ripple_rect.x1, 70);
@@ -225,7 +220,7 @@ TEST(Ripples, SplashesOnTheBorderAreIgnored)
         ripple_splash(p[0], p[1], -100);
         EXPECT_EQ(ripple_state, 0) << p[0] << "," << p[1];
         EXPECT_EQ(ripple_rect.x1, 20);
-        EXPECT_TRUE(grid_is_zero(ripple_current));
+        EXPECT_TRUE(grid_is_zero(ripple_current()));
     }
 }
 
@@ -234,7 +229,7 @@ TEST_F(PlayfieldVideo, IdleFieldShowsThePictureUnchanged)
     write_pattern_bmp("Images/Title.bmp", 160, 120);
     load_background(0);
     EXPECT_EQ(background_mode, 0);
-    ASSERT_NE(background, nullptr);
+    ASSERT_FALSE(picture_empty(background));
     ripple_state = 0;
     draw_background();
     EXPECT_TRUE(same_pictures(canvas, background_source));
@@ -260,8 +255,8 @@ TEST_F(PlayfieldVideo, RipplesDistortThePictureThenDieOutAndRestoreIt)
     }
     EXPECT_TRUE(distorted);
     ASSERT_EQ(ripple_state, -1) << "still rippling after " << frames << " frames";
-    EXPECT_TRUE(grid_is_zero(ripple_current));
-    EXPECT_TRUE(grid_is_zero(ripple_previous));
+    EXPECT_TRUE(grid_is_zero(ripple_current()));
+    EXPECT_TRUE(grid_is_zero(ripple_previous()));
     EXPECT_TRUE(same_pictures(background, background_source));
     draw_background();
     EXPECT_EQ(ripple_state, 0);
@@ -272,7 +267,7 @@ TEST_F(PlayfieldVideo, RefractionShiftsAlongTheSlopeAndLeavesSteepSlopesAlone)
 {
     write_pattern_bmp("Images/Title.bmp", 160, 120);
     load_background(0);
-    int16_t* p = ripple_previous;
+    int16_t* p = ripple_previous();
     p[20 * 160 + 21] = 40;     // slope of 40 to the right of (20, 20): shifted by 5 columns
     p[70 * 160 + 159] = 40;    // the same at (158, 70): runs on into the next row
     p[90 * 160 + 31] = 1000;   // far steeper than the table covers
@@ -291,14 +286,14 @@ TEST_F(PlayfieldVideo, WrongSizedBackgroundsStayInsideTheirSurfaces)
     write_pattern_bmp("Images/back0.bmp", 250, 190);
     for (int mode : {0, 1}) {
         load_background(mode);
-        ASSERT_NE(background, nullptr);
-        SDL_FillRect(canvas, nullptr, 0x1234);
+        ASSERT_FALSE(picture_empty(background));
+        fill_rect(canvas, nullptr, 0x1234);
         for (int frame = 0; frame < 60; frame++) {
             for (int x = 5; x < 160; x += 17)
                 ripple_splash(x, (frame * 7 + x) % 119 + 1, -100 - frame);
             ripple_step();
             draw_background();
-            double_canvas_to_screen(screen, canvas, SDL_Rect{0, 0, 160, 120});
+            double_canvas_to_screen(screen, canvas, Rect{0, 0, 160, 120});
         }
         if (mode == 0) {
             EXPECT_EQ(px(canvas, 120, 60), 0x1234);   // beyond the small picture: untouched
@@ -317,7 +312,7 @@ TEST_F(PlayfieldVideo, LevelBackgroundWithoutScriptsUsesTheMenuPictureAndNoRando
     uint32_t next = effect_random_next();
     effect_random_seed(11, 22, 33);
     EXPECT_EQ(next, effect_random_next());
-    ASSERT_NE(background, nullptr);
+    ASSERT_FALSE(picture_empty(background));
     EXPECT_EQ(px(background, 80, 60), map_rgb(0, 255, 0));
     EXPECT_EQ(background_mode, 5);
 }
@@ -330,7 +325,7 @@ TEST_F(PlayfieldVideo, LevelBackgroundLoadsTheNamedPictureEvenWhenTheScriptFails
     level_background_name = "mine.bmp";
     effect_random_seed(1, 2, 3);
     load_background(3);
-    ASSERT_NE(background, nullptr);
+    ASSERT_FALSE(picture_empty(background));
     EXPECT_EQ(px(background_source, 0, 0), map_rgb(0, 0, 255));
     EXPECT_EQ(ripple_state, 1);
 }
@@ -346,7 +341,7 @@ TEST_F(PlayfieldVideo, ShipPointingUpIsCentredOnItsBoxWithARedPlus)
     ship.y = 200 << 16;
     ship.width = ship.height = 16;
     ship.angle = 768;
-    SDL_FillRect(screen, nullptr, 0);
+    fill_rect(screen, nullptr, 0);
     draw_ship();
 
     const int plus[][2] = {{88, 208}, {89, 208}, {88, 209}, {87, 208}, {88, 207}};
@@ -394,9 +389,9 @@ TEST_F(PlayfieldVideo, TerrainLayerCoversTheBackgroundExceptWhereItIsEmpty)
     write_pattern_bmp("Images/Title.bmp", 160, 120);
     load_background(0);
     ripple_state = 0;
-    SDL_FillRect(terrain_layer, nullptr, 0);
-    SDL_Rect rock = {40, 60, 50, 30};
-    SDL_FillRect(terrain_layer, &rock, 0x1234);
+    fill_rect(terrain_layer, nullptr, 0);
+    const Rect rock = {40, 60, 50, 30};
+    fill_rect(terrain_layer, &rock, 0x1234);
     draw_background();
     draw_terrain_layer();
     for (int y = 0; y < 120; y++)
@@ -410,7 +405,7 @@ TEST_F(PlayfieldVideo, RippleLoopsFollowTheRuleCellForCellWithAndWithoutVectorUn
 {
     write_pattern_bmp("Images/back0.bmp", 160, 120);
     load_background(1);
-    ASSERT_NE(background, nullptr);
+    ASSERT_FALSE(picture_empty(background));
     const std::vector<uint16_t> source = pixels_of(background_source);
     uint32_t seed = 2024;
     auto next = [&seed]() { seed = seed * 1664525u + 1013904223u; return seed >> 9; };
@@ -440,12 +435,12 @@ TEST_F(PlayfieldVideo, RippleLoopsFollowTheRuleCellForCellWithAndWithoutVectorUn
             }
         } else if (c.kind == 1) {
             for (int i = 0; i < 19200; i++) {
-                ripple_current[i] = static_cast<int16_t>(next());
-                ripple_previous[i] = static_cast<int16_t>(next() % 64 - 32);
+                ripple_current()[i] = static_cast<int16_t>(next());
+                ripple_previous()[i] = static_cast<int16_t>(next() % 64 - 32);
             }
         } else if (c.kind == 2) {
             for (int k = 0; k < 6; k++)
-                ripple_current[(next() % 118 + 1) * 160 + next() % 158 + 1] = static_cast<int16_t>(next() % 900 - 450);
+                ripple_current()[(next() % 118 + 1) * 160 + next() % 158 + 1] = static_cast<int16_t>(next() % 900 - 450);
         }
         ripple_rect = c.rect;
         ripple_state = 1;

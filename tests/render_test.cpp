@@ -19,6 +19,7 @@
 #include "mix.h"
 #include "palette.h"
 #include "render.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -129,33 +130,32 @@ bool decode_video(const std::string& path, Decoded& d, OnPicture on_picture, boo
 
 // ---- The game's own pictures -----------------------------------------------------------------
 
-// 0x00RRGGBB of each 16-bit screen pixel value, as SDL sees it.
+// 0x00RRGGBB of each 16-bit screen pixel value, as the display shows it.
 const std::vector<uint32_t>& screen_colours()
 {
     static std::vector<uint32_t> rgb;
     if (rgb.empty()) {
         for (uint32_t v = 0; v < PIXEL_VALUES; v++) {
-            Uint8 r = 0, g = 0, b = 0;
-            SDL_GetRGB(v, screen->format, &r, &g, &b);
-            rgb.push_back(static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b);
+            const Rgb c = rgb_of(static_cast<uint16_t>(v));
+            rgb.push_back(static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b);
         }
     }
     return rgb;
 }
 
-using Picture = std::vector<uint32_t>;   // 320 x 240, 0x00RRGGBB
+using Frame = std::vector<uint32_t>;   // 320 x 240, 0x00RRGGBB
 
-Picture screen_picture()
+Frame screen_picture()
 {
     const std::vector<uint32_t>& rgb = screen_colours();
-    Picture p;
-    for (int y = 0; y < screen->h; y++)
-        for (int x = 0; x < screen->w; x++)
-            p.push_back(rgb[static_cast<const uint16_t*>(screen->pixels)[y * screen->pitch / 2 + x]]);
+    Frame p;
+    for (int y = 0; y < screen.height; y++)
+        for (int x = 0; x < screen.width; x++)
+            p.push_back(rgb[picture_row(screen, y)[x]]);
     return p;
 }
 
-uint64_t fingerprint(const Picture& p)
+uint64_t fingerprint(const Frame& p)
 {
     uint64_t h = 1469598103934665603u;
     for (uint32_t v : p)
@@ -165,9 +165,9 @@ uint64_t fingerprint(const Picture& p)
 
 // A decoded picture brought back to 320 x 240, or an empty one when it is not made of whole
 // scale x scale blocks of one colour each: the renderer must scale with sharp square pixels.
-Picture unscaled(const uint32_t* pixels, int stride, int scale)
+Frame unscaled(const uint32_t* pixels, int stride, int scale)
 {
-    Picture p;
+    Frame p;
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++) {
             const uint32_t v = pixels[y * scale * stride + x * scale] & 0xFFFFFF;
@@ -180,7 +180,7 @@ Picture unscaled(const uint32_t* pixels, int stride, int scale)
     return p;
 }
 
-double mean_difference(const Picture& a, const Picture& b)
+double mean_difference(const Frame& a, const Frame& b)
 {
     double sum = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); i++)
@@ -199,7 +199,7 @@ struct Heard {
 // starts with, every frame of the game, then the game-over screen for its time.
 struct Clip {
     std::vector<uint64_t> fingerprints;
-    std::vector<Picture> pictures;   // only when asked for
+    std::vector<Frame> pictures;   // only when asked for
     std::vector<Heard> heard;
     long game_over = -1;             // the frame that shows the game over first
 };
@@ -211,14 +211,14 @@ Clip play_clip(const std::string& path, bool keep_pictures)
     EXPECT_TRUE(replay_load_header(path, h));
     seed_streams_for_replay(h.seed);
     screenState = SCREEN_MAIN_MENU;
-    SDL_Flip(screen);
+    present_frame(screen);
     EXPECT_EQ(start_replay(path), 1);
     draw_screen();
     // The starting frame plays the choice beep twice: once for the menu, once for the new game.
     clip.heard = {{0, 5}, {0, 5}};
     long over = 0;
     for (long frame = 0;; frame++) {
-        Picture p = screen_picture();
+        Frame p = screen_picture();
         clip.fingerprints.push_back(fingerprint(p));
         if (keep_pictures)
             clip.pictures.push_back(std::move(p));
@@ -295,9 +295,9 @@ protected:
             const int target = n > 3000 ? 0 : 768 + (rock[0] < rock[1] ? -60 : rock[1] < rock[0] ? 60 : 0);
             const int d = ((target - ship.angle + 512) & 1023) - 512;
             release_all_keys();
-            set_key(SDLK_LEFT, d < -8);
-            set_key(SDLK_RIGHT, d > 8);
-            set_key(SDLK_x, true);
+            set_key(KEY_LEFT, d < -8);
+            set_key(KEY_RIGHT, d > 8);
+            set_key(KEY_X, true);
             run_frame();
         }
         release_all_keys();
@@ -457,7 +457,7 @@ TEST_F(RenderTest, EachFormatHoldsItsCodecsAndTheGamesPictures)
         Decoded d;
         ASSERT_TRUE(decode_video(c.file, d, [&](long i, const uint32_t* pixels, int stride) {
             // Lossless, the picture is whole blocks of the game's pixels; lossy, it is near them.
-            Picture p = c.max_difference == 0 ? unscaled(pixels, stride, 2) : Picture{};
+            Frame p = c.max_difference == 0 ? unscaled(pixels, stride, 2) : Frame{};
             for (int y = 0; c.max_difference > 0 && y < 240; y++)
                 for (int x = 0; x < 320; x++)
                     p.push_back(pixels[(2 * y) * stride + 2 * x] & 0xFFFFFF);

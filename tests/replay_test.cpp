@@ -315,7 +315,7 @@ TEST_F(ReplayStartTest, HeadersThatCannotStartAGameChangeNothing)
         EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
         EXPECT_EQ(screenState, state);
         EXPECT_EQ(game_record_to_bytes(gameRecord), before);
-        EXPECT_EQ(replay_in, nullptr);
+        EXPECT_FALSE(replay_playback_open());
     }
     EXPECT_EQ(start_replay("no-such-file"), 0);
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
@@ -342,7 +342,7 @@ TEST_F(ReplayStartTest, GoodHeaderSetsUpTheReplayedGame)
     EXPECT_EQ(gameRecord.spareSetting, 77);
     EXPECT_EQ(savedSkill, SKILL_EASY);
     EXPECT_EQ(inputLatch, 1);
-    EXPECT_EQ(replay_in, nullptr);   // the first frame of play opens it again
+    EXPECT_FALSE(replay_playback_open());   // the first frame of play opens it again
     replay_end_playback();
     EXPECT_EQ(gameRecord.skill, SKILL_EASY);
 }

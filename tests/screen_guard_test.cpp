@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "guard_games.h"
 #include "pilot.h"
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -38,19 +40,6 @@ uint64_t mix(uint64_t h, uint64_t v)
     return (h ^ v) * FNV_PRIME;
 }
 
-// Every pixel of the screen, row by row through the real pitch.
-uint64_t screen_hash()
-{
-    uint64_t h = FNV_OFFSET;
-    SDL_LockSurface(screen);
-    for (int y = 0; y < screen->h; y++) {
-        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch);
-        for (int x = 0; x < screen->w; x += 2)
-            h = mix(h, row[x] | static_cast<uint32_t>(row[x + 1]) << 16);
-    }
-    SDL_UnlockSurface(screen);
-    return h;
-}
 
 const char* state_word()
 {
@@ -169,7 +158,7 @@ protected:
         for (int i = 0; i < n; i++)
             run_watched_frame();
     }
-    void hold(SDLKey key, int n)
+    void hold(Key key, int n)
     {
         set_key(key, true);
         frames(n);
@@ -185,87 +174,71 @@ TEST_F(ScreenGuard, MenuPages)
     record.checkpoint("main-menu");
     frames(30);
     // Options: skill, both volumes held, the record slot, then the name keyboard.
-    tap(SDLK_DOWN);
-    tap(SDLK_x);
+    tap(KEY_DOWN);
+    tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_OPTIONS);
     record.checkpoint("options");
-    tap(SDLK_RIGHT);
-    tap(SDLK_DOWN);
-    hold(SDLK_LEFT, 12);
-    tap(SDLK_DOWN);
-    hold(SDLK_LEFT, 20);
-    tap(SDLK_DOWN);
-    tap(SDLK_RIGHT);
-    tap(SDLK_RIGHT);
-    tap(SDLK_DOWN);
-    tap(SDLK_x);
+    tap(KEY_RIGHT);
+    tap(KEY_DOWN);
+    hold(KEY_LEFT, 12);
+    tap(KEY_DOWN);
+    hold(KEY_LEFT, 20);
+    tap(KEY_DOWN);
+    tap(KEY_RIGHT);
+    tap(KEY_RIGHT);
+    tap(KEY_DOWN);
+    tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_NAME_ENTRY);
     record.checkpoint("name-entry");
-    for (SDLKey k : {SDLK_RIGHT, SDLK_x, SDLK_DOWN, SDLK_x, SDLK_RIGHT, SDLK_x, SDLK_DOWN, SDLK_x})
+    for (Key k : {KEY_RIGHT, KEY_X, KEY_DOWN, KEY_X, KEY_RIGHT, KEY_X, KEY_DOWN, KEY_X})
         tap(k);
     for (int i = 0; i < 9; i++)   // along the bottom row to the OK key
-        tap(SDLK_RIGHT);
+        tap(KEY_RIGHT);
     frames(10);
-    tap(SDLK_x);
+    tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_OPTIONS);
     frames(20);
-    tap(SDLK_UP);   // round the wrap to "Back"
-    tap(SDLK_x);
+    tap(KEY_UP);   // round the wrap to "Back"
+    tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
     // Each text page in turn, then the high scores and the start-game page.
     for (int item : {2, 5, 6}) {
         for (int i = 0; i < item; i++)
-            tap(SDLK_DOWN);
-        tap(SDLK_x);
+            tap(KEY_DOWN);
+        tap(KEY_X);
         record.checkpoint("text-page");
         frames(25);
         if (item == 6) {   // How To Play reads on to its second page first
-            tap(SDLK_x);
+            tap(KEY_X);
             frames(25);
         }
-        tap(SDLK_x);
+        tap(KEY_X);
         ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
     }
     for (int i = 0; i < 3; i++)
-        tap(SDLK_DOWN);
-    tap(SDLK_x);
+        tap(KEY_DOWN);
+    tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_HIGH_SCORES);
     record.checkpoint("high-scores");
-    for (SDLKey k : {SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_LEFT})
+    for (Key k : {KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_UP, KEY_UP, KEY_RIGHT, KEY_LEFT})
         tap(k);
     frames(20);
-    tap(SDLK_SPACE);
+    tap(KEY_SPACE);
     ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
-    tap(SDLK_x);
+    tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_START_MENU);
     record.checkpoint("start-menu");
-    for (SDLKey k : {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_UP})
+    for (Key k : {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP})
         tap(k);
     frames(30);
-    tap(SDLK_DOWN);
-    tap(SDLK_x);
+    tap(KEY_DOWN);
+    tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
     frames(40);
     record.checkpoint("end");
     compare_with_kept("menus", record);
 }
 
-struct GameCase {
-    const char* name;
-    int32_t mode;
-    int32_t skill;
-    uint32_t seed;
-    int maxFrames;
-};
-
-const GameCase GAME_CASES[] = {
-    {"classic_easy", GAME_MODE_CLASSIC, SKILL_EASY, 28, 2600},
-    {"classic_hard", GAME_MODE_CLASSIC, SKILL_HARD, 21, 2200},
-    {"arcade_easy", GAME_MODE_ARCADE, SKILL_EASY, 30, 2400},
-    {"arcade_hard", GAME_MODE_ARCADE, SKILL_HARD, 21, 2000},
-    {"adrenaline_easy", GAME_MODE_ADRENALINE, SKILL_EASY, 30, 2000},
-    {"adrenaline_hard", GAME_MODE_ADRENALINE, SKILL_HARD, 32, 1800},
-};
 
 class ScreenGuardGame : public ScreenGuard, public ::testing::WithParamInterface<GameCase> {
 protected:
@@ -274,12 +247,12 @@ protected:
     {
         set_paused(1);
         frames(8);
-        for (SDLKey k : {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_UP, SDLK_UP, SDLK_UP})
+        for (Key k : {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP})
             tap(k);
         frames(4);
-        set_key(SDLK_x, true);
+        set_key(KEY_X, true);
         frames(1);
-        set_key(SDLK_x, false);
+        set_key(KEY_X, false);
         ASSERT_EQ(paused, 0);
     }
 
@@ -302,13 +275,8 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
     if (HasFatalFailure())
         return;
     record.screen_drawn();   // the starting frame's picture
-    Pilot pilot{std::mt19937(c.seed)};
-    pilot.maxFrames = c.maxFrames;
-    pilot.careful = true;
-    gameRecord.bombEnabled = 1;
-    gameRecord.bombCount = 60;
     Outcome live;
-    pilot.play(live, 6);
+    fly_guard_game(c, live);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES) << screenState;
@@ -317,7 +285,7 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
     EXPECT_GE(live.height, 240);
     EXPECT_GT(live.byLandscape + live.bySide + live.byTime, 0);
     frames(60);   // the table the game entered, or the game-over screen
-    tap(screenState == SCREEN_HIGH_SCORES ? SDLK_SPACE : SDLK_x);
+    tap(screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
     frames(20);
 
     const std::string file = "kept.rep";
@@ -332,7 +300,7 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
     release_all_keys();
     screenState = SCREEN_MAIN_MENU;
     menuPage = SCREEN_MAIN_MENU;
-    SDL_Flip(screen);
+    present_frame(screen);
     ASSERT_EQ(start_replay(file), 1);
     draw_screen();
     record.screen_drawn();
@@ -356,14 +324,14 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
     EXPECT_EQ(again.frames, live.frames);
     ASSERT_EQ(screenState, SCREEN_GAME_OVER);
     frames(60);
-    tap(SDLK_x);
+    tap(KEY_X);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
     frames(20);
     record.checkpoint("end");
     compare_with_kept(c.name, record);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModeAndSkill, ScreenGuardGame, ::testing::ValuesIn(GAME_CASES),
+INSTANTIATE_TEST_SUITE_P(EveryModeAndSkill, ScreenGuardGame, ::testing::ValuesIn(GUARD_GAMES),
                          [](const ::testing::TestParamInfo<GameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,9 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
-#include <SDL_mixer.h>
 
 #include "fixture.h"
+#include "core/world.h"
+#include "platform/sound.h"
 #include "core/game_record.h"
 #include "shell/player_name.h"
 #include "shell/settings.h"
@@ -85,7 +86,7 @@ TEST(Settings, FirstStartHasDefaultsAndANormalExitWritesTheWholeRecord)
     EXPECT_EQ(gameRecord.particleGravityY, 2621);
     EXPECT_EQ(gameRecord.shipGravityY, 3276);
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
-    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    EXPECT_EQ(music_volume(), 64);
     EXPECT_TRUE(fs::is_directory("HiScore"));
     EXPECT_EQ(file_size(SETTINGS_FILE_NAME), -1);
 
@@ -136,7 +137,7 @@ TEST(Settings, InRangeFieldsLoadByteForByteAndSaveBackUnchanged)
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
     r.playMode = PLAY_MODE_RECORD;
     EXPECT_EQ(bytes_of(gameRecord), bytes_of(r));
-    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    EXPECT_EQ(music_volume(), 0);
 
     save_settings();
     EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(r));
@@ -167,7 +168,7 @@ TEST(Settings, AShortFileFillsTheFieldsItHoldsWholeAndTheRestTakeTheirDefaults)
         default_blank_player_name(expected);    // a name the file does not hold is the login name
         EXPECT_EQ(bytes_of(gameRecord), bytes_of(expected));
         // Nothing the file leaves out mutes the game or stops its physics.
-        EXPECT_EQ(Mix_VolumeMusic(-1), c.length < 48 ? 64 : 0);
+        EXPECT_EQ(music_volume(), c.length < 48 ? 64 : 0);
         EXPECT_EQ(gameRecord.shipGravityY, c.length < 88 ? 3276 : 5000);
         EXPECT_EQ(gameRecord.speedLimit, c.length < 60 ? 98304 : 147456);
     }

@@ -154,11 +154,7 @@ TEST_F(Shapes, RotationTurnsClockwiseOnScreenAndSpinsBackAfterAFullTurn)
 
 TEST_F(Shapes, ShapesAreDrawnClosedOnTheScreenUnlessInvisible)
 {
-    use_dummy_drivers();
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-    screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
-    ASSERT_NE(screen, nullptr);
-    SDL_FillRect(screen, nullptr, 0);
+    screen = make_picture(320, 240);
 
     float square[8] = {-5, -5, 5, -5, 5, 5, -5, 5};
     VectorShape shape = {0, 4, 50, 60, 0xFFFF, square};
@@ -188,6 +184,5 @@ TEST_F(Shapes, ShapesAreDrawnClosedOnTheScreenUnlessInvisible)
     t = pixel_target(screen);
     EXPECT_EQ(t.pixels[60 * t.pitch + 319], 0);
     EXPECT_EQ(t.pixels[59 * t.pitch + 7], 0xFFFF);
-    SDL_Quit();
-    screen = nullptr;
+    screen = Picture{};
 }

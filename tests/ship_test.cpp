@@ -242,7 +242,7 @@ TEST_F(ShipTest, ThrustBlowsTenExhaustParticlesFromTheTail)
     step(INPUT_THRUST);
     ASSERT_EQ(spark_pool.count, 10);
     int near = 0;
-    for (const Particle* p = spark_pool.liveHead; p != nullptr; p = p->next) {
+    for (const Particle* p = first_particle(spark_pool); p != nullptr; p = next_particle(spark_pool, p)) {
         EXPECT_EQ(p->kind, PARTICLE_FADE);
         EXPECT_TRUE(p->life == 8 || p->life == 10);
         // Within a screen pixel of the tail, blown downwards, away from a ship heading up.

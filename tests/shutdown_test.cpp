@@ -39,7 +39,7 @@ TEST(Shutdown, QuittingDuringALiveGameLeavesACompleteReplay)
     // A short climb on the engine, then a fall with the controls released.
     int recorded = 0;
     for (int frame = 0; frame < 150; frame++) {
-        set_key(SDLK_x, frame < 100);
+        set_key(KEY_X, frame < 100);
         if (screenState == SCREEN_PLAYING && !paused)
             recorded++;
         run_frame();
@@ -83,7 +83,7 @@ TEST(Shutdown, AHangUpEndsTheGameLikeAQuit)
     ASSERT_EQ(startup_game(), 0);
     gameRecord.recordSlot = 2;
     start_new_game(GAME_MODE_ARCADE);
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(40);
     release_all_keys();
     ASSERT_TRUE(screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST);

@@ -35,11 +35,11 @@ protected:
     }
 };
 
-std::vector<const Particle*> oldest_first(const Particle* head)
+std::vector<const Particle*> oldest_first(const ParticlePool& pool)
 {
     std::vector<const Particle*> v;
-    for (; head != nullptr; head = head->next)
-        v.insert(v.begin(), head);
+    for (const Particle* p = first_particle(pool); p != nullptr; p = next_particle(pool, p))
+        v.insert(v.begin(), p);
     return v;
 }
 
@@ -75,7 +75,7 @@ TEST_F(SimExactTest, ExhaustPuffsLeaveTheTailInTheirFixedOrder)
         {8, -1, 0, back, false}, {10, 0, -1, back, true},
     };
     const int32_t px = to_fixed(87.25f), py = to_fixed(201.5f);
-    std::vector<const Particle*> got = oldest_first(spark_pool.liveHead);
+    std::vector<const Particle*> got = oldest_first(spark_pool);
     ASSERT_EQ(got.size(), 10u);
     for (int i = 0; i < 10; i++) {
         SCOPED_TRACE("puff " + std::to_string(i + 1));
@@ -99,8 +99,8 @@ TEST_F(SimExactTest, ExhaustPuffsLeaveTheTailInTheirFixedOrder)
 // the contact draw, then the flicker's colour, then the spark's child draw.
 TEST_F(SimExactTest, ParticleFrameDrawsContactThenFlickerThenChild)
 {
-    current_section->pixels.fill(0x1234);
-    next_section->pixels.fill(0x1234);
+    current_section().pixels.fill(0x1234);
+    next_section().pixels.fill(0x1234);
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         reset_particle_pools();
@@ -109,7 +109,7 @@ TEST_F(SimExactTest, ParticleFrameDrawsContactThenFlickerThenChild)
         terrain_pixel_at(20, 30) = 0x1234;
         terrain_pixel_at(40, 50) = 0x1234;
         // The flicker's spawn shade decides whether it may erode: not in its group's last shade.
-        const bool flickerMayErode = spark_pool.liveHead->next->colour < 11;
+        const bool flickerMayErode = next_particle(spark_pool, first_particle(spark_pool))->colour < 11;
 
         game_random_seed(seed);
         const int32_t sparkContact = game_random_range(1, 3);
@@ -125,7 +125,7 @@ TEST_F(SimExactTest, ParticleFrameDrawsContactThenFlickerThenChild)
         EXPECT_EQ(terrain_pixel_at(20, 30) == 0, flickerContact != 1 && flickerMayErode);
         EXPECT_EQ(spark_pool.count, child == 1 ? 3 : 2);
         const Particle* flicker = nullptr;
-        for (const Particle* p = spark_pool.liveHead; p != nullptr; p = p->next)
+        for (const Particle* p = first_particle(spark_pool); p != nullptr; p = next_particle(spark_pool, p))
             if (p->kind == PARTICLE_FLICKER)
                 flicker = p;
         ASSERT_NE(flicker, nullptr);
@@ -213,7 +213,7 @@ TEST_F(SimExactTest, ExplosionIsTwoBurstsAboutTheCentre)
     game_random_seed(4242);
     ship_destroyed();
     EXPECT_EQ(game_random_next(), after);
-    std::vector<const Particle*> got = oldest_first(spark_pool.liveHead);
+    std::vector<const Particle*> got = oldest_first(spark_pool);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); i++) {
         SCOPED_TRACE("spark " + std::to_string(i));

@@ -17,6 +17,7 @@
 #include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/new_game.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -32,7 +33,7 @@ Outcome replay(const std::string& path, void (*before_frame)() = nullptr)
     release_all_keys();
     screenState = SCREEN_MAIN_MENU;
     menuPage = SCREEN_MAIN_MENU;
-    SDL_Flip(screen);
+    present_frame(screen);
     EXPECT_EQ(start_replay(path), 1);
     draw_screen();
     while (in_game() && gameRecord.playMode == PLAY_MODE_PLAYBACK && o.frames < 200000) {
@@ -113,7 +114,7 @@ TEST_F(SoakTest, RandomGamesInEveryModeAndSkillReplayExactly)
         EXPECT_EQ(again.endState, SCREEN_GAME_OVER);
         EXPECT_EQ(gameRecord.skill, 1 - skillBefore);
         EXPECT_EQ(gameRecord.bombCount, 0);
-        EXPECT_EQ(replay_in, nullptr);
+        EXPECT_FALSE(replay_playback_open());
         if (HasFailure())
             return;
         gameRecord.playMode = PLAY_MODE_RECORD;
@@ -162,7 +163,7 @@ TEST_F(SoakTest, ScriptedGameReplaysInTheGameAndInTheTool)
     Pilot pilot{std::mt19937(42u)};
     pilot.maxFrames = 1500;
     // Up held with the Select that starts the game: the menu must not sparkle into the new game.
-    start_game_through_menus(GAME_MODE_ARCADE, SDLK_UP);
+    start_game_through_menus(GAME_MODE_ARCADE, KEY_UP);
     if (HasFatalFailure())
         return;
     Outcome live;
@@ -207,8 +208,8 @@ TEST_F(SoakTest, ScriptedGameReplaysInTheGameAndInTheTool)
 TEST_F(SoakTest, StartingFrameDrawsNothingFromTheGameStreamAfterTheSeeding)
 {
     skip_to_main_menu();
-    for (SDLKey with : {SDLK_UNKNOWN, SDLK_UP, SDLK_DOWN}) {
-        SCOPED_TRACE(SDL_GetKeyName(with));
+    for (Key with : {KEY_UNKNOWN, KEY_UP, KEY_DOWN}) {
+        SCOPED_TRACE(key_name(with));
         start_game_through_menus(GAME_MODE_CLASSIC, with);
         if (HasFatalFailure())
             return;
@@ -218,7 +219,7 @@ TEST_F(SoakTest, StartingFrameDrawsNothingFromTheGameStreamAfterTheSeeding)
         const std::string file = kept_copy(0);
         // ...and as the replay's will.
         screenState = SCREEN_MAIN_MENU;
-        SDL_Flip(screen);
+        present_frame(screen);
         ASSERT_EQ(start_replay(file), 1);
         draw_screen();
         EXPECT_EQ(game_random_next(), live);
@@ -230,8 +231,8 @@ TEST_F(SoakTest, StartingFrameDrawsNothingFromTheGameStreamAfterTheSeeding)
 // Every rock pixel of both sections is cleared: a straight climb never dies.
 void open_the_landscape()
 {
-    current_section->pixels.fill(0);
-    next_section->pixels.fill(0);
+    current_section().pixels.fill(0);
+    next_section().pixels.fill(0);
 }
 
 // Only these scripts are listed: a folder of their own in place of the game's.
@@ -257,13 +258,13 @@ TEST_F(SoakTest, LongClimbThroughManySectionsReplaysExactly)
     if (HasFatalFailure())
         return;
     Outcome live;
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     for (int i = 0; i < 1500 && in_game(); i++) {
         open_the_landscape();
         frame(live);
     }
     const int32_t levelReached = gameRecord.level;
-    set_key(SDLK_RIGHT, true);   // then into the side
+    set_key(KEY_RIGHT, true);   // then into the side
     while (in_game() && live.frames < 20000) {
         open_the_landscape();
         frame(live);

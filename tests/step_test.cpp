@@ -10,6 +10,7 @@
 #include "game/new_game.h"
 #include "game/step.h"
 #include "render/playfield.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -26,7 +27,7 @@ protected:
     void begin_game(int32_t mode)
     {
         skip_to_main_menu();
-        SDL_Flip(screen);
+        present_frame(screen);
         start_new_game(mode);
         draw_screen();
         ASSERT_EQ(screenState, SCREEN_PLAYING);
@@ -34,7 +35,7 @@ protected:
     // Keeps the ship bouncing harmlessly on the bottom edge inside an empty band.
     static void make_safe()
     {
-        clear_start_band(*current_section);
+        clear_start_band(current_section());
         ship.x = 80 * ONE;
         ship.vx = 0;
     }
@@ -145,9 +146,9 @@ TEST_F(StepTest, ClassicEndsAtTheFirstLoss)
 {
     begin_game(GAME_MODE_CLASSIC);
     make_safe();
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(30);
-    set_key(SDLK_x, false);
+    set_key(KEY_X, false);
     ASSERT_EQ(screenState, SCREEN_PLAYING);
     ship.x = -9 * ONE;
     ship.vx = -ONE;
@@ -189,17 +190,17 @@ TEST_F(StepTest, GameOverScreenWaitsForAFreshSelectOrItsCountdown)
     gameRecord.playMode = PLAY_MODE_RECORD;
     inputLatch = 1;
     gameOverCountdown = 750;
-    set_key(SDLK_x, true);   // still held from the game
+    set_key(KEY_X, true);   // still held from the game
     run_frames(5);
     EXPECT_EQ(screenState, SCREEN_GAME_OVER);
-    set_key(SDLK_x, false);
+    set_key(KEY_X, false);
     run_frames(1);
-    set_key(SDLK_x, true);
+    set_key(KEY_X, true);
     run_frames(1);
     EXPECT_EQ(screenState, SCREEN_START_MENU);
     EXPECT_EQ(menuPage, SCREEN_START_MENU);
     EXPECT_EQ(gameOverCountdown, 750);
-    set_key(SDLK_x, false);
+    set_key(KEY_X, false);
 
     // After a replay the countdown alone leads to the main menu.
     screenState = SCREEN_GAME_OVER;
@@ -215,9 +216,9 @@ std::string record_alternating_game()
 {
     long frame = 0;
     while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && frame < 20000) {
-        set_key(SDLK_x, frame % 3 != 0);
-        set_key(SDLK_LEFT, frame % 4 == 0);
-        set_key(SDLK_RIGHT, frame % 5 == 0 || frame > 1500);
+        set_key(KEY_X, frame % 3 != 0);
+        set_key(KEY_LEFT, frame % 4 == 0);
+        set_key(KEY_RIGHT, frame % 5 == 0 || frame > 1500);
         run_frame();
         frame++;
     }
@@ -254,7 +255,7 @@ TEST_F(StepTest, ReplayCutShortEndsCleanlyAtTheEndOfItsInput)
     EXPECT_EQ(background_mode, 1);
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
     EXPECT_EQ(gameRecord.skill, SKILL_HARD);
-    EXPECT_EQ(replay_in, nullptr);
+    EXPECT_FALSE(replay_playback_open());
     EXPECT_EQ(inputByte, 0);
 }
 
@@ -268,12 +269,12 @@ TEST_F(StepTest, StartDuringPlaybackEndsIt)
     ASSERT_EQ(start_replay("replay0"), 1);
     run_frames(10);
     ASSERT_EQ(screenState, SCREEN_PLAYING);
-    set_key(SDLK_SPACE, true);
+    set_key(KEY_SPACE, true);
     run_frames(1);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(paused, 0);
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
-    EXPECT_EQ(replay_in, nullptr);
+    EXPECT_FALSE(replay_playback_open());
     EXPECT_EQ(inputLatch, 1);
 }
 
@@ -289,9 +290,9 @@ TEST_F(StepTest, StartAsTheReplayedShipCrossesASideStillEndsThePlayback)
     ASSERT_EQ(screenState, SCREEN_PLAYING);
     const int32_t lives = gameRecord.lives;
     ship.x = 330 * ONE;   // flies over the right-hand side in this very frame
-    set_key(SDLK_SPACE, true);
+    set_key(KEY_SPACE, true);
     run_frames(1);
-    set_key(SDLK_SPACE, false);
+    set_key(KEY_SPACE, false);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(gameRecord.lives, lives);
     run_frames(300);

@@ -1,4 +1,5 @@
 // The landscape window, scrolling with its height, score and level bonus, and the collision query.
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,11 +14,7 @@ namespace {
 
 uint16_t layer_pixel(int x, int y)
 {
-    SDL_LockSurface(terrain_layer);
-    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(terrain_layer->pixels) + y * terrain_layer->pitch);
-    uint16_t v = row[x];
-    SDL_UnlockSurface(terrain_layer);
-    return v;
+    return picture_row(terrain_layer, y)[x];
 }
 
 std::vector<uint16_t> layer_column(int x)
@@ -36,8 +33,8 @@ void tag_sections()
 {
     for (int r = 0; r < TERRAIN_ROWS; r++)
         for (int x = 0; x < TERRAIN_WIDTH; x++) {
-            current_section->pixels[r * TERRAIN_WIDTH + x] = static_cast<uint16_t>(CURRENT_TAG + r);
-            next_section->pixels[r * TERRAIN_WIDTH + x] = static_cast<uint16_t>(NEXT_TAG + r);
+            current_section().pixels[r * TERRAIN_WIDTH + x] = static_cast<uint16_t>(CURRENT_TAG + r);
+            next_section().pixels[r * TERRAIN_WIDTH + x] = static_cast<uint16_t>(NEXT_TAG + r);
         }
 }
 
@@ -46,7 +43,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        ASSERT_NE(terrain_layer, nullptr);
+        ASSERT_FALSE(picture_empty(terrain_layer));
         // No generator for this mode: the tagged sections stay as they are, even across an exchange.
         gameRecord.gameMode = 0;
         terrain_start(1);
@@ -112,12 +109,12 @@ TEST_F(TerrainTest, ExchangeMovesThePictureByExactlyOneRow)
 {
     scroll_rows(239);
     std::vector<uint16_t> before = layer_column(37);
-    TerrainSection* old_next = next_section;
+    const TerrainSection* old_next = &next_section();
     const int32_t counter = section_counter;
     scroll_rows(1);
     std::vector<uint16_t> after = layer_column(37);
     EXPECT_EQ(scroll_position, 0);
-    EXPECT_EQ(current_section, old_next);
+    EXPECT_EQ(&current_section(), old_next);
     EXPECT_EQ(section_counter, counter + 1);
     for (int y = 0; y + 1 < 120; y++)
         ASSERT_EQ(after[y + 1], before[y]) << "layer row " << y;
@@ -183,15 +180,15 @@ TEST_F(TerrainTest, EachSectionPaysItsBonusOnce)
 TEST_F(TerrainTest, ShipCollidesWithTheCentrePixelUntilItIsEroded)
 {
     terrain_scroll_step();
-    current_section->pixels.fill(0);
-    next_section->pixels.fill(0);
+    current_section().pixels.fill(0);
+    next_section().pixels.fill(0);
     ship.width = 16;
     ship.height = 16;
     ship.x = 72 << 16;    // centre 80 on the screen, canvas column 40
     ship.y = 112 << 16;   // centre 120, canvas row 60
     EXPECT_EQ(ship_touches_terrain(), 0);
     terrain_pixel_at(40, 60) = 0x1234;
-    EXPECT_EQ(current_section->pixels[(60 + 120) * TERRAIN_WIDTH + 40], 0x1234);
+    EXPECT_EQ(current_section().pixels[(60 + 120) * TERRAIN_WIDTH + 40], 0x1234);
     EXPECT_EQ(ship_touches_terrain(), 1);
     terrain_pixel_at(40, 60) = 0;
     EXPECT_EQ(ship_touches_terrain(), 0);
@@ -199,8 +196,8 @@ TEST_F(TerrainTest, ShipCollidesWithTheCentrePixelUntilItIsEroded)
 
 TEST_F(TerrainTest, ShipCentreOffThePlayfieldTouchesNothing)
 {
-    current_section->pixels.fill(0x1111);
-    next_section->pixels.fill(0x1111);
+    current_section().pixels.fill(0x1111);
+    next_section().pixels.fill(0x1111);
     ship.width = 16;
     ship.height = 16;
     struct Case {
@@ -218,19 +215,15 @@ TEST_F(TerrainTest, ShipCentreOffThePlayfieldTouchesNothing)
 TEST_F(TerrainTest, WindowCopyFollowsTheLayersOwnPitch)
 {
     // A layer whose rows are longer than 160 pixels: each row must start at its pitch, not at 320 bytes.
-    SDL_PixelFormat* f = terrain_layer->format;
-    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 171, 120, 16, f->Rmask, f->Gmask, f->Bmask, 0);
-    ASSERT_NE(wide, nullptr);
-    ASSERT_GT(wide->pitch, 320);
-    SDL_FillRect(wide, nullptr, 0xABCD);
-    SDL_Surface* real = terrain_layer;
-    terrain_layer = wide;
+    Picture wide = make_picture(171, 120);
+    ASSERT_GT(wide.pitch, 160);
+    fill_rect(wide, nullptr, 0xABCD);
+    std::swap(terrain_layer, wide);
     scroll_rows(200);
     for (int y : {0, 1, 39, 40, 119}) {
         EXPECT_EQ(layer_pixel(0, y), terrain_pixel_at(0, y)) << y;
         EXPECT_EQ(layer_pixel(159, y), terrain_pixel_at(159, y)) << y;
         EXPECT_EQ(layer_pixel(160, y), 0xABCD) << "written past the row at " << y;
     }
-    terrain_layer = real;
-    SDL_FreeSurface(wide);
+    std::swap(terrain_layer, wide);
 }

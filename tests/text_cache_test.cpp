@@ -4,72 +4,59 @@
 #include <string>
 #include <vector>
 
-#include <SDL_ttf.h>
-
 #include "fixture.h"
 #include "core/tables.h"
+#include "platform/text.h"
 #include "render/surface.h"
 #include "render/text_cache.h"
 
 namespace {
 
-// SDL with a dummy 320x240 screen and the game's font, in a temp dir linked to the game data.
+// The 320x240 screen and the game's font, in a temp dir linked to the game data.
 class TextCache : public ::testing::Test {
 protected:
     void SetUp() override
     {
         use_dummy_drivers();
         work = std::make_unique<TempWorkDir>(true);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
         set_world_constants();
-        screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
-        ASSERT_NE(screen, nullptr);
-        ASSERT_EQ(TTF_Init(), 0);
+        create_screen();
         open_game_font();
-        ASSERT_NE(game_font, nullptr);
-        const SDL_PixelFormat* f = screen->format;
-        expected = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, f->Rmask, f->Gmask, f->Bmask, 0);
+        ASSERT_TRUE(font_open());
+        expected = make_picture(320, 240);
     }
     void TearDown() override
     {
-        SDL_FreeSurface(expected);
         free_surfaces();
-        TTF_CloseFont(game_font);
-        game_font = nullptr;
-        TTF_Quit();
-        SDL_Quit();
+        close_game_font();
         work.reset();
     }
 
     // Something under the text on both screens, so every blended pixel shows.
     void paint_both()
     {
-        for (SDL_Surface* s : {screen, expected})
+        for (Picture* s : {&screen, &expected})
             for (int y = 0; y < 240; y++)
                 for (int x = 0; x < 320; x++)
-                    reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
-                        static_cast<uint16_t>(x * 613 + y * 71);
+                    picture_row(*s, y)[x] = static_cast<uint16_t>(x * 613 + y * 71);
     }
-    // The text as the game drew it before anything was kept: rendered whole, blitted, freed.
-    void draw_expected(const std::string& text, int x, int y, SDL_Color c)
+    // The text as the game drew it before anything was kept: rendered whole and laid over.
+    void draw_expected(const std::string& text, int x, int y, Rgb c)
     {
-        SDL_Surface* rendered = TTF_RenderText_Blended(game_font, text.c_str(), c);
-        ASSERT_NE(rendered, nullptr);
-        SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-        SDL_UpperBlit(rendered, nullptr, expected, &at);
-        SDL_FreeSurface(rendered);
+        const Picture rendered = render_text(text, c.r, c.g, c.b);
+        ASSERT_FALSE(picture_empty(rendered));
+        draw_covered(rendered, expected, x, y);
     }
     int differing_pixels()
     {
         int n = 0;
         for (int y = 0; y < 240; y++)
-            n += std::memcmp(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch,
-                             static_cast<uint8_t*>(expected->pixels) + y * expected->pitch, 640) != 0;
+            n += std::memcmp(picture_row(screen, y), picture_row(expected, y), 640) != 0;
         return n;
     }
 
     std::unique_ptr<TempWorkDir> work;
-    SDL_Surface* expected = nullptr;
+    Picture expected;
 };
 
 }  // namespace
@@ -86,8 +73,8 @@ TEST_F(TextCache, NumbersPutTogetherFromDigitsAreTheWholeRenderingPixelForPixel)
         {"000000", 270, 226}, {"1234567890", 5, 100}, {"8808", 300, 10}, {"4711", 40, 232},
         {"0123456789", -30, 50},
     };
-    const SDL_Color black = {0, 0, 0, 0}, yellow = {255, 230, 40, 0};
-    for (SDL_Color colour : {black, yellow}) {
+    const Rgb black = {0, 0, 0}, yellow = {255, 230, 40};
+    for (Rgb colour : {black, yellow}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.digits);
             paint_both();
@@ -103,7 +90,7 @@ TEST_F(TextCache, NumbersPutTogetherFromDigitsAreTheWholeRenderingPixelForPixel)
 
 TEST_F(TextCache, TextsAreRenderedOnceKeptByTextAndColourAndDrawnTheSame)
 {
-    const SDL_Color black = {0, 0, 0, 0}, white = {255, 255, 255, 0};
+    const Rgb black = {0, 0, 0}, white = {255, 255, 255};
     for (int round = 0; round < 2; round++) {
         paint_both();
         draw_text(screen, "Game Paused", 120, 20, 0, 0, 0);
@@ -116,7 +103,7 @@ TEST_F(TextCache, TextsAreRenderedOnceKeptByTextAndColourAndDrawnTheSame)
         EXPECT_EQ(text_cache_size(), 3) << "round " << round;
     }
     EXPECT_NE(text_cache_find("Game Paused", white, TEXT_PLAIN), nullptr);
-    EXPECT_EQ(text_cache_find("Game Paused", SDL_Color{255, 0, 0, 0}, TEXT_PLAIN), nullptr);
+    EXPECT_EQ(text_cache_find("Game Paused", Rgb{255, 0, 0}, TEXT_PLAIN), nullptr);
 }
 
 TEST_F(TextCache, TheCacheStaysWithinItsBoundDroppingTheLeastRecentlyUsed)
@@ -127,7 +114,7 @@ TEST_F(TextCache, TheCacheStaysWithinItsBoundDroppingTheLeastRecentlyUsed)
         draw_text(screen, "kept all along", 0, 0, 0, 0, 0);   // used every time: never the oldest
     }
     EXPECT_EQ(text_cache_size(), TEXT_CACHE_ENTRIES);
-    const SDL_Color black = {0, 0, 0, 0};
+    const Rgb black = {0, 0, 0};
     EXPECT_NE(text_cache_find("kept all along", black, TEXT_PLAIN), nullptr);
     EXPECT_NE(text_cache_find("line " + std::to_string(TEXT_CACHE_ENTRIES + 39), black, TEXT_PLAIN), nullptr);
     EXPECT_EQ(text_cache_find("line 0", black, TEXT_PLAIN), nullptr);
@@ -140,7 +127,7 @@ TEST_F(TextCache, ATextTooLongToKeepIsStillDrawnExactly)
     const std::string text(TEXT_CACHE_LONGEST + 10, 'W');
     paint_both();
     draw_text(screen, text, 3, 30, 0, 0, 0);
-    draw_expected(text, 3, 30, SDL_Color{0, 0, 0, 0});
+    draw_expected(text, 3, 30, Rgb{0, 0, 0});
     EXPECT_EQ(differing_pixels(), 0);
     EXPECT_EQ(text_cache_size(), 0);
 }
@@ -155,7 +142,7 @@ TEST_F(TextCache, OutlinedTextsAreKeptApartFromPlainOnesAndDrawnTheSameEachTime)
         std::vector<uint16_t> shown;
         for (int y = 0; y < 240; y++)
             for (int x = 0; x < 320; x++)
-                shown.push_back(reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x]);
+                shown.push_back(picture_row(screen, y)[x]);
         if (round == 0)
             firstTime = shown;
         EXPECT_TRUE(shown == firstTime) << "round " << round;
@@ -163,7 +150,7 @@ TEST_F(TextCache, OutlinedTextsAreKeptApartFromPlainOnesAndDrawnTheSameEachTime)
     EXPECT_EQ(text_cache_size(), 1);
     paint_both();
     draw_text(screen, "GAME OVER", 120, 110, 0, 0, 0);
-    draw_expected("GAME OVER", 120, 110, SDL_Color{0, 0, 0, 0});
+    draw_expected("GAME OVER", 120, 110, Rgb{0, 0, 0});
     EXPECT_EQ(differing_pixels(), 0) << "the plain text is not the outlined one";
     EXPECT_EQ(text_cache_size(), 2);
 }

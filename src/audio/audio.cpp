@@ -4,17 +4,19 @@
 #include <cctype>
 #include <cstdio>
 #include <dirent.h>
-#include <SDL.h>
 
 #include "core/files.h"
-#include "core/game_record.h"
 #include "core/random.h"
-#include "render/present.h"
+#include "core/world.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/sound.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
 
+static_assert(EFFECT_COUNT <= SOUND_SLOTS && EFFECT_CHANNELS == SOUND_CHANNELS, "the mixer holds every effect");
+
 int32_t audioAvailable = 0;
-Mix_Chunk* effects[EFFECT_COUNT] = {};
 // Walked by index: the id of an effect is its place in this table.
 const char effect_file_names[EFFECT_COUNT][20] = {
     "engines.wav", "CrystalGlassA.wav", "expl1.wav", "gameover.wav", "beep1.wav",
@@ -22,7 +24,7 @@ const char effect_file_names[EFFECT_COUNT][20] = {
 };
 std::vector<std::string> music_list;
 int32_t music_track_count = 0;
-Mix_Music* current_track = nullptr;
+int32_t currentTrack = -1;
 std::string audio_notice;
 int32_t audioLogOn = 0;
 std::vector<AudioLogEntry> audio_log;
@@ -44,34 +46,6 @@ std::string lower(std::string s)
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-// The stream the current track plays from: the mixer reads it while the track plays, and it is
-// closed once the track is released.
-SDL_RWops* current_track_stream = nullptr;
-
-void release_current_track()
-{
-    if (current_track != nullptr) {
-        Mix_FreeMusic(current_track);
-        current_track = nullptr;
-    }
-    if (current_track_stream != nullptr) {
-        SDL_RWclose(current_track_stream);
-        current_track_stream = nullptr;
-    }
-}
-
-// What the mixer would tell from the name alone; the other formats it tells from their first bytes.
-Mix_MusicType music_type_of(const std::string& path)
-{
-    size_t dot = path.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : lower(path.substr(dot));
-    if (ext == ".ogg")
-        return MUS_OGG;
-    if (ext == ".mp3")
-        return MUS_MP3;
-    return MUS_NONE;
 }
 
 std::string music_directory()
@@ -121,8 +95,7 @@ void start_audio()
     if (audioAvailable) {
         // One channel more than the mixer's default, kept for the hum: the effects still have as
         // many free channels as they always had.
-        Mix_AllocateChannels(MIX_CHANNELS + 1);
-        Mix_ReserveChannels(1);
+        set_mixing_channels(EFFECT_CHANNELS + 1, 1);
     }
 }
 
@@ -132,13 +105,13 @@ void engine_hum_update(int thrusting)
     if (on == engineHumOn)
         return;
     engineHumOn = on;
-    if (!audioAvailable || effects[0] == nullptr)
+    if (!audioAvailable || !sound_loaded(0))
         return;
     log_audio(AUDIO_LOG_HUM, on);
     if (on == 1)
-        Mix_PlayChannelTimed(ENGINE_HUM_CHANNEL, effects[0], -1, -1);
+        play_sound_on(0, ENGINE_HUM_CHANNEL, -1);
     else
-        Mix_HaltChannel(ENGINE_HUM_CHANNEL);
+        halt_channel(ENGINE_HUM_CHANNEL);
 }
 
 void scan_music()
@@ -170,21 +143,19 @@ void load_effects()
     audio_notice.clear();
     for (int id = 0; id < EFFECT_COUNT; id++) {
         std::string path = std::string("sounds/") + effect_file_names[id];
-        SDL_RWops* rw = open_regular_rw(path);
-        effects[id] = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (effects[id] != nullptr)
+        if (load_sound(id, path))
             continue;
         // One missing effect silences the whole run; tell the player why, once.
         char text[300];
         std::snprintf(text, sizeof text, "Couldn't load: %s\n", path.c_str());
         audio_notice = text;
-        if (screen != nullptr) {
+        if (!picture_empty(screen)) {
             // The font has no glyph for the line end: drawn, it would show as a box.
             std::string shown = audio_notice.substr(0, audio_notice.size() - 1);
             draw_outlined_text(screen, shown, 0, 0, 255, 255, 255);
-            present_frame();
+            present_frame(screen);
         }
-        SDL_Delay(2000);
+        sleep_ms(2000);
         audioAvailable = 0;
         return;
     }
@@ -192,10 +163,10 @@ void load_effects()
 
 void play_sound(int id)
 {
-    if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || effects[id] == nullptr)
+    if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || !sound_loaded(id))
         return;
     log_audio(AUDIO_LOG_EFFECT, id);
-    Mix_PlayChannelTimed(-1, effects[id], 0, -1);
+    play_sound_on(id, -1, 0);
 }
 
 void play_random_music()
@@ -204,42 +175,31 @@ void play_random_music()
         return;
     stop_music();
     int32_t r = effect_random_range(0, music_track_count - 1);
-    release_current_track();
-    // The track is opened here, and only when it is a regular file: the mixer then never waits on
-    // a FIFO, and a file it cannot play is closed again here rather than left open by the mixer.
-    const std::string& path = music_list[static_cast<size_t>(r)];
-    SDL_RWops* rw = open_regular_rw(path);
-    if (rw == nullptr)
+    currentTrack = -1;
+    if (!load_music(music_list[static_cast<size_t>(r)]))
         return;
-    current_track = Mix_LoadMUSType_RW(rw, music_type_of(path), 0);
-    if (current_track == nullptr) {
-        SDL_RWclose(rw);
-        return;
-    }
-    current_track_stream = rw;
+    currentTrack = r;
     log_audio(AUDIO_LOG_MUSIC, r);
-    Mix_PlayMusic(current_track, -1);
+    play_music_looping();
 }
 
 void stop_music()
 {
     if (audioAvailable)
         log_audio(AUDIO_LOG_MUSIC_STOP, 0);
-    if (audioAvailable && Mix_PlayingMusic())
-        Mix_HaltMusic();
+    if (audioAvailable && music_playing())
+        halt_music();
 }
 
 void apply_sfx_volume()
 {
-    for (Mix_Chunk* chunk : effects) {
-        if (chunk != nullptr)
-            Mix_VolumeChunk(chunk, gameRecord.sfxVolume);
-    }
+    for (int id = 0; id < EFFECT_COUNT; id++)
+        set_sound_volume(id, gameRecord.sfxVolume);
 }
 
 void apply_music_volume()
 {
-    Mix_VolumeMusic(gameRecord.musicVolume);
+    set_music_volume(gameRecord.musicVolume);
 }
 
 void stop_audio()
@@ -247,15 +207,11 @@ void stop_audio()
     engineHumOn = 0;
     if (!audioAvailable)
         return;
-    Mix_HaltChannel(ENGINE_HUM_CHANNEL);
-    if (Mix_PlayingMusic())
-        Mix_HaltMusic();
-    release_current_track();
-    for (Mix_Chunk*& chunk : effects) {
-        if (chunk != nullptr) {
-            Mix_FreeChunk(chunk);
-            chunk = nullptr;
-        }
-    }
-    Mix_CloseAudio();
+    halt_channel(ENGINE_HUM_CHANNEL);
+    if (music_playing())
+        halt_music();
+    free_music();
+    currentTrack = -1;
+    free_sounds();
+    close_audio_device();
 }

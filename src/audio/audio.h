@@ -3,23 +3,24 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include <SDL_mixer.h>
 
 constexpr int EFFECT_COUNT = 9;
+// Effects play on the first free of this many channels, and not at all when every one is busy.
+constexpr int EFFECT_CHANNELS = 8;
 constexpr int MUSIC_TRACKS_MAX = 64;
 constexpr int MUSIC_PATH_MAX = 255;
 
 extern int32_t audioAvailable;
-extern Mix_Chunk* effects[EFFECT_COUNT];
 extern const char effect_file_names[EFFECT_COUNT][20];
 extern std::vector<std::string> music_list;
 extern int32_t music_track_count;
-extern Mix_Music* current_track;
 // The text of the missing-effect notice shown at start-up; empty when every effect loaded.
 extern std::string audio_notice;
 
 // The engine hum: "engines.wav" looping on a mixing channel of its own while the ship thrusts.
 constexpr int ENGINE_HUM_CHANNEL = 0;
+// The index in music_list of the track playing, or -1.
+extern int32_t currentTrack;
 // 1 while the ship thrusts and the hum sounds (or would: it is kept with the audio off too).
 extern int32_t engineHumOn;
 // Once per frame with whether the ship thrusts in it; starts or stops the hum on a change.

@@ -1,22 +1,11 @@
-// The game record (running game and player settings in one 100-byte record), the ship and the per-game counters.
+// The game record (running game and player settings in one 100-byte record) and the ship.
 #include "core/game_record.h"
 
 #include <cstring>
 
 #include "core/le_bytes.h"
 #include "core/tables.h"
-
-GameRecord gameRecord;
-Ship ship;
-
-int32_t secondTimer = 0;
-int32_t scrollRequest = 0;
-uint8_t inputByte = 0;
-uint8_t lastInputByte = 0;
-int32_t inputRunLength = 0;
-int32_t recorderRestart = 0;
-int32_t savedSkill = 0;
-int32_t joyMusicLatch = 0;
+#include "core/world.h"
 
 
 GameRecordBytes game_record_to_bytes(const GameRecord& r)

@@ -1,4 +1,4 @@
-// The game record (running game and player settings in one 100-byte record), the ship and the per-game counters.
+// The game record (running game and player settings in one 100-byte record) and the ship.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -89,17 +89,6 @@ struct Ship {
     int32_t height;
 };
 
-extern GameRecord gameRecord;
-extern Ship ship;
-
-extern int32_t secondTimer;
-extern int32_t scrollRequest;
-extern uint8_t inputByte;
-extern uint8_t lastInputByte;
-extern int32_t inputRunLength;
-extern int32_t recorderRestart;
-extern int32_t savedSkill;
-extern int32_t joyMusicLatch;
-
+// The world's ship (core/world.h):
 void init_ship_startup_values();   // the values the ship has until the first game
 void place_ship_for_start();       // (80, 200), heading up, at rest

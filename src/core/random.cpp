@@ -1,25 +1,19 @@
 // The two random streams: the game stream (MT19937) steers games, the effect stream (taus88) only looks.
 #include "core/random.h"
 
-#include <array>
+#include "core/world.h"
 
 namespace {
 
-constexpr int MT_N = 624;
+constexpr int MT_N = MT_STATE_WORDS;
 constexpr int MT_M = 397;
 constexpr uint32_t MT_MATRIX = 0x9908B0DFu;
 constexpr uint32_t MT_UPPER = 0x80000000u;
 constexpr uint32_t MT_LOWER = 0x7FFFFFFFu;
 
-std::array<uint32_t, MT_N> mt;
-int32_t mti = MT_N + 1;   // never seeded
-
-uint32_t s1 = 0x1745D12Du;
-uint32_t s2 = 0x249248EDu;
-uint32_t s3 = 0x333332F9u;
-
 void mt_twist()
 {
+    std::array<uint32_t, MT_N>& mt = world.random.mt;
     for (int k = 0; k < MT_N; k++) {
         uint32_t y = (mt[k] & MT_UPPER) | (mt[(k + 1) % MT_N] & MT_LOWER);
         mt[k] = mt[(k + MT_M) % MT_N] ^ (y >> 1) ^ ((y & 1u) ? MT_MATRIX : 0u);
@@ -42,21 +36,23 @@ int32_t below(int32_t n, Next next)
 
 void game_random_seed(uint32_t seed)
 {
+    std::array<uint32_t, MT_N>& mt = world.random.mt;
     mt[0] = seed;
     for (int i = 1; i < MT_N; i++)
         mt[i] = 1812433253u * (mt[i - 1] ^ (mt[i - 1] >> 30)) + static_cast<uint32_t>(i);
-    mti = MT_N;
+    world.random.mti = MT_N;
 }
 
 uint32_t game_random_next()
 {
+    int32_t& mti = world.random.mti;
     if (mti >= MT_N) {
         if (mti == MT_N + 1)
             game_random_seed(5489u);
         mt_twist();
         mti = 0;
     }
-    uint32_t y = mt[mti++];
+    uint32_t y = world.random.mt[static_cast<size_t>(mti++)];
     y ^= y >> 11;
     y ^= (y << 7) & 0x9D2C5680u;
     y ^= (y << 15) & 0xEFC60000u;
@@ -77,6 +73,7 @@ int32_t game_random_range(int32_t lo, int32_t hi)
 void effect_random_seed(uint32_t a, uint32_t b, uint32_t c)
 {
     // A component seeded below its threshold would degenerate; it keeps its value instead.
+    uint32_t &s1 = world.random.s1, &s2 = world.random.s2, &s3 = world.random.s3;
     if (a > 2u)
         s1 = a;
     if (b > 8u)
@@ -88,6 +85,7 @@ void effect_random_seed(uint32_t a, uint32_t b, uint32_t c)
 
 uint32_t effect_random_next()
 {
+    uint32_t &s1 = world.random.s1, &s2 = world.random.s2, &s3 = world.random.s3;
     uint32_t b = ((s1 << 13) ^ s1) >> 19;
     s1 = ((s1 & 0xFFFFFFFEu) << 12) ^ b;
     b = ((s2 << 2) ^ s2) >> 25;
@@ -109,8 +107,5 @@ int32_t effect_random_range(int32_t lo, int32_t hi)
 
 void reset_random_streams()
 {
-    mti = MT_N + 1;
-    s1 = 0x1745D12Du;
-    s2 = 0x249248EDu;
-    s3 = 0x333332F9u;
+    world.random = RandomStreams{};
 }

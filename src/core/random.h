@@ -1,6 +1,18 @@
 // The two random streams: the game stream (MT19937) steers games, the effect stream (taus88) only looks.
 #pragma once
+#include <array>
 #include <cstdint>
+
+constexpr int MT_STATE_WORDS = 624;
+
+// Where both streams stand; part of the world (core/world.h), so a snapshot holds them.
+struct RandomStreams {
+    std::array<uint32_t, MT_STATE_WORDS> mt = {};
+    int32_t mti = MT_STATE_WORDS + 1;   // never seeded
+    uint32_t s1 = 0x1745D12Du;
+    uint32_t s2 = 0x249248EDu;
+    uint32_t s3 = 0x333332F9u;
+};
 
 void game_random_seed(uint32_t seed);
 uint32_t game_random_next();

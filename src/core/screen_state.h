@@ -1,7 +1,8 @@
 // The screen-state machine's values and the shell flags that go with it.
 #pragma once
 #include <cstdint>
-#include <SDL.h>
+
+#include "core/world.h"   // screenState, menuPage, menuCursor, paused, inputLatch and the rest
 
 constexpr int32_t SCREEN_TITLE = 1;
 constexpr int32_t SCREEN_PLAYING = 2;
@@ -17,23 +18,11 @@ constexpr int32_t SCREEN_HOW_TO_PLAY = 14;
 constexpr int32_t SCREEN_NAME_ENTRY = 15;
 constexpr int32_t SCREEN_HIGH_SCORES = 16;
 
-extern int32_t screenState;
-extern int32_t menuPage;
-extern int32_t menuCursor;
-extern int32_t paused;
+// The program is asked to end (the window closed, "Exit", the pause menu's "Quit"): the process's
+// own, not any one world's.
 extern int32_t quitRequested;
-extern int32_t inputLatch;
-extern int32_t titleFrameCount;
-extern int32_t gameOverCountdown;
-// 1 when this frame ran the pause menu instead of the game step: the game stands still, and
-// nothing drawn in such a frame may move it (replays never see these frames).
-extern int32_t frameRanPauseMenu;
-
-// Joystick 0, or null when none is attached: every button then reads as released.
-extern SDL_Joystick* joystick;
-int joystick_button(int button);
 
 // The title menu pages: their logic runs in the game step, their drawing over the backdrop.
 bool is_menu_screen(int32_t state);
 void set_paused(int flag);   // also puts the cursor back on the first item
-void reset_shell_state();    // the values a fresh process starts with
+void reset_shell_state();    // the screen flags a fresh process starts with, and no quit request

@@ -33,6 +33,10 @@ extern int32_t sin1024[1024];
 extern int32_t screen_width;
 extern int32_t screen_height;
 
+// The sparks' colours, eight groups of six shades, in the screen's pixels; the ship's centre mark
+// takes the brightest red too.
+extern uint16_t particle_palette[48];
+
 // Particle window in 16.16 canvas pixels; set once at start-up, then only read.
 extern int32_t particle_min_x;
 extern int32_t particle_max_x;
@@ -43,3 +47,4 @@ extern int32_t particle_bounce_y;
 
 void set_world_constants();   // screen size and the particle limits
 void build_trig_tables();
+void build_particle_palette();

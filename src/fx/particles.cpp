@@ -1,79 +1,70 @@
 // The two particle pools: sparks (exhaust, bursts, sparkles) that erode, and debris chips.
 #include "fx/particles.h"
 
-#include <SDL.h>
-
-#include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
+#include "core/world.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "terrain/terrain.h"
 
-ParticlePool<SPARK_POOL_SIZE> spark_pool;
-ParticlePool<DEBRIS_POOL_SIZE> debris_pool;
-uint16_t particle_palette[48];
-std::array<PlotEntry, SPARK_POOL_SIZE> plot_list;
-int32_t plot_count = 0;
 
 namespace {
 
-const uint8_t PALETTE_RGB[48][3] = {
-    {255, 0, 0},     {204, 0, 0},     {153, 0, 0},     {128, 0, 0},     {102, 0, 0},     {51, 0, 0},
-    {0, 0, 255},     {0, 0, 204},     {0, 0, 153},     {0, 0, 153},     {0, 0, 102},     {0, 0, 151},
-    {0, 255, 0},     {0, 204, 0},     {0, 153, 0},     {0, 128, 0},     {0, 102, 0},     {0, 51, 0},
-    {255, 255, 255}, {221, 221, 221}, {153, 153, 153}, {119, 119, 119}, {51, 51, 51},    {17, 17, 17},
-    {255, 255, 153}, {255, 255, 102}, {255, 255, 51},  {255, 255, 0},   {255, 204, 51},  {204, 153, 51},
-    {128, 0, 128},   {153, 0, 204},   {153, 51, 204},  {204, 0, 255},   {204, 51, 255},  {204, 102, 255},
-    {255, 0, 204},   {255, 51, 204},  {255, 102, 204}, {255, 153, 204}, {255, 153, 255}, {255, 204, 255},
-    {255, 51, 51},   {255, 102, 0},   {255, 153, 51},  {255, 153, 0},   {255, 204, 0},   {255, 204, 102},
-};
 
 constexpr int32_t DEBRIS_LIFE = 8;
 constexpr int RIPPLE_SPLASH_VALUE = -100;
 
-template <int N>
-void pool_reset(ParticlePool<N>& pool)
+Particle& at(ParticlePool& pool, int32_t i)
 {
-    for (int i = 0; i < N - 1; i++)
-        pool.records[i].next = &pool.records[i + 1];
-    pool.records[N - 1].next = nullptr;
-    pool.freeHead = &pool.records[0];
-    pool.liveHead = nullptr;
+    return pool.records[static_cast<size_t>(i)];
+}
+
+int32_t index_of(const ParticlePool& pool, const Particle* p)
+{
+    return static_cast<int32_t>(p - pool.records.data());
+}
+
+void pool_reset(ParticlePool& pool)
+{
+    const int32_t n = static_cast<int32_t>(pool.records.size());
+    for (int32_t i = 0; i < n; i++)
+        at(pool, i).next = i + 1 < n ? i + 1 : NO_PARTICLE;
+    pool.freeHead = n > 0 ? 0 : NO_PARTICLE;
+    pool.liveHead = NO_PARTICLE;
     pool.count = 0;
 }
 
 // Moves the free-list head to the head of the live list; the caller counts it.
-template <int N>
-Particle* pool_take(ParticlePool<N>& pool)
+Particle* pool_take(ParticlePool& pool)
 {
-    Particle* p = pool.freeHead;
-    if (p == nullptr)
+    const int32_t i = pool.freeHead;
+    if (i == NO_PARTICLE)
         return nullptr;
-    pool.freeHead = p->next;
-    p->prev = nullptr;
-    p->next = pool.liveHead;
-    if (pool.liveHead != nullptr)
-        pool.liveHead->prev = p;
-    pool.liveHead = p;
-    return p;
+    Particle& p = at(pool, i);
+    pool.freeHead = p.next;
+    p.prev = NO_PARTICLE;
+    p.next = pool.liveHead;
+    if (pool.liveHead != NO_PARTICLE)
+        at(pool, pool.liveHead).prev = i;
+    pool.liveHead = i;
+    return &p;
 }
 
 // Unlinks a live record onto the free list and returns the record after it, so a walk goes on.
-template <int N>
-Particle* pool_release(ParticlePool<N>& pool, Particle* p)
+Particle* pool_release(ParticlePool& pool, Particle* p)
 {
-    Particle* after = p->next;
-    if (p->prev != nullptr)
-        p->prev->next = after;
+    const int32_t after = p->next;
+    if (p->prev != NO_PARTICLE)
+        at(pool, p->prev).next = after;
     else
         pool.liveHead = after;
-    if (after != nullptr)
-        after->prev = p->prev;
+    if (after != NO_PARTICLE)
+        at(pool, after).prev = p->prev;
     p->next = pool.freeHead;
-    pool.freeHead = p;
-    return after;
+    pool.freeHead = index_of(pool, p);
+    return after != NO_PARTICLE ? &at(pool, after) : nullptr;
 }
 
 // Bounces keep 70% of the speed; the product truncates toward zero like the rest of the fixed point.
@@ -201,18 +192,31 @@ bool age_particle(Particle* p)
 
 void fill_canvas_rect(int x, int y, int w, int h, uint16_t colour)
 {
-    if (canvas == nullptr)
-        return;
-    SDL_Rect r = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
-    SDL_FillRect(canvas, &r, colour);
+    // Positions of 16 bits, as the chips were always placed.
+    const Rect r = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(w), static_cast<uint16_t>(h)};
+    fill_rect(canvas, &r, colour);
 }
 
 }  // namespace
 
-void build_particle_palette()
+Particle* first_particle(ParticlePool& pool)
 {
-    for (int i = 0; i < 48; i++)
-        particle_palette[i] = map_rgb(PALETTE_RGB[i][0], PALETTE_RGB[i][1], PALETTE_RGB[i][2]);
+    return pool.liveHead != NO_PARTICLE ? &at(pool, pool.liveHead) : nullptr;
+}
+
+Particle* next_particle(ParticlePool& pool, const Particle* p)
+{
+    return p != nullptr && p->next != NO_PARTICLE ? &at(pool, p->next) : nullptr;
+}
+
+const Particle* first_particle(const ParticlePool& pool)
+{
+    return first_particle(const_cast<ParticlePool&>(pool));
+}
+
+const Particle* next_particle(const ParticlePool& pool, const Particle* p)
+{
+    return next_particle(const_cast<ParticlePool&>(pool), p);
 }
 
 void reset_particle_pools()
@@ -299,7 +303,7 @@ int spawn_debris(int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy)
 void update_particles()
 {
     plot_count = 0;
-    Particle* p = spark_pool.liveHead;
+    Particle* p = first_particle(spark_pool);
     while (p != nullptr) {
         move_and_bounce(p);
         if (!land_and_ripple(p) || outside_window(p) || !age_particle(p)) {
@@ -311,17 +315,17 @@ void update_particles()
             plot_list[static_cast<size_t>(plot_count++)] = {static_cast<int16_t>(fixed_int(p->x)),
                                                              static_cast<int16_t>(fixed_int(p->y)),
                                                              particle_palette[p->colour]};
-        p = p->next;
+        p = next_particle(spark_pool, p);
     }
 }
 
 void update_and_draw_debris()
 {
-    uint16_t colour = map_rgb(255, 153, 51);
+    const uint16_t colour = rgb565(255, 153, 51);
     // A frame in which the game stands still must not move the game stream: the replay never
     // sees these frames. The chips are drawn where they stand, sized from the effect stream.
     bool frozen = frameRanPauseMenu == 1;
-    Particle* p = debris_pool.liveHead;
+    Particle* p = first_particle(debris_pool);
     while (p != nullptr) {
         if (!frozen) {
             move_and_bounce(p);
@@ -339,22 +343,16 @@ void update_and_draw_debris()
         int w = frozen ? effect_random_range(2, 4) : game_random_range(2, 4);
         int h = frozen ? effect_random_range(2, 4) : game_random_range(2, 4);
         fill_canvas_rect(fixed_int(p->x), fixed_int(p->y), w, h, colour);
-        p = p->next;
+        p = next_particle(debris_pool, p);
     }
 }
 
 void plot_particles()
 {
-    if (canvas == nullptr)
-        return;
-    SDL_LockSurface(canvas);
-    auto* base = static_cast<uint8_t*>(canvas->pixels);
     for (int32_t i = 0; i < plot_count; i++) {
         const PlotEntry& e = plot_list[static_cast<size_t>(i)];
-        if (e.x < 0 || e.x >= canvas->w || e.y < 0 || e.y >= canvas->h)
+        if (e.x < 0 || e.x >= canvas.width || e.y < 0 || e.y >= canvas.height)
             continue;
-        auto* row = reinterpret_cast<uint16_t*>(base + e.y * canvas->pitch);
-        row[e.x] = e.colour;
+        picture_row(canvas, e.y)[e.x] = e.colour;
     }
-    SDL_UnlockSurface(canvas);
 }

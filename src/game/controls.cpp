@@ -2,33 +2,29 @@
 #include "game/controls.h"
 
 #include <initializer_list>
-#include <SDL.h>
 
 #include "audio/audio.h"
-#include "core/game_record.h"
 #include "core/screen_state.h"
+#include "core/world.h"
+#include "platform/input.h"
 #include "replay/replay.h"
-
-ControlState controls;
-int32_t pauseKeyHeld = 0;
-int32_t pauseKeyPress = 0;
 
 namespace {
 
-bool held(const Uint8* keys, SDLKey key, std::initializer_list<int> buttons)
+bool held(Key key, std::initializer_list<int> buttons)
 {
-    if (keys[key] != 0)
+    if (key_held(key))
         return true;
     for (int b : buttons)
-        if (joystick_button(b))
+        if (pad_button(b))
             return true;
     return false;
 }
 
 void joystick_volume_buttons()
 {
-    bool louder = joystick_button(16) != 0;
-    bool softer = joystick_button(17) != 0;
+    bool louder = pad_button(16) != 0;
+    bool softer = pad_button(17) != 0;
     if (louder) {
         if (gameRecord.sfxVolume <= 127) {
             gameRecord.sfxVolume++;
@@ -63,32 +59,27 @@ void joystick_volume_buttons()
 
 ControlState read_controls()
 {
-    const Uint8* keys = SDL_GetKeyState(nullptr);
     ControlState c{};
-    c.select = held(keys, SDLK_x, {15, 13, 10});
-    c.up = held(keys, SDLK_UP, {0});
-    c.down = held(keys, SDLK_DOWN, {4});
-    c.left = held(keys, SDLK_LEFT, {2, 1, 3});
-    c.right = held(keys, SDLK_RIGHT, {6, 7, 5});
-    c.start = held(keys, SDLK_SPACE, {9});
-    c.fine = held(keys, SDLK_z, {11, 12});
-    c.bomb = held(keys, SDLK_c, {14});
-    c.escape = keys[SDLK_ESCAPE] != 0;
-    if (joystick != nullptr) {
-        const uint8_t hat = SDL_JoystickNumHats(joystick) > 0 ? SDL_JoystickGetHat(joystick, 0) : SDL_HAT_CENTERED;
-        const int axes = SDL_JoystickNumAxes(joystick);
-        add_pad_directions(c, hat, axes > 0 ? SDL_JoystickGetAxis(joystick, 0) : 0,
-                           axes > 1 ? SDL_JoystickGetAxis(joystick, 1) : 0);
-    }
+    c.select = held(KEY_X, {15, 13, 10});
+    c.up = held(KEY_UP, {0});
+    c.down = held(KEY_DOWN, {4});
+    c.left = held(KEY_LEFT, {2, 1, 3});
+    c.right = held(KEY_RIGHT, {6, 7, 5});
+    c.start = held(KEY_SPACE, {9});
+    c.fine = held(KEY_Z, {11, 12});
+    c.bomb = held(KEY_C, {14});
+    c.escape = key_held(KEY_ESCAPE);
+    if (pad_attached())
+        add_pad_directions(c, pad_hat(), pad_axis(0), pad_axis(1));
     return c;
 }
 
 void add_pad_directions(ControlState& c, uint8_t hat, int16_t axis_x, int16_t axis_y)
 {
-    c.left = c.left || (hat & SDL_HAT_LEFT) != 0 || axis_x < -PAD_DEAD_ZONE;
-    c.right = c.right || (hat & SDL_HAT_RIGHT) != 0 || axis_x > PAD_DEAD_ZONE;
-    c.up = c.up || (hat & SDL_HAT_UP) != 0 || axis_y < -PAD_DEAD_ZONE;
-    c.down = c.down || (hat & SDL_HAT_DOWN) != 0 || axis_y > PAD_DEAD_ZONE;
+    c.left = c.left || (hat & PAD_HAT_LEFT) != 0 || axis_x < -PAD_DEAD_ZONE;
+    c.right = c.right || (hat & PAD_HAT_RIGHT) != 0 || axis_x > PAD_DEAD_ZONE;
+    c.up = c.up || (hat & PAD_HAT_UP) != 0 || axis_y < -PAD_DEAD_ZONE;
+    c.down = c.down || (hat & PAD_HAT_DOWN) != 0 || axis_y > PAD_DEAD_ZONE;
 }
 
 void sample_pause_key(const ControlState& c)

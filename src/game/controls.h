@@ -2,30 +2,17 @@
 #pragma once
 #include <cstdint>
 
+// The frame's ControlState (`controls`), pauseKeyHeld and pauseKeyPress are the world's.
+#include "core/world.h"
+
 constexpr uint8_t INPUT_THRUST = 0x01;
 constexpr uint8_t INPUT_LEFT = 0x10;
 constexpr uint8_t INPUT_RIGHT = 0x20;
 constexpr uint8_t INPUT_FAST_TURN = 0x40;
 constexpr uint8_t INPUT_BOMB = 0x80;
 
-struct ControlState {
-    bool select;
-    bool up;
-    bool down;
-    bool left;
-    bool right;
-    bool start;
-    bool fine;
-    bool bomb;
-    bool escape;   // pause and resume in play, "Back" on the menu pages; never part of a control byte
-};
-
-extern ControlState controls;
 // Start and Escape pause and resume on a press, not while held: the key that resumed a game must not
-// pause it again in the next frame. pauseKeyHeld is whether either was held at the last sampling;
-// pauseKeyPress is a press found by this frame's sampling that nothing has acted on yet.
-extern int32_t pauseKeyHeld;
-extern int32_t pauseKeyPress;
+// pause it again in the next frame.
 
 // A pad's stick counts as pushed beyond about a third of its travel.
 constexpr int16_t PAD_DEAD_ZONE = 10923;

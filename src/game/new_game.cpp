@@ -2,7 +2,7 @@
 #include "game/new_game.h"
 
 #include "audio/audio.h"
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "fx/particles.h"

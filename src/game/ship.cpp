@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "audio/audio.h"
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "core/tables.h"

@@ -2,7 +2,7 @@
 #include "game/step.h"
 
 #include "audio/audio.h"
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/controls.h"
@@ -134,7 +134,7 @@ void respawn_ship()
     terrain_start(gameRecord.level);
     ripple_reset();
     reset_particle_pools();
-    clear_start_band(*current_section);
+    clear_start_band(current_section());
 }
 
 void game_step()

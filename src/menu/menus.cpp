@@ -5,24 +5,19 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <SDL.h>
 
 #include "audio/audio.h"
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/controls.h"
 #include "game/new_game.h"
 #include "menu/name_entry.h"
+#include "render/shapes.h"
 #include "render/surface.h"
 #include "replay/high_scores.h"
 
-int32_t attractCountdown = 1000;
-int32_t replaySlot = 0;
-int32_t howToPlayPage = 0;
-float cursor_vertices[16];
-VectorShape cursor_shape;
 // The font line names what the build ships as font/Digirtu_.ttf.
 const char* const CREDIT_LINES[CREDIT_LINE_COUNT] = {
     "Cliffhop", " ", "Made by the Cliffhop crew", "with SDL, SDL_ttf, SDL_mixer", " ",
@@ -505,23 +500,10 @@ void draw_high_scores()
 
 }  // namespace
 
-void init_cursor_shape()
-{
-    const float star[16] = {0, -8, 2, -2, 8, 0, 2, 2, 0, 8, -2, 2, -8, 0, -2, -2};
-    for (int i = 0; i < 16; i++)
-        cursor_vertices[i] = star[i];
-    cursor_shape.visible = 1;
-    cursor_shape.vertexCount = 8;
-    cursor_shape.x = 0;
-    cursor_shape.y = 0;
-    cursor_shape.colour = screen != nullptr ? static_cast<uint16_t>(SDL_MapRGBA(screen->format, 0, 0, 0, 255)) : 0;
-    cursor_shape.vertices = cursor_vertices;
-}
-
 void draw_menu_cursor(int with_particle)
 {
-    cursor_shape.x = 0;
-    cursor_shape.y = 0;
+    // A black star whose points turn a little further at every drawing.
+    VectorShape cursor_shape = {1, 8, 0, 0, rgb565(0, 0, 0), world.menus.cursorVertices.data()};
     move_shape(&cursor_shape, CURSOR_X, cursor_row_y());
     rotate_shape(&cursor_shape, 8);
     draw_shape(&cursor_shape);

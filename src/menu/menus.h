@@ -1,21 +1,16 @@
 // The title menu pages: their logic, their drawing, the cursor star and the attract mode.
 #pragma once
 #include <cstdint>
-#include "render/shapes.h"
 
-extern int32_t attractCountdown;
-extern int32_t replaySlot;
-// The page of How To Play being shown: 0 the goal, 1 the way through a section.
-extern int32_t howToPlayPage;
-extern float cursor_vertices[16];
-extern VectorShape cursor_shape;
+// attractCountdown, replaySlot, howToPlayPage (0 the goal, 1 the way through a section) and the
+// cursor star's turn are the world's.
+#include "core/world.h"
 constexpr int CREDIT_LINE_COUNT = 7;
 extern const char* const CREDIT_LINES[CREDIT_LINE_COUNT];
 constexpr int HOW_TO_PLAY_LINE_COUNT = 10;
 // The two pages of How To Play: the goal, then the way through a section and how a ship is lost.
 extern const char* const HOW_TO_PLAY_PAGES[2][HOW_TO_PLAY_LINE_COUNT];
 
-void init_cursor_shape();
 // The branch of the game step for the menu screen in screenState.
 // Returns 1 when the frame's game step must end here (a game or a replay has started).
 int menu_step();

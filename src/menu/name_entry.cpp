@@ -3,10 +3,9 @@
 
 #include <cstring>
 #include <string>
-#include <SDL.h>
 
 #include "audio/audio.h"
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
 #include "render/shapes.h"
@@ -21,8 +20,6 @@ const NameKey name_keys[30] = {
     {'U', 0, 31},   {'V', 15, 31},  {'W', 31, 31},  {'X', 47, 31},  {'Y', 63, 31},
     {'Z', 79, 31},  {'-', 95, 31},  {' ', 112, 31}, {'<', 128, 31}, {'>', 144, 31},
 };
-int32_t nameCell = 0;
-int32_t nameLength = 0;
 
 namespace {
 
@@ -135,26 +132,21 @@ void draw_name_entry()
         draw_text(screen, key, static_cast<int16_t>(name_keys[i].x + 88 - w / 2),
                   static_cast<int16_t>(name_keys[i].y + KEYS_Y + 2), 0, 0, 0);
     }
-    SDL_Surface* pictures[2] = {key_back_image, key_ok_image};
+    // The two picture keys are keyed on white.
+    const Picture* pictures[2] = {&key_back_image, &key_ok_image};
     for (int k = 0; k < 2; k++) {
-        if (pictures[k] == nullptr)
-            continue;
         const NameKey& key = name_keys[CELL_DELETE + k];
-        SDL_Rect src = {0, 0, 16, 16};
-        SDL_Rect dst = {static_cast<Sint16>(key.x + KEYS_X), static_cast<Sint16>(key.y + KEYS_Y), 16, 16};
-        SDL_BlitSurface(pictures[k], &src, screen, &dst);
+        const Rect src = {0, 0, 16, 16};
+        copy_keyed(*pictures[k], &src, screen, key.x + KEYS_X, key.y + KEYS_Y, rgb565(255, 255, 255));
     }
-    if (screen == nullptr || nameCell < 0 || nameCell > 29)
+    if (picture_empty(screen) || nameCell < 0 || nameCell > 29)
         return;
     const int bx = name_keys[nameCell].x + KEYS_X;
     const int by = name_keys[nameCell].y + KEYS_Y;
-    const uint16_t red = map_rgb(255, 0, 0);
-    if (SDL_LockSurface(screen) != 0)
-        return;
+    const uint16_t red = rgb565(255, 0, 0);
     PixelTarget target = pixel_target(screen);
     draw_line(bx, by, bx + 16, by, red, target);
     draw_line(bx, by + 16, bx + 16, by + 16, red, target);
     draw_line(bx, by, bx, by + 16, red, target);
     draw_line(bx + 16, by, bx + 16, by + 16, red, target);
-    SDL_UnlockSurface(screen);
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/world.h"
+
 struct NameKey {
     int32_t character;
     int32_t x;
@@ -9,8 +11,7 @@ struct NameKey {
 };
 
 extern const NameKey name_keys[30];
-extern int32_t nameCell;
-extern int32_t nameLength;
+// The cell under the box (nameCell) and the letters typed (nameLength) are the world's.
 
 void enter_name_entry();
 void name_entry_step();

@@ -2,18 +2,15 @@
 #include "menu/pause_menu.h"
 
 #include <string>
-#include <SDL.h>
 
 #include "audio/audio.h"
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
 #include "menu/menus.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-
-int32_t pauseInputLatch = 0;
 
 namespace {
 
@@ -88,12 +85,9 @@ void pause_menu_step()
 
 void draw_pause_menu()
 {
-    const SDL_Color ink = text_colour();
-    if (pause_panel != nullptr) {
-        SDL_Rect src = {0, 0, 200, 100};
-        blend_blit(pause_panel, static_cast<int16_t>(screen_width / 2 - 100), 20, screen, screen_width, screen_height, 12,
-                   src, 200, 128);
-    }
+    const Rgb ink = text_colour();
+    const Rect src = {0, 0, 200, 100};
+    blend_picture(pause_panel, screen_width / 2 - 100, 20, screen, screen_width, screen_height, 12, src, 200, 128);
     // The panel is only half white: the outline keeps the text readable over a dark picture.
     const std::string heading = "Game Paused";
     draw_outlined_text(screen, heading, static_cast<int16_t>(centred_x(heading)), 20, ink.r, ink.g, ink.b);

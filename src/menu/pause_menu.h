@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t pauseInputLatch;
+// The pause menu's own latch (pauseInputLatch) is the world's.
+#include "core/world.h"
 
 void pause_menu_step();
 void draw_pause_menu();

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/game_record.h"
+#include "core/world.h"
 #include "render/surface.h"
 
 // Space (or the pad's start button) is what ends a replay; Select does nothing there.
@@ -21,14 +21,14 @@ std::string format_number(const char* format, int32_t value)
 
 void draw_in_text_colour(std::string_view text, int x, int y)
 {
-    SDL_Color c = text_colour();
+    const Rgb c = text_colour();
     draw_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), c.r, c.g, c.b);
 }
 
 // Over the playfield the picture behind can be as dark as the ink: the outline keeps it readable.
 void draw_over_playfield(std::string_view text, int x, int y)
 {
-    SDL_Color c = text_colour();
+    const Rgb c = text_colour();
     draw_outlined_text(screen, text, static_cast<int16_t>(x), static_cast<int16_t>(y), c.r, c.g, c.b);
 }
 
@@ -80,9 +80,8 @@ void draw_hud()
 {
     // Only the top 15 rows of the bar fit under the screen's bottom edge; its key-12 pixels
     // leave the playfield showing through.
-    SDL_Rect bar = {0, 0, static_cast<Uint16>(screen_width), 22};
-    blend_blit(bottom_bar, 0, static_cast<int16_t>(screen_height - 15), screen, screen_width, screen_height, 12, bar,
-               320, 128);
+    const Rect bar = {0, 0, screen_width, 22};
+    blend_picture(bottom_bar, 0, screen_height - 15, screen, screen_width, screen_height, 12, bar, 320, 128);
     for (const HudField& field : hud_fields())
         draw_in_text_colour(field.text, field.x, hud_text_y());
 }

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/game_record.h"
 #include "core/random.h"
-#include "fx/particles.h"   // up a floor: the ship's centre mark is the sparks' red
+#include "core/tables.h"
+#include "core/world.h"
 #include "render/ripple_rows.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
@@ -20,9 +20,6 @@ constexpr int FIELD_W = 160;
 constexpr int FIELD_H = 120;
 constexpr int FIELD_CELLS = FIELD_W * FIELD_H;
 static_assert(FIELD_W == RIPPLE_FIELD_W && FIELD_H == RIPPLE_FIELD_H, "one field, one size");
-
-std::array<int16_t, FIELD_CELLS> ripple_grid_a;
-std::array<int16_t, FIELD_CELLS> ripple_grid_b;
 
 const float SHIP_TEMPLATE[18] = {
     6, 0, -6, 6, -2, 1, -2, 0, 0, 0, -6, 0, -2, 0, -2, -1, -6, -6,
@@ -47,13 +44,8 @@ FieldSpan field_span()
 
 void zero_grids()
 {
-    ripple_grid_a.fill(0);
-    ripple_grid_b.fill(0);
-}
-
-uint16_t* pixel_row(SDL_Surface* s, int y)
-{
-    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+    for (std::vector<int16_t>& grid : world.playfield.grids)
+        std::fill(grid.begin(), grid.end(), 0);
 }
 
 bool colours_in_force()
@@ -86,16 +78,9 @@ RowsStill rows_still(const int16_t* grid, int x0, int x1)
 
 } // namespace
 
-int32_t background_mode = 0;
-int16_t* ripple_current = ripple_grid_a.data();
-int16_t* ripple_previous = ripple_grid_b.data();
-int32_t ripple_state = 0;
-RippleRect ripple_rect = {0, 0, 160, 120};
 std::array<uint8_t, 512> refraction_table;
 float ship_vertices[18];
 VectorShape ship_shape;
-float exhaust_point_x = 0.0f;
-float exhaust_point_y = 0.0f;
 
 void init_ship_shape()
 {
@@ -136,20 +121,15 @@ void load_background(int32_t mode)
         path = "Images/" + level_background_name;
     }
 
-    if (background_source != nullptr)
-        SDL_FreeSurface(background_source);
-    if (background != nullptr)
-        SDL_FreeSurface(background);
     background_source = load_image(path);
-    background = load_image(path);
+    background = background_source;
     background_mode = mode;
     ripple_reset();
 }
 
 void ripple_reset()
 {
-    ripple_current = ripple_grid_a.data();
-    ripple_previous = ripple_grid_b.data();
+    world.playfield.currentGrid = 0;
     zero_grids();
     ripple_rect = {0, 0, 160, 120};
     ripple_state = 1;
@@ -159,7 +139,7 @@ void ripple_splash(int x, int y, int value)
 {
     if (x < 1 || x > FIELD_W - 1 || y < 1 || y > FIELD_H - 1)
         return;
-    ripple_current[y * FIELD_W + x] = static_cast<int16_t>(value);
+    ripple_current()[y * FIELD_W + x] = static_cast<int16_t>(value);
     int r = std::min(std::abs(value) / 10, 160);
     int nx0 = std::max(x - r, 0);
     int ny0 = std::max(y - r, 0);
@@ -182,8 +162,8 @@ void ripple_step()
     if (ripple_state == 0)
         return;
     bool changed = false;
-    const int16_t* g = ripple_current;
-    int16_t* p = ripple_previous;
+    const int16_t* g = ripple_current();
+    int16_t* p = ripple_previous();
     const FieldSpan span = field_span();
     if (span.x_begin < span.x_end) {
         // A cell whose four neighbours are all still comes out still, whatever it was: a row with
@@ -200,59 +180,50 @@ void ripple_step()
             changed = ripple_step_row(row - FIELD_W, row, row + FIELD_W, out, cells) || changed;
         }
     }
-    std::swap(ripple_current, ripple_previous);
+    world.playfield.currentGrid = 1 - world.playfield.currentGrid;
     if (!changed && ripple_state == 1) {
         zero_grids();
-        if (background_source != nullptr && background != nullptr) {
-            SDL_Rect at = {0, 0, 0, 0};
-            SDL_BlitSurface(background_source, nullptr, background, &at);
-        }
+        copy_picture(background_source, nullptr, background, 0, 0);
         ripple_state = -1;
     }
 }
 
 void refract_background()
 {
-    SDL_Surface* dst = background;
-    SDL_Surface* src = background_source;
-    bool usable = dst != nullptr && src != nullptr && dst->format->BytesPerPixel == 2 &&
-                  src->format->BytesPerPixel == 2;
-    if (usable && ripple_state != 0) {
-        SDL_LockSurface(dst);
-        SDL_LockSurface(src);
-        const int16_t* p = ripple_previous;
+    Picture& dst = background;
+    const Picture& src = background_source;
+    if (!picture_empty(dst) && !picture_empty(src) && ripple_state != 0) {
+        const int16_t* p = ripple_previous();
         const FieldSpan span = field_span();
         // A picture of exactly the field's size and rows is one line of pixels, as the field is.
-        const bool packed = src->w == FIELD_W && src->h == FIELD_H && src->pitch == FIELD_W * 2 && dst->w == FIELD_W;
-        const uint16_t* source = static_cast<const uint16_t*>(src->pixels);
+        const bool packed = src.width == FIELD_W && src.height == FIELD_H && src.pitch == FIELD_W && dst.width == FIELD_W;
+        const uint16_t* source = src.pixels.data();
         WideRefractionTable wide;
         widen_refraction_table(refraction_table.data(), wide);
         // Where a row and the one below it are flat, no pixel of the row moves.
         const RowsStill still = rows_still(p, span.x_begin, std::max(span.x_begin, span.x_end + 1));
         for (int y = span.y_begin; y < span.y_end; y++) {
-            if (y >= dst->h)
+            if (y >= dst.height)
                 break;
             if (still[static_cast<size_t>(y)] && still[static_cast<size_t>(y + 1)])
                 continue;
-            uint16_t* out = pixel_row(dst, y);
+            uint16_t* out = picture_row(dst, y);
             const int16_t* here = p + y * FIELD_W;
             const int16_t* below = here + FIELD_W;
             if (packed) {
                 refract_packed_row(here, below, out, source, y, span.x_begin, span.x_end, wide);
                 continue;
             }
-            for (int x = span.x_begin; x < span.x_end && x < dst->w; x++) {
+            for (int x = span.x_begin; x < span.x_end && x < dst.width; x++) {
                 const int from = refraction_source(here, below, y, x, wide);
                 if (from < 0)
                     continue;
                 const int from_y = from / FIELD_W, from_x = from % FIELD_W;
-                if (from_y >= src->h || from_x >= src->w)
+                if (from_y >= src.height || from_x >= src.width)
                     continue;
-                out[x] = pixel_row(src, from_y)[from_x];
+                out[x] = picture_row(src, from_y)[from_x];
             }
         }
-        SDL_UnlockSurface(dst);
-        SDL_UnlockSurface(src);
     }
     if (ripple_state == -1)
         ripple_state = 0;
@@ -261,44 +232,15 @@ void refract_background()
 void draw_background()
 {
     refract_background();
-    if (background == nullptr || canvas == nullptr)
-        return;
-    SDL_Rect from = {0, 0, 160, 120};
-    SDL_Rect at = {0, 0, 0, 0};
-    SDL_BlitSurface(background, &from, canvas, &at);
+    const Rect from = {0, 0, 160, 120};
+    copy_picture(background, &from, canvas, 0, 0);
 }
 
 void draw_terrain_layer()
 {
-    if (terrain_layer == nullptr || canvas == nullptr)
-        return;
-    // Keyed on empty terrain, without run-length acceleration: the scroll step rewrites the layer
-    // every frame, and each lock of an accelerated surface would decode it and each unlock encode
-    // it again, which cost more than everything else in a frame together.
-    SDL_SetColorKey(terrain_layer, SDL_SRCCOLORKEY, 0);
-    const int w = std::min({screen_width / 2, terrain_layer->w, canvas->w});
-    const int h = std::min({screen_height / 2, terrain_layer->h, canvas->h});
-    const SDL_PixelFormat* lf = terrain_layer->format;
-    const SDL_PixelFormat* cf = canvas->format;
-    if (lf->BytesPerPixel == 2 && cf->BytesPerPixel == 2 && lf->Amask == 0 && lf->Rmask == cf->Rmask &&
-        lf->Gmask == cf->Gmask && lf->Bmask == cf->Bmask) {
-        // The keyed blit of two surfaces of one format, pixel for pixel what SDL's would give,
-        // written so that it runs several pixels at a time.
-        SDL_LockSurface(terrain_layer);
-        SDL_LockSurface(canvas);
-        for (int y = 0; y < h; y++) {
-            const uint16_t* in = pixel_row(terrain_layer, y);
-            uint16_t* out = pixel_row(canvas, y);
-            for (int x = 0; x < w; x++)
-                out[x] = in[x] != 0 ? in[x] : out[x];
-        }
-        SDL_UnlockSurface(canvas);
-        SDL_UnlockSurface(terrain_layer);
-        return;
-    }
-    SDL_Rect from = {0, 0, static_cast<Uint16>(screen_width / 2), static_cast<Uint16>(screen_height / 2)};
-    SDL_Rect at = {0, 0, 0, 0};
-    SDL_BlitSurface(terrain_layer, &from, canvas, &at);
+    // Keyed on empty terrain: the scroll step rewrites the layer every frame.
+    const Rect from = {0, 0, screen_width / 2, screen_height / 2};
+    copy_keyed(terrain_layer, &from, canvas, 0, 0, 0);
 }
 
 void draw_ship()
@@ -318,15 +260,15 @@ void draw_ship()
     exhaust_point_x = static_cast<float>(work.x) + work_vertices[2 * SHIP_TAIL_VERTEX];
     exhaust_point_y = static_cast<float>(work.y) + work_vertices[2 * SHIP_TAIL_VERTEX + 1];
 
-    if (screen == nullptr || screen->format->BytesPerPixel != 2 || SDL_LockSurface(screen) != 0)
+    if (picture_empty(screen))
         return;
-    // The centre mark: the ship may sit half off the screen, so each pixel is checked.
+    // The centre mark, in the sparks' brightest red: the ship may sit half off the screen, so each
+    // pixel is checked.
     const uint16_t red = particle_palette[0];
     const int plus[5][2] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     for (const auto& d : plus) {
         int x = cx + d[0], y = cy + d[1];
-        if (x >= 0 && y >= 0 && x < screen->w && y < screen->h)
-            pixel_row(screen, y)[x] = red;
+        if (x >= 0 && y >= 0 && x < screen.width && y < screen.height)
+            picture_row(screen, y)[x] = red;
     }
-    SDL_UnlockSurface(screen);
 }

@@ -2,26 +2,14 @@
 #pragma once
 #include <array>
 #include <cstdint>
+
+#include "core/world.h"   // background_mode, the ripple field, the backgrounds and the exhaust point
 #include "render/shapes.h"
 
-extern int32_t background_mode;   // 0 title, 1 menu, above 1 a level script's picture
-
-extern int16_t* ripple_current;
-extern int16_t* ripple_previous;
-extern int32_t ripple_state;     // 0 idle, 1 active, -1 settling
-
-struct RippleRect {
-    int16_t x0, y0;
-    uint16_t x1, y1;   // exclusive
-};
-extern RippleRect ripple_rect;
 extern std::array<uint8_t, 512> refraction_table;   // index d + 256
 
 extern float ship_vertices[18];
 extern VectorShape ship_shape;
-// The ship's tail as the last draw_ship placed it, in screen pixels: the exhaust leaves from here.
-extern float exhaust_point_x;
-extern float exhaust_point_y;
 
 void init_ship_shape();
 void build_refraction_table();

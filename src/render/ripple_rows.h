@@ -2,8 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int RIPPLE_FIELD_W = 160;
-constexpr int RIPPLE_FIELD_H = 120;
+#include "core/world.h"   // RIPPLE_FIELD_W and RIPPLE_FIELD_H, the field's size
 
 // 1 (the default): the AVX2 loops run when the processor has AVX2. 0: the portable loops always
 // run. Both give the same numbers; the tests hold one against the other.

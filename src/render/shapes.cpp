@@ -72,11 +72,11 @@ int16_t to_point(int32_t base, float offset)
 
 } // namespace
 
-PixelTarget pixel_target(SDL_Surface* surface)
+PixelTarget pixel_target(Picture& picture)
 {
-    if (surface == nullptr || surface->pixels == nullptr || surface->format->BytesPerPixel != 2)
+    if (picture_empty(picture) || picture.pixels.empty())
         return {nullptr, 0, 0, 0};
-    return {static_cast<uint16_t*>(surface->pixels), surface->pitch / 2, surface->w, surface->h};
+    return {picture.pixels.data(), picture.pitch, picture.width, picture.height};
 }
 
 int move_shape(VectorShape* shape, int32_t dx, int32_t dy)
@@ -132,16 +132,13 @@ int draw_shape(VectorShape* shape)
     return 1;
 }
 
-void draw_polyline(SDL_Surface* surface, const int16_t* points, int count, uint16_t colour)
+void draw_polyline(Picture& picture, const int16_t* points, int count, uint16_t colour)
 {
-    if (surface == nullptr || points == nullptr)
+    if (points == nullptr)
         return;
-    if (SDL_LockSurface(surface) != 0)
-        return;
-    PixelTarget target = pixel_target(surface);
+    PixelTarget target = pixel_target(picture);
     for (int i = 0; i + 1 < count; i++)
         draw_clipped_line(points[2 * i], points[2 * i + 1], points[2 * i + 2], points[2 * i + 3], colour, target);
-    SDL_UnlockSurface(surface);
 }
 
 void draw_line(int x0, int y0, int x1, int y1, uint16_t colour, const PixelTarget& target)

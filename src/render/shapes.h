@@ -1,7 +1,8 @@
 // Vector shapes and the line primitives they are drawn with.
 #pragma once
 #include <cstdint>
-#include <SDL.h>
+
+#include "core/picture.h"
 
 struct VectorShape {
     int32_t visible;
@@ -12,7 +13,7 @@ struct VectorShape {
     float* vertices;   // vertexCount (x, y) pairs, rotated in place
 };
 
-// Pixel memory of a locked 16-bit surface with its real row length.
+// Pixel memory of a picture with its real row length.
 struct PixelTarget {
     uint16_t* pixels;
     int pitch;    // in pixels
@@ -20,12 +21,12 @@ struct PixelTarget {
     int height;
 };
 
-PixelTarget pixel_target(SDL_Surface* surface);   // the surface must be locked
+PixelTarget pixel_target(Picture& picture);
 
 int move_shape(VectorShape* shape, int32_t dx, int32_t dy);
 int rotate_shape(VectorShape* shape, int32_t angle);
 int draw_shape(VectorShape* shape);
-void draw_polyline(SDL_Surface* surface, const int16_t* points, int count, uint16_t colour);
+void draw_polyline(Picture& target, const int16_t* points, int count, uint16_t colour);
 void draw_line(int x0, int y0, int x1, int y1, uint16_t colour, const PixelTarget& target);
 void draw_clipped_line(int x0, int y0, int x1, int y1, uint16_t colour, const PixelTarget& target);
 // Clips a segment to the screen rectangle; returns false when nothing of it is left.

@@ -1,20 +1,20 @@
-// Rendered texts kept between frames: a text drawn again is blitted, not rendered again.
+// Rendered texts kept between frames: a text drawn again is laid over the picture, not rendered again.
 #include "render/text_cache.h"
 
 #include <array>
 #include <cstring>
 #include <string>
-#include <SDL_ttf.h>
 
-#include "render/surface.h"
+#include "platform/text.h"
 
 namespace {
 
 struct Entry {
-    SDL_Surface* surface = nullptr;
+    Picture picture;
+    bool used = false;
     uint32_t hash = 0;
     uint32_t lastUse = 0;
-    SDL_Color colour = {0, 0, 0, 0};
+    Rgb colour = {0, 0, 0};
     TextStyle style = TEXT_PLAIN;
     uint8_t length = 0;
     char text[TEXT_CACHE_LONGEST + 1] = {};
@@ -23,7 +23,7 @@ struct Entry {
 std::array<Entry, TEXT_CACHE_ENTRIES> entries;
 uint32_t useClock = 0;
 
-uint32_t key_hash(std::string_view text, SDL_Color colour, TextStyle style)
+uint32_t key_hash(std::string_view text, Rgb colour, TextStyle style)
 {
     uint32_t h = 2166136261u;
     auto add = [&h](uint8_t b) { h = (h ^ b) * 16777619u; };
@@ -36,10 +36,14 @@ uint32_t key_hash(std::string_view text, SDL_Color colour, TextStyle style)
     return h;
 }
 
-bool same_key(const Entry& e, uint32_t hash, std::string_view text, SDL_Color colour, TextStyle style)
+bool same_colour(Rgb a, Rgb b)
 {
-    return e.surface != nullptr && e.hash == hash && e.style == style && e.colour.r == colour.r &&
-           e.colour.g == colour.g && e.colour.b == colour.b && e.length == text.size() &&
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+bool same_key(const Entry& e, uint32_t hash, std::string_view text, Rgb colour, TextStyle style)
+{
+    return e.used && e.hash == hash && e.style == style && same_colour(e.colour, colour) && e.length == text.size() &&
            std::memcmp(e.text, text.data(), text.size()) == 0;
 }
 
@@ -48,8 +52,8 @@ constexpr int DIGIT_COLOURS = 4;
 
 struct DigitSet {
     bool made = false;
-    SDL_Color colour = {0, 0, 0, 0};
-    std::array<SDL_Surface*, 10> glyphs{};
+    Rgb colour = {0, 0, 0};
+    std::array<Picture, 10> glyphs{};
     std::array<int, 10> advance{};
 };
 
@@ -58,36 +62,27 @@ std::array<DigitSet, DIGIT_COLOURS> digitSets;
 // rendering of the whole number gives: -1 not yet known, 0 no, 1 yes.
 int digitsLineUp = -1;
 
-uint32_t argb_at(const SDL_Surface* s, int x, int y)
+bool is_rendered(const Picture& p)
 {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
-}
-
-bool is_argb(const SDL_Surface* s)
-{
-    return s != nullptr && s->format->BytesPerPixel == 4 && s->format->Amask == 0xFF000000u;
+    return !picture_empty(p) && p.coverage.size() == p.pixels.size();
 }
 
 void free_digit_set(DigitSet& set)
 {
-    for (SDL_Surface*& g : set.glyphs) {
-        if (g != nullptr)
-            SDL_FreeSurface(g);
-        g = nullptr;
-    }
+    for (Picture& g : set.glyphs)
+        g = Picture{};
     set.made = false;
 }
 
 // Every ordered pair of digits side by side, rendered whole, against the digits placed one by one:
 // kerning, a glyph reaching into its neighbour's cell or one starting left of its origin would all
-// show as a difference. Pixels of alpha 0 leave the destination alone in any blit; every other one
-// must match.
+// show as a difference. Pixels of no coverage leave the destination alone when laid over it; every
+// other one must match in colour and coverage.
 bool check_digits_line_up(const DigitSet& set)
 {
     for (int d = 0; d < 10; d++) {
-        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        if (!is_argb(set.glyphs[static_cast<size_t>(d)]) ||
-            TTF_GlyphMetrics(game_font, static_cast<Uint16>('0' + d), &minx, &maxx, &miny, &maxy, &advance) != 0 ||
+        int minx = 0;
+        if (!is_rendered(set.glyphs[static_cast<size_t>(d)]) || !glyph_metrics(static_cast<uint16_t>('0' + d), &minx, nullptr) ||
             minx < 0)
             return false;
     }
@@ -97,64 +92,57 @@ bool check_digits_line_up(const DigitSet& set)
             pairs += static_cast<char>('0' + a);
             pairs += static_cast<char>('0' + b);
         }
-    SDL_Surface* whole = TTF_RenderText_Blended(game_font, pairs.c_str(), set.colour);
-    if (!is_argb(whole))
+    const Picture whole = render_text(pairs, set.colour.r, set.colour.g, set.colour.b);
+    if (!is_rendered(whole))
         return false;
-    std::string placed(static_cast<size_t>(whole->w) * static_cast<size_t>(whole->h) * 4, '\0');
-    auto* comp = reinterpret_cast<uint32_t*>(placed.data());
+    Picture placed = make_picture(whole.width, whole.height);
+    placed.coverage.assign(placed.pixels.size(), 0);
     bool same = true;
-    SDL_LockSurface(whole);
     int x0 = 0;
     for (char c : pairs) {
-        const SDL_Surface* g = set.glyphs[static_cast<size_t>(c - '0')];
-        same = same && g->h == whole->h;
-        for (int y = 0; same && y < g->h; y++)
-            for (int x = 0; x < g->w; x++) {
-                uint32_t p = argb_at(g, x, y);
-                if ((p >> 24) == 0)
+        const Picture& g = set.glyphs[static_cast<size_t>(c - '0')];
+        same = same && g.height == whole.height;
+        for (int y = 0; same && y < g.height; y++)
+            for (int x = 0; x < g.width; x++) {
+                const size_t from = static_cast<size_t>(y) * g.pitch + x;
+                if (g.coverage[from] == 0)
                     continue;
-                int at = x0 + x;
-                if (at >= whole->w || comp[y * whole->w + at] != 0)
+                const int at = x0 + x;
+                const size_t to = static_cast<size_t>(y) * placed.pitch + at;
+                if (at >= whole.width || placed.coverage[to] != 0) {
                     same = false;   // outside the whole text, or over another digit
-                else
-                    comp[y * whole->w + at] = p;
+                } else {
+                    placed.pixels[to] = g.pixels[from];
+                    placed.coverage[to] = g.coverage[from];
+                }
             }
         x0 += set.advance[static_cast<size_t>(c - '0')];
     }
-    for (int y = 0; same && y < whole->h; y++)
-        for (int x = 0; x < whole->w; x++) {
-            uint32_t p = argb_at(whole, x, y), q = comp[y * whole->w + x];
-            if ((p >> 24) == 0 && q == 0)
-                continue;
-            if (p != q) {
-                same = false;
-                break;
-            }
-        }
-    SDL_UnlockSurface(whole);
-    SDL_FreeSurface(whole);
+    for (size_t i = 0; same && i < whole.pixels.size(); i++) {
+        if (whole.coverage[i] == 0 && placed.coverage[i] == 0)
+            continue;
+        same = whole.coverage[i] == placed.coverage[i] && whole.pixels[i] == placed.pixels[i];
+    }
     return same;
 }
 
-const DigitSet* digit_set(SDL_Color colour)
+const DigitSet* digit_set(Rgb colour)
 {
     DigitSet* unused = nullptr;
     for (DigitSet& set : digitSets) {
-        if (set.made && set.colour.r == colour.r && set.colour.g == colour.g && set.colour.b == colour.b)
+        if (set.made && same_colour(set.colour, colour))
             return &set;
         if (!set.made && unused == nullptr)
             unused = &set;
     }
-    if (unused == nullptr || game_font == nullptr)
+    if (unused == nullptr || !font_open())
         return nullptr;
     DigitSet& set = *unused;
     set.colour = colour;
     for (int d = 0; d < 10; d++) {
         const char text[2] = {static_cast<char>('0' + d), '\0'};
-        set.glyphs[static_cast<size_t>(d)] = TTF_RenderText_Blended(game_font, text, colour);
-        int minx = 0, maxx = 0, miny = 0, maxy = 0;
-        TTF_GlyphMetrics(game_font, static_cast<Uint16>('0' + d), &minx, &maxx, &miny, &maxy,
-                         &set.advance[static_cast<size_t>(d)]);
+        set.glyphs[static_cast<size_t>(d)] = render_text(text, colour.r, colour.g, colour.b);
+        glyph_metrics(static_cast<uint16_t>('0' + d), nullptr, &set.advance[static_cast<size_t>(d)]);
     }
     set.made = true;
     if (digitsLineUp < 0)
@@ -173,7 +161,7 @@ bool text_cache_can_keep(std::string_view text)
     return !text.empty() && text.size() <= static_cast<size_t>(TEXT_CACHE_LONGEST);
 }
 
-SDL_Surface* text_cache_find(std::string_view text, SDL_Color colour, TextStyle style)
+const Picture* text_cache_find(std::string_view text, Rgb colour, TextStyle style)
 {
     if (!text_cache_can_keep(text))
         return nullptr;
@@ -181,44 +169,39 @@ SDL_Surface* text_cache_find(std::string_view text, SDL_Color colour, TextStyle 
     for (Entry& e : entries) {
         if (same_key(e, hash, text, colour, style)) {
             e.lastUse = ++useClock;
-            return e.surface;
+            return &e.picture;
         }
     }
     return nullptr;
 }
 
-SDL_Surface* text_cache_keep(std::string_view text, SDL_Color colour, TextStyle style, SDL_Surface* rendered)
+void text_cache_keep(std::string_view text, Rgb colour, TextStyle style, Picture&& rendered)
 {
-    if (rendered == nullptr || !text_cache_can_keep(text))
-        return rendered;
+    if (picture_empty(rendered) || !text_cache_can_keep(text))
+        return;
     Entry* slot = &entries[0];
     for (Entry& e : entries) {
-        if (e.surface == nullptr) {
+        if (!e.used) {
             slot = &e;
             break;
         }
         if (e.lastUse < slot->lastUse)
             slot = &e;
     }
-    if (slot->surface != nullptr)
-        SDL_FreeSurface(slot->surface);
-    slot->surface = rendered;
+    slot->picture = std::move(rendered);
+    slot->used = true;
     slot->hash = key_hash(text, colour, style);
     slot->lastUse = ++useClock;
     slot->colour = colour;
     slot->style = style;
     slot->length = static_cast<uint8_t>(text.size());
     std::memcpy(slot->text, text.data(), text.size());
-    return rendered;
 }
 
 void text_cache_clear()
 {
-    for (Entry& e : entries) {
-        if (e.surface != nullptr)
-            SDL_FreeSurface(e.surface);
+    for (Entry& e : entries)
         e = Entry{};
-    }
     for (DigitSet& set : digitSets)
         free_digit_set(set);
     digitsLineUp = -1;
@@ -229,13 +212,13 @@ int text_cache_size()
 {
     int n = 0;
     for (const Entry& e : entries)
-        n += e.surface != nullptr ? 1 : 0;
+        n += e.used ? 1 : 0;
     return n;
 }
 
-bool draw_digits(SDL_Surface* dst, std::string_view digits, int16_t x, int16_t y, SDL_Color colour)
+bool draw_digits(Picture& dst, std::string_view digits, int16_t x, int16_t y, Rgb colour)
 {
-    if (digits.empty() || dst == nullptr || digitsLineUp == 0)
+    if (digits.empty() || digitsLineUp == 0)
         return false;
     for (char c : digits)
         if (c < '0' || c > '9')
@@ -249,8 +232,7 @@ bool draw_digits(SDL_Surface* dst, std::string_view digits, int16_t x, int16_t y
         // Beyond the reach of a blit position the whole text would be clipped the same way.
         if (at > 32767)
             break;
-        SDL_Rect place = {static_cast<Sint16>(at), y, 0, 0};
-        SDL_UpperBlit(set->glyphs[d], nullptr, dst, &place);
+        draw_covered(set->glyphs[d], dst, at, y);
         at += set->advance[d];
     }
     return true;

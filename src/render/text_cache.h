@@ -1,12 +1,13 @@
-// Rendered texts kept between frames: a text drawn again is blitted, not rendered again.
+// Rendered texts kept between frames: a text drawn again is laid over the picture, not rendered again.
 #pragma once
 #include <cstdint>
 #include <string_view>
-#include <SDL.h>
+
+#include "core/picture.h"
 
 // How a text was rendered; a style of its own keeps another rendering of the same words apart.
 enum TextStyle : uint8_t {
-    TEXT_PLAIN = 0,      // TTF_RenderText_Blended in the game font
+    TEXT_PLAIN = 0,      // the font's blended rendering
     TEXT_OUTLINED = 1,   // the same ringed by an outline (draw_outlined_text)
 };
 
@@ -14,17 +15,16 @@ constexpr int TEXT_CACHE_ENTRIES = 128;
 constexpr int TEXT_CACHE_LONGEST = 63;   // longer texts are rendered afresh every time
 
 // The rendering kept for (text, colour, style), or null. Marks it as used.
-SDL_Surface* text_cache_find(std::string_view text, SDL_Color colour, TextStyle style);
-// Keeps `rendered` (the cache owns it from now on) for (text, colour, style) in place of the least
-// recently used entry, and returns it. A text too long to keep, or a null rendering, is not kept:
-// the caller then still owns it. Nothing is allocated here.
-SDL_Surface* text_cache_keep(std::string_view text, SDL_Color colour, TextStyle style, SDL_Surface* rendered);
+const Picture* text_cache_find(std::string_view text, Rgb colour, TextStyle style);
+// Keeps `rendered` for (text, colour, style) in place of the least recently used entry. A text too
+// long to keep, or an empty rendering, is not kept. Nothing is allocated here.
+void text_cache_keep(std::string_view text, Rgb colour, TextStyle style, Picture&& rendered);
 bool text_cache_can_keep(std::string_view text);
-// Frees every kept rendering (the font or the video mode is going away).
+// Forgets every kept rendering (the font is going away).
 void text_cache_clear();
 int text_cache_size();   // entries in use
 
 // Numbers drawn from one rendering per digit, placed by the digits' advances, so a number that
 // changes every frame renders nothing new. False (nothing drawn) when the text is not all digits
 // or the font's digits do not line up exactly as a rendering of the whole text would place them.
-bool draw_digits(SDL_Surface* dst, std::string_view digits, int16_t x, int16_t y, SDL_Color colour);
+bool draw_digits(Picture& dst, std::string_view digits, int16_t x, int16_t y, Rgb colour);

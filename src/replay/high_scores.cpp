@@ -8,13 +8,11 @@
 #include <unistd.h>
 
 #include "core/files.h"
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/le_bytes.h"
 #include "core/screen_state.h"
 #include "replay/replay.h"
 
-HighScoreEntry high_score_table[5];
-int32_t scoreTableIndex = 0;
 int32_t highScoreInsertStopAfter = -1;
 
 const char* const HIGH_SCORE_DIR = "HiScore";
@@ -259,7 +257,7 @@ void high_scores_load()
 {
     high_scores_repair();
     for (int32_t r = 1; r <= 5; r++) {
-        HighScoreEntry& e = high_score_table[r - 1];
+        HighScoreEntry& e = high_score_table[static_cast<size_t>(r - 1)];
         uint32_t score = 0;
         int32_t height = 0;
         uint8_t name[8];

@@ -3,14 +3,9 @@
 #include <cstdint>
 #include <string>
 
-struct HighScoreEntry {
-    uint32_t score;
-    int32_t height;
-    char name[12];   // always terminated; "EMPTY" for an empty place
-};
+// The table shown (high_score_table) and its index (scoreTableIndex) are the world's.
+#include "core/world.h"
 
-extern HighScoreEntry high_score_table[5];
-extern int32_t scoreTableIndex;
 // Fault injection for tests: an insert stops after this many of its steps, leaving the files as
 // a kill at that point would. -1, its value in play, never stops it.
 extern int32_t highScoreInsertStopAfter;

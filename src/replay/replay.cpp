@@ -1,26 +1,54 @@
 // Replay files: a 52-byte header and 1000-byte blocks of (count, control byte) pairs.
 #include "replay/replay.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
-#include <SDL.h>
 
 #include "core/files.h"
-#include "core/game_record.h"
 #include "core/le_bytes.h"
 #include "core/random.h"
+#include "core/world.h"
+#include "platform/clock.h"
 
-std::array<uint8_t, REPLAY_BLOCK_BYTES> replay_block{};
-int32_t replay_block_pos = 0;
 FILE* replay_out = nullptr;
-FILE* replay_in = nullptr;
-std::string replay_path;
 
 namespace {
 
-// Bytes of replay_block that came from the file during playback; a short last block of a
-// truncated file holds fewer than a whole block, and nothing past them is input.
-int32_t replay_block_fill = 0;
+// Up to n more bytes of the file played back, as a read of the file would give them.
+size_t read_playback(uint8_t* into, size_t n)
+{
+    ReplayState& r = world.replay;
+    const size_t left = r.playbackBytes.size() - std::min(r.playbackRead, r.playbackBytes.size());
+    n = std::min(n, left);
+    std::memcpy(into, r.playbackBytes.data() + r.playbackRead, n);
+    r.playbackRead += n;
+    return n;
+}
+
+// The whole of a regular file, up to the limit; false when it cannot be opened or read.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    FILE* f = open_regular_file(path);
+    if (f == nullptr)
+        return false;
+    uint8_t chunk[4096];
+    size_t n;
+    while (bytes.size() < REPLAY_PLAYBACK_BYTES_MAX && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + std::min(n, REPLAY_PLAYBACK_BYTES_MAX - bytes.size()));
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+void close_playback()
+{
+    world.replay.playbackOpen = false;
+    world.replay.playbackBytes = std::vector<uint8_t>();
+    world.replay.playbackRead = 0;
+}
 
 std::string slot_name()
 {
@@ -46,8 +74,9 @@ FILE* reopen_recording()
 // The next whole pair of the playback file, or -1 when the file has no input left.
 int next_pair()
 {
+    int32_t& replay_block_fill = world.replay.blockFill;
     if (replay_block_pos < 0 || replay_block_pos + 1 >= replay_block_fill) {
-        size_t n = std::fread(replay_block.data(), 1, replay_block.size(), replay_in);
+        size_t n = read_playback(replay_block.data(), replay_block.size());
         // Only whole pairs count; the rest of a short block is cleared so no stale byte is
         // ever taken for input.
         replay_block_fill = static_cast<int32_t>(n & ~static_cast<size_t>(1));
@@ -107,7 +136,14 @@ bool replay_header_read(FILE* f, ReplayHeader& h)
     std::array<uint8_t, REPLAY_HEADER_BYTES> b{};
     if (f == nullptr || std::fread(b.data(), 1, b.size(), f) != b.size())
         return false;
-    const uint8_t* p = b.data();
+    return replay_header_from_bytes(b.data(), b.size(), h);
+}
+
+bool replay_header_from_bytes(const uint8_t* bytes, size_t size, ReplayHeader& h)
+{
+    if (bytes == nullptr || size < static_cast<size_t>(REPLAY_HEADER_BYTES))
+        return false;
+    const uint8_t* p = bytes;
     h.format = static_cast<int32_t>(get_le32(p + 0));
     h.seed = get_le32(p + 4);
     h.score = get_le32(p + 8);
@@ -148,7 +184,7 @@ void replay_begin_recording()
         replay_out = nullptr;
     }
     replay_out = create_fresh_file(name);
-    uint32_t seed = SDL_GetTicks() - 0x10000000u;
+    uint32_t seed = ticks_ms() - 0x10000000u;
     if (replay_out != nullptr) {
         ReplayHeader h{};
         h.format = 1;
@@ -221,25 +257,23 @@ int replay_finish(uint8_t b)
 int replay_read(int close, int reseed)
 {
     if (close != 0) {
-        if (replay_in != nullptr)
-            std::fclose(replay_in);
-        replay_in = nullptr;
+        close_playback();
         return 0;
     }
-    if (replay_in != nullptr)
+    if (world.replay.playbackOpen)
         return next_pair();
 
-    replay_in = open_regular_file(replay_path);
-    if (replay_in == nullptr)
-        return -1;
+    ReplayState& r = world.replay;
     ReplayHeader h{};
     // A header that cannot be read whole, or names no mode and skill the game has, must not
     // touch the game record: such a file plays nothing.
-    if (!replay_header_read(replay_in, h) || !replay_header_playable(h)) {
-        std::fclose(replay_in);
-        replay_in = nullptr;
+    if (!read_whole_file(replay_path, r.playbackBytes) ||
+        !replay_header_from_bytes(r.playbackBytes.data(), r.playbackBytes.size(), h) || !replay_header_playable(h)) {
+        close_playback();
         return -1;
     }
+    r.playbackOpen = true;
+    r.playbackRead = REPLAY_HEADER_BYTES;
     gameRecord.gameMode = h.gameMode;
     gameRecord.skill = h.skill;
     gameRecord.particleGravityX = h.particleGravityX;
@@ -249,7 +283,7 @@ int replay_read(int close, int reseed)
     gameRecord.spareSetting = h.spareSetting;
     if (reseed != 0)
         game_random_seed(h.seed);
-    replay_block_fill = 0;
+    r.blockFill = 0;
     replay_block_pos = 0;
     return next_pair();
 }
@@ -262,6 +296,11 @@ void replay_abandon_recording()
         replay_out = nullptr;
     }
     ::unlink(recording_name().c_str());
+}
+
+bool replay_playback_open()
+{
+    return world.replay.playbackOpen;
 }
 
 void replay_end_playback()

@@ -5,8 +5,14 @@
 #include <cstdio>
 #include <string>
 
+// The recorder's and the player's places (replay_block, replay_block_pos, replay_path, the file
+// played back) are the world's.
+#include "core/world.h"
+
 constexpr int REPLAY_HEADER_BYTES = 52;
-constexpr int REPLAY_BLOCK_BYTES = 1000;
+// A playback holds its whole file; no recording comes near this (two bytes a frame at the most
+// would be five days of play), and input past it is not read.
+constexpr size_t REPLAY_PLAYBACK_BYTES_MAX = 64u << 20;
 
 struct ReplayHeader {
     int32_t format;
@@ -23,11 +29,8 @@ struct ReplayHeader {
     int32_t spareSetting;
 };
 
-extern std::array<uint8_t, REPLAY_BLOCK_BYTES> replay_block;
-extern int32_t replay_block_pos;
+// The file a live game is being recorded into: the process's handle, never part of a world.
 extern FILE* replay_out;
-extern FILE* replay_in;
-extern std::string replay_path;
 
 std::string replay_slot_name(int32_t slot);   // "replay%d"
 // A game is recorded beside its slot, in "replay%d.new", and only moved over the slot when its
@@ -42,8 +45,11 @@ void replay_append(uint8_t b);
 int replay_finish(uint8_t b);
 // Next pair's byte (its count goes to inputRunLength). Returns -1 when the replay has no input left
 // (the end of the file, or a pair with count 0: the padding after the last pair) or cannot be read;
-// with close non-zero it closes the playback file and returns 0.
+// with close non-zero it closes the playback file and returns 0. The first read of a playback reads
+// the file at replay_path whole.
 int replay_read(int close, int reseed);
+// Whether a playback has its file open.
+bool replay_playback_open();
 // Ends a recording that is not kept: the slot keeps the game it held before.
 void replay_abandon_recording();
 void replay_end_playback();
@@ -51,6 +57,7 @@ int replay_file_exists(const std::string& path);
 
 // Header codec, little-endian, field by field. read returns false on a short or unreadable header.
 bool replay_header_read(FILE* f, ReplayHeader& h);
+bool replay_header_from_bytes(const uint8_t* bytes, size_t size, ReplayHeader& h);
 bool replay_header_write(FILE* f, const ReplayHeader& h);
 // A mode of 1..3 and a skill of 0 or 1: the only headers that may start a game.
 bool replay_header_playable(const ReplayHeader& h);

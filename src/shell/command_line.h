@@ -10,7 +10,7 @@ struct CommandLine {
     bool version = false;      // --version: print the version and stop
     int32_t fullscreen = -1;   // --fullscreen 1, --window 0; -1 as display.cfg says
     bool scaleGiven = false;   // --scale N
-    int32_t scale = 0;         // a whole number, SCALE_AUTO or SCALE_FILL (render/present.h)
+    int32_t scale = 0;         // a whole number, SCALE_AUTO or SCALE_FILL (platform/display.h)
     std::string error;         // not empty: the command line is wrong and this says how
 };
 

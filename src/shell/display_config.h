@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/present.h"
+#include "platform/display.h"
 #include "shell/command_line.h"
 
 extern const char* const DISPLAY_CONFIG_FILE_NAME;   // "display.cfg", in the game's folder

@@ -7,10 +7,9 @@
 
 #include <ctime>
 #include <signal.h>
-#include <SDL.h>
 
 #include "audio/audio.h"
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/controls.h"
@@ -19,7 +18,9 @@
 #include "menu/pause_menu.h"
 #include "render/hud.h"
 #include "render/playfield.h"
-#include "render/present.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/input.h"
 #include "render/surface.h"
 #include "shell/window_events.h"
 
@@ -65,7 +66,7 @@ void wait_for_frame_time()
     // milliseconds are slept through and the last one is polled in short naps.
     const uint32_t due = lastFrameTick + static_cast<uint32_t>(framePeriodMs);
     for (;;) {
-        const uint32_t ticks = SDL_GetTicks();
+        const uint32_t ticks = ticks_ms();
         const int32_t left = static_cast<int32_t>(due - ticks);
         if (left <= 0)
             return;
@@ -75,12 +76,12 @@ void wait_for_frame_time()
             const int64_t wake = now - intoStep + static_cast<int64_t>(left) * 1000000 + 20000;
             const struct timespec at = {static_cast<time_t>(wake / 1000000000), static_cast<long>(wake % 1000000000)};
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
-            if (static_cast<int32_t>(due - SDL_GetTicks()) > 0)
+            if (static_cast<int32_t>(due - ticks_ms()) > 0)
                 tickStepPhaseNs = -1;
             continue;
         }
         if (left > 1) {
-            SDL_Delay(static_cast<uint32_t>(left - 1));
+            sleep_ms(static_cast<uint32_t>(left - 1));
             continue;
         }
         // A step seen straight after a short nap happened just before: that is where steps come.
@@ -88,7 +89,7 @@ void wait_for_frame_time()
         struct timespec nap = {0, 100000};
         nanosleep(&nap, nullptr);
         const int64_t after = monotonic_ns();
-        if (SDL_GetTicks() != ticks && after - before < 300000)
+        if (ticks_ms() != ticks && after - before < 300000)
             tickStepPhaseNs = after % 1000000;
     }
 }
@@ -101,24 +102,22 @@ void main_loop()
             quitRequested = 1;
             continue;
         }
-        SDL_Event event;
+        Event event;
         // One event per frame: input is read from the current key state, so a burst of
         // events never stalls the loop.
-        if (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) {
+        if (poll_event(event)) {
+            if (event.kind == EVENT_QUIT) {
                 quitRequested = 1;
                 continue;
             }
             handle_window_event(event);
         }
         settle_window_focus();
-        // Only with a pad open: without one SDL may have no joystick list to walk.
-        if (joystick != nullptr)
-            SDL_JoystickUpdate();
+        update_pad();
         wait_for_frame_time();
-        lastFrameTick = SDL_GetTicks();
+        lastFrameTick = ticks_ms();
         run_frame();
-        if (joystick_button(9) && paused == 0 && screenState == SCREEN_PLAYING && take_pause_key_press() == 1) {
+        if (pad_button(9) && paused == 0 && screenState == SCREEN_PLAYING && take_pause_key_press() == 1) {
             set_paused(1);
             pauseInputLatch = 1;
         }
@@ -127,7 +126,7 @@ void main_loop()
 
 void run_frame()
 {
-    present_frame();
+    present_frame(screen);
     // Whether the game stands still is decided by the step that runs, not by `paused` at drawing
     // time: a pause taken during this frame's game step, or after it, still lets this frame's
     // debris move, exactly as in the replay of the game.
@@ -151,7 +150,7 @@ void show_first_picture()
 {
     // Drawing the title moves nothing: no particle is alive yet and the ripple field is flat.
     draw_screen();
-    present_frame();
+    present_frame(screen);
 }
 
 static void draw_playfield(bool with_terrain)
@@ -161,7 +160,7 @@ static void draw_playfield(bool with_terrain)
         draw_terrain_layer();
     update_and_draw_debris();
     plot_particles();
-    SDL_Rect whole = {0, 0, static_cast<Uint16>(screen_width / 2), static_cast<Uint16>(screen_height / 2)};
+    const Rect whole = {0, 0, screen_width / 2, screen_height / 2};
     double_canvas_to_screen(screen, canvas, whole);
 }
 

@@ -8,7 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "core/game_record.h"
+#include "core/world.h"
 #include "menu/name_entry.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "audio/audio.h"
 #include "core/files.h"
-#include "core/game_record.h"
+#include "core/world.h"
 #include "shell/player_name.h"
 
 const char* const SETTINGS_FILE_NAME = "Cliffhop.cfg";

@@ -1,13 +1,10 @@
 // The orderly end of the program.
 #include "shell/shutdown.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include "audio/audio.h"
-#include "core/game_record.h"
 #include "core/screen_state.h"
-#include "render/present.h"
+#include "core/world.h"
+#include "platform/platform.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/display_config.h"
@@ -21,14 +18,9 @@ void shutdown_game()
     if (gameRecord.playMode == PLAY_MODE_RECORD && live_game && replay_out != nullptr)
         replay_finish(inputByte);
     stop_audio();
-    if (game_font != nullptr) {
-        TTF_CloseFont(game_font);
-        game_font = nullptr;
-    }
-    TTF_Quit();
+    close_game_font();
     save_settings();
     save_display_choice_if_changed();
     free_surfaces();
-    SDL_Quit();
-    display = nullptr;   // SDL_Quit took the video surface with it
+    platform_stop();
 }

@@ -1,21 +1,18 @@
-// The start-up sequence that brings SDL and every process-wide resource up in order.
+// The start-up sequence that brings the platform and every process-wide resource up in order.
 #include "shell/startup.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <SDL_ttf.h>
 
 #include "audio/audio.h"
-#include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
+#include "core/world.h"
 #include "fx/particles.h"
-#include "menu/menus.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/platform.h"
 #include "render/playfield.h"
-#include "render/present.h"
 #include "render/surface.h"
 #include "replay/high_scores.h"
 #include "shell/display_config.h"
@@ -26,49 +23,29 @@
 
 int startup_game(const CommandLine& options)
 {
+    // Whatever an earlier run in this process left, the world starts as a fresh process has it.
+    world = World{};
     reset_shell_state();
     std::printf("Startup.\n");
     std::fflush(stdout);
     set_world_constants();
 
-    // No SDL timer subsystem: the game sets no SDL timers (SDL_GetTicks and SDL_Delay work without
-    // it), and its thread would wake about a thousand times a second for nothing.
-    // The X input method that SDL opens reads the locale's compose table, tens of milliseconds at
-    // every start, for composing text the game never takes (it reads keys as keys). A compose file
-    // the player has chosen is still honoured.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
-    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
-    // SDL_Init stops at the first part that fails, and an X server busy with other clients now and
-    // then refuses a connection: each part missing gets one more try, the video before the
-    // desktop's size is asked for.
-    for (Uint32 part : {SDL_INIT_VIDEO, SDL_INIT_AUDIO, SDL_INIT_JOYSTICK}) {
-        if (SDL_WasInit(part) == 0)
-            SDL_InitSubSystem(part);
-    }
+    platform_start();
     quit_on_hang_up();
-    SDL_ShowCursor(SDL_DISABLE);
-    note_desktop_size();
-    screen = open_display(display_choice_at_start(options)) == 0 ? create_screen() : nullptr;
-    if (screen == nullptr) {
-        // Every colour and surface of the game is made in the screen's format: without a
-        // screen there is nothing to run.
-        std::printf("SDL_SetVideoMode screen not initialised.\n%s\n", SDL_GetError());
+    if (open_display(display_choice_at_start(options)) != 0) {
+        // Every colour and picture of the game is made for a screen: without one there is
+        // nothing to run.
+        std::printf("SDL_SetVideoMode screen not initialised.\n%s\n", platform_error().c_str());
         std::fflush(stdout);
+        platform_stop();
         return 1;
     }
-    SDL_ShowCursor(SDL_DISABLE);
-    SDL_WM_SetCaption("Cliffhop", nullptr);
+    create_screen();
     install_screen_dump_hook();
-    joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
-    // The pad is read from its state, which the main loop updates once per frame: a stick's stream
-    // of axis events must not crowd the queue that is read one event per frame. Nor must the mouse.
-    SDL_JoystickEventState(SDL_IGNORE);
-    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-    TTF_Init();
-    Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 256);
+    platform_open_devices();
     open_game_font();
 
-    uint32_t t = SDL_GetTicks();
+    uint32_t t = ticks_ms();
     game_random_seed(t);
     effect_random_seed(t, 2 * t, 3 * t);
 
@@ -78,13 +55,12 @@ int startup_game(const CommandLine& options)
 
     init_ship_startup_values();
     init_ship_shape();
-    init_cursor_shape();
     build_trig_tables();
     build_particle_palette();
     reset_particle_pools();
 
     framePeriodMs = 25;
-    lastFrameTick = SDL_GetTicks();
+    lastFrameTick = ticks_ms();
 
     create_surfaces();
     load_settings();

@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/screen_state.h"
 #include "menu/pause_menu.h"
-#include "render/present.h"
+#include "platform/clock.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -20,16 +21,15 @@ bool switched_once = false;
 bool focus_check_pending = false;
 uint32_t focus_check_tick = 0;
 
-bool is_display_switch(const SDL_keysym& key)
+bool is_display_switch(const Event& event)
 {
-    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-    return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
+    const bool enter = event.key == KEY_RETURN || event.key == KEY_KP_ENTER;
+    return event.key == KEY_F11 || (enter && event.alt);
 }
 
 bool focus_lost_now()
 {
-    const Uint8 now = SDL_GetAppState();
-    return (now & SDL_APPINPUTFOCUS) == 0 || (now & SDL_APPACTIVE) == 0;
+    return !window_has_focus();
 }
 
 bool ticks_reached(uint32_t now, uint32_t when)
@@ -49,26 +49,26 @@ void pause_for_lost_focus()
     pauseInputLatch = 1;
 }
 
-void handle_window_event(const SDL_Event& event)
+void handle_window_event(const Event& event)
 {
-    switch (event.type) {
-    case SDL_KEYDOWN:
-        if (is_display_switch(event.key.keysym)) {
+    switch (event.kind) {
+    case EVENT_KEY_DOWN:
+        if (is_display_switch(event)) {
             toggle_fullscreen();
-            last_switch_tick = SDL_GetTicks();
+            last_switch_tick = ticks_ms();
             switched_once = true;
         }
         break;
-    case SDL_VIDEORESIZE:
-        display_resized(event.resize.w, event.resize.h);
+    case EVENT_RESIZE:
+        display_resized(event.width, event.height);
         break;
-    case SDL_VIDEOEXPOSE:
+    case EVENT_EXPOSE:
         present_repaint();
         break;
-    case SDL_ACTIVEEVENT: {
-        if (event.active.gain != 0 || (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) == 0)
+    case EVENT_FOCUS: {
+        if (event.gained || (!event.input && !event.shown))
             break;
-        const uint32_t now = SDL_GetTicks();
+        const uint32_t now = ticks_ms();
         if (switched_once && !ticks_reached(now, last_switch_tick + SWITCH_SETTLE_MS)) {
             focus_check_pending = true;
             focus_check_tick = now + FOCUS_RECHECK_MS;
@@ -85,7 +85,7 @@ void handle_window_event(const SDL_Event& event)
 
 void settle_window_focus()
 {
-    if (!focus_check_pending || !ticks_reached(SDL_GetTicks(), focus_check_tick))
+    if (!focus_check_pending || !ticks_reached(ticks_ms(), focus_check_tick))
         return;
     focus_check_pending = false;
     if (focus_lost_now())

@@ -3,13 +3,9 @@
 
 #include <algorithm>
 
-#include "core/game_record.h"
 #include "core/random.h"
-#include "render/playfield.h"   // up a floor: only a level picture's landscape gets the script's colours
+#include "core/world.h"
 #include "terrain/level_script.h"
-
-uint16_t terrain_edge_colour = 0;
-uint16_t terrain_fill_colour = 0;
 
 namespace {
 

@@ -1,10 +1,7 @@
 // Building terrain sections from random outlined rectangles.
 #pragma once
 #include <cstdint>
-#include "terrain/terrain.h"
-
-extern uint16_t terrain_edge_colour;
-extern uint16_t terrain_fill_colour;
+#include "terrain/terrain.h"   // the world's sections, and terrain_edge_colour and terrain_fill_colour in force
 
 void generate_dense_section(int32_t n, TerrainSection& section);
 void generate_sparse_section(int32_t n, TerrainSection& section);

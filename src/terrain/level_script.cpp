@@ -8,16 +8,10 @@
 #include <dirent.h>
 
 #include "core/files.h"
-#include "render/surface.h"   // up a floor: script colours become pixels in the screen's format
+#include "core/picture.h"
 
 std::vector<std::string> level_files;
 int32_t level_file_count = 0;
-std::string level_background_name;
-int32_t level_pair_count = 0;
-std::vector<uint16_t> level_edge_colours;
-std::vector<uint16_t> level_fill_colours;
-int32_t level_ship_colour_count = 0;
-std::vector<uint16_t> level_ship_colours;
 
 namespace {
 
@@ -103,7 +97,7 @@ int32_t word_number(const std::string& full)
 // Script values are taken modulo 256, as a byte.
 uint16_t script_colour(const std::vector<std::string>& words, size_t first)
 {
-    uint16_t pixel = map_rgb(static_cast<uint8_t>(word_number(words[first])),
+    uint16_t pixel = rgb565(static_cast<uint8_t>(word_number(words[first])),
                              static_cast<uint8_t>(word_number(words[first + 1])),
                              static_cast<uint8_t>(word_number(words[first + 2])));
     // Pixel value 0 is empty space: rock in a colour that maps to it would let the ship and the
@@ -270,10 +264,10 @@ void level_use_builtin_colours()
     // Without a readable script the landscape still needs something to be drawn in:
     // sandstone outlines on dark earth, and a yellow ship.
     level_pair_count = 1;
-    level_edge_colours.assign(1, map_rgb(230, 190, 120));
-    level_fill_colours.assign(1, map_rgb(120, 80, 40));
+    level_edge_colours.assign(1, rgb565(230, 190, 120));
+    level_fill_colours.assign(1, rgb565(120, 80, 40));
     level_ship_colour_count = 1;
-    level_ship_colours.assign(1, map_rgb(255, 255, 0));
+    level_ship_colours.assign(1, rgb565(255, 255, 0));
     std::printf("No level script could be read: using the built-in colours.\n");
     std::fflush(stdout);
 }

@@ -5,17 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "core/world.h"
+
 constexpr int LEVEL_FILES_MAX = 64;
 constexpr int LEVEL_COUNT_MAX = 4096;
 
+// The scripts found at start-up; the picture and colours read from one are the world's
+// (level_background_name, level_pair_count, level_edge_colours ... in core/world.h).
 extern std::vector<std::string> level_files;     // "bscript/" + entry name, at most 64
 extern int32_t level_file_count;
-extern std::string level_background_name;
-extern int32_t level_pair_count;
-extern std::vector<uint16_t> level_edge_colours;
-extern std::vector<uint16_t> level_fill_colours;
-extern int32_t level_ship_colour_count;
-extern std::vector<uint16_t> level_ship_colours;
 
 void level_files_scan();
 // The next line that is neither blank nor a comment, from its first non-blank character.

@@ -2,65 +2,48 @@
 #include "terrain/terrain.h"
 
 #include <cstring>
-#include <SDL.h>
 
 #include "audio/audio.h"   // up a floor: the level bonus is heard when the scroll pays it
-#include "core/game_record.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
-#include "render/surface.h"   // up a floor: the visible window is copied into the terrain layer surface
+#include "core/world.h"
 #include "terrain/generate.h"
 
 namespace {
 
-// The only two section buffers of the run; they are overwritten, never reallocated.
-TerrainSection section_buffers[2];
-
 constexpr int VIEW_ROWS = 120;
 constexpr int BONUS_ROW = 180;
 
-const uint16_t* section_row(const TerrainSection* section, int row)
+const uint16_t* section_row(const TerrainSection& section, int row)
 {
-    return section->pixels.data() + row * TERRAIN_WIDTH;
+    return section.pixels.data() + row * TERRAIN_WIDTH;
 }
 
 void copy_window_to_layer()
 {
-    if (terrain_layer == nullptr)
+    Picture& layer = terrain_layer;
+    if (layer.width < TERRAIN_WIDTH || layer.height < VIEW_ROWS)
         return;
-    SDL_LockSurface(terrain_layer);
-    auto* base = static_cast<uint8_t*>(terrain_layer->pixels);
-    int o = scroll_position;
-    // The layer's rows need not be packed: step by its real pitch.
+    const int o = scroll_position;
     for (int y = 0; y < VIEW_ROWS; y++) {
         int r = y + VIEW_ROWS - o;
-        const uint16_t* src = r >= 0 ? section_row(current_section, r) : section_row(next_section, r + TERRAIN_ROWS);
-        std::memcpy(base + y * terrain_layer->pitch, src, TERRAIN_WIDTH * sizeof(uint16_t));
+        const uint16_t* src = r >= 0 ? section_row(current_section(), r) : section_row(next_section(), r + TERRAIN_ROWS);
+        std::memcpy(picture_row(layer, y), src, TERRAIN_WIDTH * sizeof(uint16_t));
     }
-    SDL_UnlockSurface(terrain_layer);
 }
 
 }  // namespace
 
-TerrainSection* current_section = &section_buffers[0];
-TerrainSection* next_section = &section_buffers[1];
-uint16_t scroll_position = 0;
-int32_t section_counter = 0;
-int32_t level_bonus_given = 0;
-
 void terrain_start(int32_t first_section)
 {
-    if (terrain_layer != nullptr) {
-        SDL_Rect whole = {0, 0, TERRAIN_WIDTH, VIEW_ROWS};
-        SDL_FillRect(terrain_layer, &whole, 0);
-    }
+    const Rect whole = {0, 0, TERRAIN_WIDTH, VIEW_ROWS};
+    fill_rect(terrain_layer, &whole, 0);
     section_counter = first_section;
-    current_section = &section_buffers[0];
-    next_section = &section_buffers[1];
+    world.terrain.currentIndex = 0;
     scroll_position = 0;
-    generate_section_for_mode(section_counter, *current_section);
+    generate_section_for_mode(section_counter, current_section());
     section_counter++;
-    generate_section_for_mode(section_counter, *next_section);
+    generate_section_for_mode(section_counter, next_section());
     screenState = SCREEN_PLAYING;
 }
 
@@ -81,11 +64,9 @@ void terrain_scroll_step()
     }
     if (scroll_position == TERRAIN_ROWS) {
         scroll_position = 0;
-        TerrainSection* left = current_section;
-        current_section = next_section;
-        next_section = left;
+        world.terrain.currentIndex = 1 - world.terrain.currentIndex;
         section_counter++;
-        generate_section_for_mode(section_counter, *next_section);
+        generate_section_for_mode(section_counter, next_section());
     }
     copy_window_to_layer();
     scrollRequest = 0;
@@ -95,8 +76,8 @@ uint16_t& terrain_pixel_at(int x, int y)
 {
     int r = y + VIEW_ROWS - scroll_position;
     if (r >= 0)
-        return current_section->pixels[static_cast<size_t>(r * TERRAIN_WIDTH + x)];
-    return next_section->pixels[static_cast<size_t>((r + TERRAIN_ROWS) * TERRAIN_WIDTH + x)];
+        return current_section().pixels[static_cast<size_t>(r * TERRAIN_WIDTH + x)];
+    return next_section().pixels[static_cast<size_t>((r + TERRAIN_ROWS) * TERRAIN_WIDTH + x)];
 }
 
 int ship_touches_terrain()

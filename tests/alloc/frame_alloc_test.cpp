@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -40,7 +41,7 @@ bool opensReplay = false;
 void count_from_here()
 {
     beforeFrame = watched_now();
-    opensReplay = gameRecord.playMode == PLAY_MODE_PLAYBACK && replay_in == nullptr;
+    opensReplay = gameRecord.playMode == PLAY_MODE_PLAYBACK && !replay_playback_open();
     alloc_count_start();
 }
 
@@ -55,27 +56,27 @@ void count_to_here()
 // after it and the way back to the menus: every screen a player meets.
 void one_session(uint32_t seed)
 {
-    for (SDLKey k : {SDLK_DOWN, SDLK_x})   // options
+    for (Key k : {KEY_DOWN, KEY_X})   // options
         tap(k);
-    for (SDLKey k : {SDLK_RIGHT, SDLK_DOWN, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_x})   // name entry
+    for (Key k : {KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_X})   // name entry
         tap(k);
-    for (SDLKey k : {SDLK_RIGHT, SDLK_x, SDLK_DOWN, SDLK_DOWN, SDLK_x})
+    for (Key k : {KEY_RIGHT, KEY_X, KEY_DOWN, KEY_DOWN, KEY_X})
         tap(k);
-    tap(SDLK_SPACE);   // back to the main menu
+    tap(KEY_SPACE);   // back to the main menu
     for (int page : {2, 3, 5, 6}) {   // controls, high scores, credits, how to play
         for (int i = 0; i < page; i++)
-            tap(SDLK_DOWN);
-        tap(SDLK_x);
+            tap(KEY_DOWN);
+        tap(KEY_X);
         for (int i = 0; i < 20; i++)
             run_watched_frame();
-        tap(SDLK_SPACE);
-        tap(SDLK_x);
+        tap(KEY_SPACE);
+        tap(KEY_X);
         release_all_keys();
         screenState = SCREEN_MAIN_MENU;
         menuPage = SCREEN_MAIN_MENU;
         menuCursor = 0;
     }
-    tap(SDLK_x);   // the start-game page
+    tap(KEY_X);   // the start-game page
     for (int i = 0; i < 20; i++)
         run_watched_frame();
 
@@ -89,7 +90,7 @@ void one_session(uint32_t seed)
     pilot.play(o, 8);
     for (int i = 0; i < 40; i++)
         run_watched_frame();
-    tap(screenState == SCREEN_HIGH_SCORES ? SDLK_SPACE : SDLK_x);
+    tap(screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
     for (int i = 0; i < 20; i++)
         run_watched_frame();
 
@@ -98,14 +99,14 @@ void one_session(uint32_t seed)
     release_all_keys();
     screenState = SCREEN_MAIN_MENU;
     menuPage = SCREEN_MAIN_MENU;
-    SDL_Flip(screen);
+    present_frame(screen);
     ASSERT_EQ(start_replay("kept"), 1);
     draw_screen();
     while (in_game() && gameRecord.playMode == PLAY_MODE_PLAYBACK)
         run_watched_frame();
     for (int i = 0; i < 20; i++)
         run_watched_frame();
-    tap(SDLK_x);
+    tap(KEY_X);
     release_all_keys();
     screenState = SCREEN_MAIN_MENU;
     menuPage = SCREEN_MAIN_MENU;

@@ -12,10 +12,10 @@
 #include <string>
 #include <sys/resource.h>
 #include <vector>
-#include <SDL.h>
 
 #include "core/tables.h"
-#include "render/present.h"
+#include "platform/display.h"
+#include "platform/platform.h"
 #include "render/surface.h"
 
 namespace {
@@ -31,9 +31,9 @@ struct Timing {
 // The picture changes every frame, as the game's does: a pattern that moves.
 void paint_frame(int n)
 {
-    for (int y = 0; y < screen->h; y++) {
-        uint16_t* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch);
-        for (int x = 0; x < screen->w; x++)
+    for (int y = 0; y < screen.height; y++) {
+        uint16_t* row = picture_row(screen, y);
+        for (int x = 0; x < screen.width; x++)
             row[x] = static_cast<uint16_t>((x + n) * 97 ^ (y * 389 + n * 7));
     }
 }
@@ -73,44 +73,41 @@ void bench_scaling(int frames)
 {
     struct Case {
         const char* name;
-        int w, h, bits;
-        Uint32 r, g, b;
+        int w, h, bytes;
+        uint32_t r, g, b;
         int32_t scale;
     };
     const Case cases[] = {
-        {"1920 x 1080, 32-bit, 4x (1280 x 960)", 1920, 1080, 32, 0xFF0000, 0xFF00, 0xFF, SCALE_AUTO},
-        {"1920 x 1080, 16-bit, 4x", 1920, 1080, 16, 0xF800, 0x07E0, 0x1F, SCALE_AUTO},
-        {"1920 x 1080, 32-bit, fill (1440 x 1080)", 1920, 1080, 32, 0xFF0000, 0xFF00, 0xFF, SCALE_FILL},
-        {"960 x 720 window, 32-bit, 3x", 960, 720, 32, 0xFF0000, 0xFF00, 0xFF, SCALE_AUTO},
-        {"2560 x 1440, 32-bit, 6x", 2560, 1440, 32, 0xFF0000, 0xFF00, 0xFF, SCALE_AUTO},
-        {"320 x 240, 16-bit, 1x", 320, 240, 16, 0xF800, 0x07E0, 0x1F, SCALE_AUTO},
+        {"1920 x 1080, 32-bit, 4x (1280 x 960)", 1920, 1080, 4, 0xFF0000, 0xFF00, 0xFF, SCALE_AUTO},
+        {"1920 x 1080, 16-bit, 4x", 1920, 1080, 2, 0xF800, 0x07E0, 0x1F, SCALE_AUTO},
+        {"1920 x 1080, 32-bit, fill (1440 x 1080)", 1920, 1080, 4, 0xFF0000, 0xFF00, 0xFF, SCALE_FILL},
+        {"960 x 720 window, 32-bit, 3x", 960, 720, 4, 0xFF0000, 0xFF00, 0xFF, SCALE_AUTO},
+        {"2560 x 1440, 32-bit, 6x", 2560, 1440, 4, 0xFF0000, 0xFF00, 0xFF, SCALE_AUTO},
+        {"320 x 240, 16-bit, 1x", 320, 240, 2, 0xF800, 0x07E0, 0x1F, SCALE_AUTO},
     };
     std::printf("scaling and conversion alone, into memory (%d frames each):\n", frames);
     for (const Case& c : cases) {
-        SDL_Surface* d = SDL_CreateRGBSurface(SDL_SWSURFACE, c.w, c.h, c.bits, c.r, c.g, c.b, 0);
-        if (d == nullptr)
-            continue;
-        const PictureRect rect = picture_rect(c.w, c.h, c.scale);
+        std::vector<uint8_t> memory(static_cast<size_t>(c.w) * c.h * c.bytes);
+        const PixelBuffer d = {memory.data(), c.w, c.h, c.w * c.bytes, PixelLayout{c.bytes, c.r, c.g, c.b}};
+        const Rect rect = picture_rect(c.w, c.h, c.scale);
         scale_picture(screen, d, rect);   // the colour table is built once per display format
         report(c.name, time_frames(frames, [&] { scale_picture(screen, d, rect); }));
-        SDL_FreeSurface(d);
     }
 }
 
 void bench_display(int frames)
 {
-    note_desktop_size();
     if (open_display(DisplayChoice{1, SCALE_AUTO}) != 0) {
-        std::printf("no display: %s\n", SDL_GetError());
+        std::printf("no display: %s\n", platform_error().c_str());
         return;
     }
-    char driver[32] = "";
-    SDL_VideoDriverName(driver, sizeof driver);
     presentToDisplay = 1;
-    present_frame();
-    std::printf("whole present on the display (%s driver, %d x %d, %d-bit, picture %d x %d; %d frames):\n", driver,
-                display->w, display->h, display->format->BitsPerPixel, displayPicture.w, displayPicture.h, frames);
-    const Timing t = time_frames(frames, [] { present_frame(); });
+    present_frame(screen);
+    const PixelBuffer d = display_pixels();
+    std::printf("whole present on the display (%s driver, %d x %d, %d bytes a pixel, picture %d x %d; %d frames):\n",
+                video_driver_name().c_str(), d.width, d.height, d.layout.bytesPerPixel, displayPicture.w,
+                displayPicture.h, frames);
+    const Timing t = time_frames(frames, [] { present_frame(screen); });
     report("present_frame: scale, convert, update", t);
     // The wall time includes waiting for the window system to take the picture; this is our own work.
     std::printf("%-46s %8.1f us per present of this process's CPU (%.1f %% of one core at 40 frames/s)\n", "",
@@ -135,22 +132,16 @@ int main(int argc, char** argv)
         }
     }
     if (!on_display)
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
-        return 1;
-    }
+        platform_headless(true);
+    platform_start();
     set_world_constants();
-    screen = create_screen();
-    if (screen == nullptr)
-        return 1;
+    create_screen();
     if (on_display)
         bench_display(frames);
     else
         bench_scaling(frames);
     std::fflush(stdout);
-    SDL_FreeSurface(screen);
-    screen = nullptr;
-    SDL_Quit();
+    free_surfaces();
+    platform_stop();
     return 0;
 }

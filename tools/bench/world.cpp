@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
-#include <SDL.h>
 
-#include "core/game_record.h"
+#include "core/world.h"
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
 #include "fx/particles.h"
+#include "platform/image_file.h"
+#include "platform/platform.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "terrain/generate.h"
@@ -62,7 +63,7 @@ void draw_playfield()
     draw_terrain_layer();
     update_and_draw_debris();
     plot_particles();
-    SDL_Rect whole = {0, 0, static_cast<Uint16>(screen_width / 2), static_cast<Uint16>(screen_height / 2)};
+    const Rect whole = {0, 0, screen_width / 2, screen_height / 2};
     double_canvas_to_screen(screen, canvas, whole);
 }
 
@@ -85,7 +86,7 @@ void save_look(const std::string& path)
     }
     draw_playfield();
     draw_ship();
-    if (SDL_SaveBMP(screen, path.c_str()) != 0)
+    if (!save_picture_file(screen, path))
         std::printf("Could not save %s.\n", path.c_str());
 }
 
@@ -93,8 +94,7 @@ void save_look(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform_headless(true);
     std::string program = argv[0];
     std::string data = program.substr(0, program.rfind('/') + 1) + "game";
     std::string shot;
@@ -114,14 +114,8 @@ int main(int argc, char** argv)
     if (chdir(data.c_str()) != 0)
         std::printf("No game data at %s: the background stays empty.\n", data.c_str());
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return 1;
-    screen_width = 320;
-    screen_height = 240;
-    screen = SDL_SetVideoMode(screen_width, screen_height, 16, SDL_HWSURFACE | SDL_DOUBLEBUF | SDL_FULLSCREEN);
-    if (screen == nullptr)
-        return 1;
     set_world_constants();
+    create_screen();
     build_trig_tables();
     build_refraction_table();
     init_ship_shape();
@@ -201,6 +195,5 @@ int main(int argc, char** argv)
         save_look(shot);
 
     free_surfaces();
-    SDL_Quit();
     return 0;
 }

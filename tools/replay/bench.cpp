@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
 
 #include "alloc_count.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
+#include "core/world.h"
 #include "game/new_game.h"
 #include "render/hud.h"
 #include "render/playfield.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "session.h"
@@ -43,7 +44,10 @@ const char* const BENCH_HELP =
     "the median and slowest game frame (playing and ship lost), the same by screen state with each\n"
     "state's share of the time, the heap allocations made in frames that stay on their screen (the\n"
     "first frame of a playback opens its file, which a live game does in the menu frame that starts\n"
-    "it; frames that go to another screen are counted apart), and the slowest frames.\n";
+    "it; frames that go to another screen are counted apart), and the slowest frames.\n"
+    "\n"
+    "Every 100 frames of play, outside the frames' times, the world is copied (a snapshot, as\n"
+    "seeking takes) and put back: the world's size and the median and slowest time of each.\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -106,6 +110,23 @@ void timed_frame(std::vector<Frame>& frames, int file, long index)
     frames.push_back(f);
 }
 
+// The cost of taking a snapshot of the world and of putting it back, measured now and then in
+// play (outside the frames' times): what seeking and rewinding pay per snapshot.
+std::vector<double> snapshotMs, restoreMs;
+size_t worldBytes = 0;
+
+void time_snapshot()
+{
+    const Clock::time_point t0 = Clock::now();
+    const World snapshot = world;
+    const Clock::time_point t1 = Clock::now();
+    world_put_back(snapshot);
+    const Clock::time_point t2 = Clock::now();
+    snapshotMs.push_back(ms_between(t0, t1));
+    restoreMs.push_back(ms_between(t1, t2));
+    worldBytes = std::max(worldBytes, world_size_bytes(snapshot));
+}
+
 void go_to_main_menu()
 {
     if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
@@ -137,7 +158,7 @@ bool one_pass(const std::vector<std::string>& files, std::vector<Frame>& frames)
     for (size_t n = 0; n < files.size(); n++) {
         const int file = static_cast<int>(n);
         go_to_main_menu();
-        SDL_Flip(screen);
+        present_frame(screen);
         if (start_replay(files[n]) != 1) {
             std::fprintf(out, "%s: the replay did not start\n", files[n].c_str());
             return false;
@@ -150,6 +171,8 @@ bool one_pass(const std::vector<std::string>& files, std::vector<Frame>& frames)
             const bool playing = screenState == SCREEN_PLAYING;
             timed_frame(frames, file, index++);
             played += playing ? 1 : 0;
+            if (playing && played % 100 == 50)
+                time_snapshot();
             if (!pausedOnce && played >= PAUSE_AFTER && screenState == SCREEN_PLAYING) {
                 pausedOnce = true;
                 set_paused(1);
@@ -298,6 +321,11 @@ int command_bench(const std::vector<std::string>& args)
     if (!overlay.empty())
         std::fprintf(out, "replay overlay (playback only, not in the times above): median %.4f ms, slowest %.4f ms\n",
                      median_of(overlay), *std::max_element(overlay.begin(), overlay.end()));
+    if (!snapshotMs.empty())
+        std::fprintf(out, "world snapshot (%zu bytes): copy median %.4f ms, slowest %.4f ms; put back median %.4f ms, "
+                          "slowest %.4f ms\n",
+                     worldBytes, median_of(snapshotMs), *std::max_element(snapshotMs.begin(), snapshotMs.end()),
+                     median_of(restoreMs), *std::max_element(restoreMs.begin(), restoreMs.end()));
     std::vector<size_t> order(least.size());
     for (size_t i = 0; i < order.size(); i++)
         order[i] = i;

@@ -9,12 +9,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include <SDL.h>
 
 #include "audio/audio.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/high_scores.h"
 #include "replay/replay.h"
@@ -123,7 +123,7 @@ Played play(const std::string& path)
     paused = 0;
     gameRecord.playMode = PLAY_MODE_RECORD;
 
-    SDL_Flip(screen);
+    present_frame(screen);
     if (start_replay(path) != 1)
         return p;
     p.started = true;

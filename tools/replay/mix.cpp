@@ -2,7 +2,6 @@
 #include "mix.h"
 
 #include <algorithm>
-#include <SDL_mixer.h>
 
 #include "av.h"
 #include "core/game_record.h"
@@ -154,7 +153,7 @@ void mix_events(SoundMix& mix, const std::vector<AudioLogEntry>& events)
         if (e.kind == AUDIO_LOG_EFFECT && e.value >= 0 && e.value < EFFECT_COUNT) {
             // The game plays effects on the first free one of SDL_mixer's channels, and not at all
             // when every channel is busy.
-            if (mix.voices.size() < MIX_CHANNELS)
+            if (mix.voices.size() < EFFECT_CHANNELS)
                 mix.voices.push_back({e.value, 0});
         } else if (e.kind == AUDIO_LOG_MUSIC && e.value >= 0 && static_cast<size_t>(e.value) < mix.tracks.size()) {
             const size_t t = static_cast<size_t>(e.value);

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <SDL.h>
 
 #include "audio/audio.h"
 #include "core/game_record.h"
@@ -17,6 +16,7 @@
 #include "game/new_game.h"
 #include "mix.h"
 #include "palette.h"
+#include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 // No recorded game comes near this; it only keeps a broken build from rendering for ever.
 constexpr long CLIP_FRAME_LIMIT = 20000000;
-constexpr int SCALE_MAX = 8;
+constexpr int RENDER_SCALE_MAX = 8;
 
 void complain(const std::string& text)
 {
@@ -75,7 +75,7 @@ bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed)
     menuPage = SCREEN_MAIN_MENU;
     paused = 0;
     gameRecord.playMode = PLAY_MODE_RECORD;
-    SDL_Flip(screen);
+    present_frame(screen);
     // A hum left on by an earlier clip would never log its start in this one.
     engine_hum_update(0);
     audio_log.clear();
@@ -119,14 +119,13 @@ void clip_stop(const ClipPlayer& p)
 
 // ---- Pictures --------------------------------------------------------------------------------
 
-// 0x00RRGGBB of every 16-bit pixel value, as SDL itself turns the screen's pixels into colours.
-std::vector<uint32_t> pixel_colours(const SDL_PixelFormat* format)
+// 0x00RRGGBB of every 16-bit pixel value, as the display gets the screen's pixels.
+std::vector<uint32_t> pixel_colours()
 {
     std::vector<uint32_t> rgb(PIXEL_VALUES);
     for (size_t v = 0; v < PIXEL_VALUES; v++) {
-        Uint8 r = 0, g = 0, b = 0;
-        SDL_GetRGB(static_cast<Uint32>(v), const_cast<SDL_PixelFormat*>(format), &r, &g, &b);
-        rgb[v] = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+        const Rgb c = rgb_of(static_cast<uint16_t>(v));
+        rgb[v] = static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
     }
     return rgb;
 }
@@ -135,34 +134,28 @@ std::vector<uint32_t> pixel_colours(const SDL_PixelFormat* format)
 template <typename Pixel>
 void scale_screen(const std::vector<Pixel>& lookup, int scale, uint8_t* dst, int dst_stride)
 {
-    SDL_LockSurface(screen);
-    for (int y = 0; y < screen->h; y++) {
-        const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) +
-                                                                static_cast<long>(y) * screen->pitch);
+    for (int y = 0; y < screen.height; y++) {
+        const uint16_t* src = picture_row(screen, y);
         Pixel* first = reinterpret_cast<Pixel*>(dst + static_cast<long>(y) * scale * dst_stride);
         Pixel* out = first;
-        for (int x = 0; x < screen->w; x++) {
+        for (int x = 0; x < screen.width; x++) {
             const Pixel p = lookup[src[x]];
             for (int k = 0; k < scale; k++)
                 *out++ = p;
         }
         for (int k = 1; k < scale; k++)
             std::memcpy(dst + (static_cast<long>(y) * scale + k) * dst_stride, first,
-                        static_cast<size_t>(screen->w) * static_cast<size_t>(scale) * sizeof(Pixel));
+                        static_cast<size_t>(screen.width) * static_cast<size_t>(scale) * sizeof(Pixel));
     }
-    SDL_UnlockSurface(screen);
 }
 
 void count_colours(std::vector<uint64_t>& histogram)
 {
-    SDL_LockSurface(screen);
-    for (int y = 0; y < screen->h; y++) {
-        const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(screen->pixels) +
-                                                                static_cast<long>(y) * screen->pitch);
-        for (int x = 0; x < screen->w; x++)
+    for (int y = 0; y < screen.height; y++) {
+        const uint16_t* src = picture_row(screen, y);
+        for (int x = 0; x < screen.width; x++)
             histogram[src[x]]++;
     }
-    SDL_UnlockSurface(screen);
 }
 
 // ---- The progress bar ------------------------------------------------------------------------
@@ -318,7 +311,7 @@ Outcome plan_clip(const RenderRequest& r, uint32_t seed, bool count, ClipPlan& p
 Outcome write_clip(const RenderRequest& r, uint32_t seed, long last, VideoOut& v, const ClipPalette* palette,
                    std::string& error)
 {
-    const std::vector<uint32_t> colours = pixel_colours(screen->format);
+    const std::vector<uint32_t> colours = pixel_colours();
     SoundMix mix;
     mix_begin(mix);
     std::vector<int16_t> sound(MIX_FRAME_SAMPLES * MIX_CHANNELS_OUT);
@@ -386,8 +379,8 @@ bool parse_render_args(const std::vector<std::string>& args, RenderRequest& requ
             }
             i++;
             if (a == "--scale") {
-                if (value < 1 || value > SCALE_MAX) {
-                    problem = "--scale takes 1 to " + std::to_string(SCALE_MAX);
+                if (value < 1 || value > RENDER_SCALE_MAX) {
+                    problem = "--scale takes 1 to " + std::to_string(RENDER_SCALE_MAX);
                     return false;
                 }
                 request.scale = static_cast<int>(value);
@@ -478,13 +471,13 @@ int render_replay(const RenderRequest& request, FILE* out)
         outcome = Outcome::failed;
     }
     const long last = plan.frames - 1;
-    const int width = screen->w * request.scale;
-    const int height = screen->h * request.scale;
+    const int width = screen.width * request.scale;
+    const int height = screen.height * request.scale;
     VideoOut video;
     ClipPalette palette;
     if (outcome == Outcome::done) {
         if (gif)
-            palette = make_clip_palette(pixel_colours(screen->format), plan.histogram);
+            palette = make_clip_palette(pixel_colours(), plan.histogram);
         if (!video_out_open(video, format, temp, width, height, palette.argb.data(), error))
             outcome = Outcome::failed;
     }

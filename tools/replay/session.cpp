@@ -6,10 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <SDL.h>
-
 #include "audio/audio.h"
 #include "core/files.h"
+#include "platform/platform.h"
 #include "render/surface.h"
 #include "replay/high_scores.h"
 #include "shell/paths.h"
@@ -93,8 +92,7 @@ std::string resolve_file(const std::string& name)
 
 bool start_game_code()
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    platform_headless(false);
     std::string why;
     if (enter_game_folder(dataFolderOption, why) != 1) {
         std::fprintf(stderr, "cliffhop-replay: %s\n", why.c_str());
@@ -113,8 +111,9 @@ void stop_game_code()
 {
     // Not the game's own shutdown: the tool must not write a settings file into the folder.
     stop_audio();
+    close_game_font();
     free_surfaces();
-    SDL_Quit();
+    platform_stop();
     if (made_high_score_dir)
         rmdir(HIGH_SCORE_DIR);   // only ever removes it empty
 }

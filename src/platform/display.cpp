@@ -1,10 +1,10 @@
-// The presenter: the game's 320 x 240 picture, scaled with sharp pixels onto the monitor or a window.
+// The display and the presenter: the game's 320 x 240 picture, scaled with sharp pixels onto the monitor or a window.
 //
-// The game draws every frame into `screen`, an offscreen 16-bit picture whose pixels are exactly the
-// ones it always had. Only here does that picture meet the real video surface: each game pixel becomes
-// a block of display pixels (4 x 4 on a 1080p monitor), converted once through a table to whatever
-// the display's pixels are.
-#include "render/present.h"
+// The game draws every frame into its own 16-bit picture, whose pixels are exactly the ones it always
+// had. Only here does that picture meet the real video surface: each game pixel becomes a block of
+// display pixels (4 x 4 on a 1080p monitor), converted once through a table to whatever the display's
+// pixels are.
+#include "platform/display.h"
 
 #include <algorithm>
 #include <csignal>
@@ -13,26 +13,28 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <SDL.h>
 
 #include "core/screen_state.h"
-#include "render/surface.h"
+#include "core/tables.h"
 
 DisplayChoice displayChoice;
-SDL_Surface* display = nullptr;
-PictureRect displayPicture = {0, 0, 0, 0};
+Rect displayPicture = {0, 0, 0, 0};
 int32_t desktopWidth = 0;
 int32_t desktopHeight = 0;
 int32_t presentToDisplay = 1;
 
 namespace {
 
+// The real video surface (the monitor or the window); the game never draws on it, only the presenter.
+SDL_Surface* display = nullptr;
 int desktop_bits = 0;
 // Frames that still paint the whole display (borders included): two, for a double-buffered display.
 int repaint_frames = 0;
 
-// Source pixel -> display pixel, for the pair of formats it was built for.
+// Game pixel -> display pixel, for the layout it was built for.
 struct PixelTable {
-    uint32_t key[8] = {};
+    PixelLayout layout = {0, 0, 0, 0};
     std::vector<uint32_t> value;
 };
 PixelTable pixel_table;
@@ -47,15 +49,18 @@ ScaleMaps maps;
 volatile std::sig_atomic_t dump_requested = 0;
 std::string dump_path;
 
-const uint32_t* table_for(const SDL_PixelFormat* s, const SDL_PixelFormat* d)
+bool same_layout(const PixelLayout& a, const PixelLayout& b)
 {
-    const uint32_t key[8] = {s->BitsPerPixel, s->Rmask, s->Gmask, s->Bmask,
-                             d->BitsPerPixel, d->Rmask, d->Gmask, d->Bmask};
-    if (pixel_table.value.empty() || std::memcmp(key, pixel_table.key, sizeof key) != 0) {
+    return a.bytesPerPixel == b.bytesPerPixel && a.rmask == b.rmask && a.gmask == b.gmask && a.bmask == b.bmask;
+}
+
+const uint32_t* table_for(const PixelLayout& layout)
+{
+    if (pixel_table.value.empty() || !same_layout(pixel_table.layout, layout)) {
         pixel_table.value.resize(65536);
         for (uint32_t p = 0; p < 65536; p++)
-            pixel_table.value[p] = display_pixel(s, d, p);
-        std::memcpy(pixel_table.key, key, sizeof key);
+            pixel_table.value[p] = display_pixel(static_cast<uint16_t>(p), layout);
+        pixel_table.layout = layout;
     }
     return pixel_table.value.data();
 }
@@ -78,16 +83,6 @@ const ScaleMaps& maps_for(int src_w, int src_h, int w, int h)
     return maps;
 }
 
-uint8_t* row_bytes(SDL_Surface* s, int y)
-{
-    return static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-}
-
-const uint16_t* source_row(SDL_Surface* s, int y)
-{
-    return reinterpret_cast<const uint16_t*>(row_bytes(s, y));
-}
-
 // One display row of the picture, columns x0..x1-1 of the rectangle.
 template <typename Pixel>
 void convert_row(const uint16_t* in, Pixel* out, const int32_t* xmap, int x0, int x1, const uint32_t* table)
@@ -107,21 +102,62 @@ void convert_row_whole(const uint16_t* in, Pixel* out, int src_w, int k, const u
     }
 }
 
+void put_24(uint8_t* out, uint32_t v)
+{
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    out[0] = static_cast<uint8_t>(v);
+    out[1] = static_cast<uint8_t>(v >> 8);
+    out[2] = static_cast<uint8_t>(v >> 16);
+#else
+    out[0] = static_cast<uint8_t>(v >> 16);
+    out[1] = static_cast<uint8_t>(v >> 8);
+    out[2] = static_cast<uint8_t>(v);
+#endif
+}
+
 void convert_row_24(const uint16_t* in, uint8_t* out, const int32_t* xmap, int x0, int x1, const uint32_t* table)
 {
     for (int x = x0; x < x1; x++) {
-        const uint32_t v = table[in[xmap[x]]];
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-        out[0] = static_cast<uint8_t>(v);
-        out[1] = static_cast<uint8_t>(v >> 8);
-        out[2] = static_cast<uint8_t>(v >> 16);
-#else
-        out[0] = static_cast<uint8_t>(v >> 16);
-        out[1] = static_cast<uint8_t>(v >> 8);
-        out[2] = static_cast<uint8_t>(v);
-#endif
+        put_24(out, table[in[xmap[x]]]);
         out += 3;
     }
+}
+
+// Where a channel of a mask sits and how many of a byte's bits it keeps.
+int channel_shift(uint32_t mask)
+{
+    int s = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        s++;
+    }
+    return s;
+}
+
+int channel_loss(uint32_t mask)
+{
+    int bits = 0;
+    for (mask >>= channel_shift(mask); mask & 1u; mask >>= 1)
+        bits++;
+    return 8 - std::min(bits, 8);
+}
+
+uint32_t map_channel(uint8_t v, uint32_t mask)
+{
+    return mask == 0 ? 0 : (static_cast<uint32_t>(v) >> channel_loss(mask)) << channel_shift(mask);
+}
+
+PixelBuffer buffer_of(SDL_Surface* s)
+{
+    PixelBuffer b;
+    if (s == nullptr || s->format == nullptr)
+        return b;
+    b.pixels = static_cast<uint8_t*>(s->pixels);
+    b.width = s->w;
+    b.height = s->h;
+    b.pitch = s->pitch;
+    b.layout = {s->format->BytesPerPixel, s->format->Rmask, s->format->Gmask, s->format->Bmask};
+    return b;
 }
 
 int bits_for_display()
@@ -162,13 +198,13 @@ void request_screen_dump(int)
 }
 
 // The picture as presented, in the colours the display got, as a 24-bit BMP; then stand still.
-void write_screen_dump()
+void write_screen_dump(const Picture& picture)
 {
     dump_requested = 0;
-    SDL_Surface* copy = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, 32, 0x00FF0000, 0x0000FF00,
-                                             0x000000FF, 0);
+    SDL_Surface* copy = SDL_CreateRGBSurface(SDL_SWSURFACE, picture.width, picture.height, 32, 0x00FF0000,
+                                             0x0000FF00, 0x000000FF, 0);
     if (copy != nullptr) {
-        scale_picture(screen, copy, PictureRect{0, 0, screen->w, screen->h});
+        scale_picture(picture, buffer_of(copy), Rect{0, 0, picture.width, picture.height});
         const std::string part = dump_path + ".part";
         if (SDL_SaveBMP(copy, part.c_str()) == 0)
             std::rename(part.c_str(), dump_path.c_str());
@@ -184,14 +220,13 @@ void write_screen_dump()
 
 }  // namespace
 
-uint32_t display_pixel(const SDL_PixelFormat* src, const SDL_PixelFormat* dst, uint32_t pixel)
+uint32_t display_pixel(uint16_t pixel, const PixelLayout& layout)
 {
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_GetRGB(pixel, const_cast<SDL_PixelFormat*>(src), &r, &g, &b);
-    return SDL_MapRGB(const_cast<SDL_PixelFormat*>(dst), r, g, b);
+    const Rgb c = rgb_of(pixel);
+    return map_channel(c.r, layout.rmask) | map_channel(c.g, layout.gmask) | map_channel(c.b, layout.bmask);
 }
 
-PictureRect picture_rect(int display_w, int display_h, int32_t scale)
+Rect picture_rect(int display_w, int display_h, int32_t scale)
 {
     const int sw = screen_width, sh = screen_height;
     int k = std::min(display_w / sw, display_h / sh);
@@ -209,7 +244,7 @@ PictureRect picture_rect(int display_w, int display_h, int32_t scale)
         w = std::max(w, 1);
         h = std::max(h, 1);
     }
-    return PictureRect{(display_w - w) / 2, (display_h - h) / 2, w, h};
+    return Rect{(display_w - w) / 2, (display_h - h) / 2, w, h};
 }
 
 int32_t window_scale(int32_t scale, int desktop_w, int desktop_h)
@@ -247,8 +282,25 @@ int open_display(const DisplayChoice& choice)
     display = s;
     if (s == nullptr)
         return 1;
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_WM_SetCaption("Cliffhop", nullptr);
     placed(s, c);
     return 0;
+}
+
+bool display_open()
+{
+    return display != nullptr;
+}
+
+void close_display()
+{
+    display = nullptr;
+}
+
+PixelBuffer display_pixels()
+{
+    return buffer_of(display);
 }
 
 void toggle_fullscreen()
@@ -285,40 +337,54 @@ void present_repaint()
     repaint_frames = 2;
 }
 
-void scale_picture(SDL_Surface* src, SDL_Surface* dst, const PictureRect& rect)
+void fill_pixels(const PixelBuffer& dst, uint32_t value)
 {
-    if (src == nullptr || dst == nullptr || src->format->BytesPerPixel != 2 || rect.w <= 0 || rect.h <= 0)
+    const int bytes = dst.layout.bytesPerPixel;
+    for (int y = 0; y < dst.height; y++) {
+        uint8_t* row = dst.pixels + static_cast<size_t>(y) * dst.pitch;
+        for (int x = 0; x < dst.width; x++) {
+            uint8_t* p = row + static_cast<size_t>(x) * bytes;
+            if (bytes == 2)
+                *reinterpret_cast<uint16_t*>(p) = static_cast<uint16_t>(value);
+            else if (bytes == 4)
+                *reinterpret_cast<uint32_t*>(p) = value;
+            else
+                put_24(p, value);
+        }
+    }
+}
+
+void scale_picture(const Picture& src, const PixelBuffer& dst, const Rect& rect)
+{
+    if (picture_empty(src) || dst.pixels == nullptr || rect.w <= 0 || rect.h <= 0)
         return;
-    const int bytes = dst->format->BytesPerPixel;
+    const int bytes = dst.layout.bytesPerPixel;
     if (bytes < 2 || bytes > 4)
         return;
     // Only the part of the rectangle that lies on dst is written.
-    const int x0 = std::max(0, -rect.x), x1 = std::min(rect.w, dst->w - rect.x);
-    const int y0 = std::max(0, -rect.y), y1 = std::min(rect.h, dst->h - rect.y);
+    const int x0 = std::max(0, -rect.x), x1 = std::min(rect.w, dst.width - rect.x);
+    const int y0 = std::max(0, -rect.y), y1 = std::min(rect.h, dst.height - rect.y);
     if (x0 >= x1 || y0 >= y1)
         return;
-    const uint32_t* table = table_for(src->format, dst->format);
-    const ScaleMaps& m = maps_for(src->w, src->h, rect.w, rect.h);
-    const int k = rect.w / src->w;
-    const bool whole = rect.w == k * src->w && rect.h == k * src->h && x0 == 0 && x1 == rect.w;
+    const uint32_t* table = table_for(dst.layout);
+    const ScaleMaps& m = maps_for(src.width, src.height, rect.w, rect.h);
+    const int k = rect.w / src.width;
+    const bool whole = rect.w == k * src.width && rect.h == k * src.height && x0 == 0 && x1 == rect.w;
     const size_t row_length = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bytes);
 
-    if (SDL_MUSTLOCK(src))
-        SDL_LockSurface(src);
-    if (SDL_MUSTLOCK(dst))
-        SDL_LockSurface(dst);
     for (int y = y0; y < y1; y++) {
-        uint8_t* out = row_bytes(dst, rect.y + y) + static_cast<size_t>(rect.x + x0) * static_cast<size_t>(bytes);
+        uint8_t* out = dst.pixels + static_cast<size_t>(rect.y + y) * dst.pitch +
+                       static_cast<size_t>(rect.x + x0) * static_cast<size_t>(bytes);
         // Rows that show the same source row are copies of the one above.
         if (y > y0 && m.y[static_cast<size_t>(y)] == m.y[static_cast<size_t>(y - 1)]) {
-            std::memcpy(out, out - dst->pitch, row_length);
+            std::memcpy(out, out - dst.pitch, row_length);
             continue;
         }
-        const uint16_t* in = source_row(src, m.y[static_cast<size_t>(y)]);
+        const uint16_t* in = picture_row(src, m.y[static_cast<size_t>(y)]);
         if (bytes == 2 && whole)
-            convert_row_whole(in, reinterpret_cast<uint16_t*>(out), src->w, k, table);
+            convert_row_whole(in, reinterpret_cast<uint16_t*>(out), src.width, k, table);
         else if (bytes == 4 && whole)
-            convert_row_whole(in, reinterpret_cast<uint32_t*>(out), src->w, k, table);
+            convert_row_whole(in, reinterpret_cast<uint32_t*>(out), src.width, k, table);
         else if (bytes == 2)
             convert_row(in, reinterpret_cast<uint16_t*>(out), m.x.data(), x0, x1, table);
         else if (bytes == 4)
@@ -326,22 +392,23 @@ void scale_picture(SDL_Surface* src, SDL_Surface* dst, const PictureRect& rect)
         else
             convert_row_24(in, out, m.x.data(), x0, x1, table);
     }
-    if (SDL_MUSTLOCK(dst))
-        SDL_UnlockSurface(dst);
-    if (SDL_MUSTLOCK(src))
-        SDL_UnlockSurface(src);
 }
 
-void present_frame()
+void present_frame(const Picture& picture)
 {
-    if (presentToDisplay == 0 || display == nullptr || screen == nullptr)
+    if (presentToDisplay == 0 || display == nullptr || picture_empty(picture))
         return;
     const bool whole = repaint_frames > 0;
+    if (SDL_MUSTLOCK(display))
+        SDL_LockSurface(display);
+    const PixelBuffer pixels = buffer_of(display);
     if (whole) {
-        SDL_FillRect(display, nullptr, SDL_MapRGB(display->format, 0, 0, 0));
+        fill_pixels(pixels, display_pixel(0, pixels.layout));
         repaint_frames--;
     }
-    scale_picture(screen, display, displayPicture);
+    scale_picture(picture, pixels, displayPicture);
+    if (SDL_MUSTLOCK(display))
+        SDL_UnlockSurface(display);
     if ((display->flags & SDL_DOUBLEBUF) == SDL_DOUBLEBUF) {
         SDL_Flip(display);
     } else if (whole) {
@@ -355,7 +422,7 @@ void present_frame()
             SDL_UpdateRect(display, x0, y0, static_cast<Uint32>(x1 - x0), static_cast<Uint32>(y1 - y0));
     }
     if (dump_requested != 0)
-        write_screen_dump();
+        write_screen_dump(picture);
 }
 
 void install_screen_dump_hook()

@@ -1,0 +1,17 @@
+// Streams over the game's data files, for the platform's own loaders (the one header here that speaks SDL's types).
+#include "platform/file_stream.h"
+
+#include <cstdio>
+
+#include "core/files.h"
+
+SDL_RWops* open_file_stream(const std::string& path)
+{
+    std::FILE* f = open_regular_file(path);
+    if (f == nullptr)
+        return nullptr;
+    SDL_RWops* rw = SDL_RWFromFP(f, 1);
+    if (rw == nullptr)
+        std::fclose(f);
+    return rw;
+}

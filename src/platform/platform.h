@@ -1,0 +1,19 @@
+// The platform's start and end: the video, audio and input libraries the game runs on.
+#pragma once
+#include <string>
+
+// Brings up the video, audio and pad libraries (each part retried once: an X server busy with other
+// clients now and then refuses a connection) and notes the desktop's size; the display is opened
+// next (platform/display.h), and then the devices.
+void platform_start();
+// Pad 0, the text rasteriser and the audio device. Any that fails leaves the game to go on without it.
+void platform_open_devices();
+// Closes the text rasteriser and everything else the platform opened.
+void platform_stop();
+// Asks for the headless drivers: no window, no sound card (the tools and the tests). With `force`
+// they replace whatever the environment asks for; otherwise the environment's choice stands.
+void platform_headless(bool force);
+// What the libraries last said went wrong.
+std::string platform_error();
+// The video driver in use ("x11", "dummy" ...).
+std::string video_driver_name();
