@@ -1,6 +1,7 @@
 // Sound effects and music: the nine effects, the music folder, random looping tracks and the two volumes.
 #include "audio/audio.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <dirent.h>
@@ -31,6 +32,9 @@ std::vector<AudioLogEntry> audio_log;
 int32_t engineHumOn = 0;
 
 namespace {
+
+// 1 once the title or the menus have asked for music; a game's start asks anew.
+int32_t menuMusicAsked = 0;
 
 const char* const MUSIC_DIR_FILE = "musicdir.cfg";
 const char* const DEFAULT_MUSIC_DIR = "music";
@@ -122,7 +126,9 @@ void scan_music()
     DIR* listing = opendir(dir.c_str());
     if (listing == nullptr)
         return;
-    while (music_track_count < MUSIC_TRACKS_MAX) {
+    // Sorted by name: the track a game's seed picks is the same on every machine.
+    std::vector<std::string> paths;
+    for (;;) {
         const dirent* entry = readdir(listing);
         if (entry == nullptr)
             break;
@@ -132,10 +138,16 @@ void scan_music()
         // A path cut to fit its slot would name some other file, or none: leave the track out.
         if (path.size() > static_cast<size_t>(MUSIC_PATH_MAX))
             continue;
+        paths.push_back(path);
+    }
+    closedir(listing);
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& path : paths) {
+        if (music_track_count >= MUSIC_TRACKS_MAX)
+            break;
         music_list.push_back(path);
         music_track_count++;
     }
-    closedir(listing);
 }
 
 void load_effects()
@@ -169,18 +181,45 @@ void play_sound(int id)
     play_sound_on(id, -1, 0);
 }
 
-void play_random_music()
+static void play_track(int32_t r)
 {
-    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0)
-        return;
-    stop_music();
-    int32_t r = effect_random_range(0, music_track_count - 1);
     currentTrack = -1;
     if (!load_music(music_list[static_cast<size_t>(r)]))
         return;
     currentTrack = r;
     log_audio(AUDIO_LOG_MUSIC, r);
     play_music_looping();
+}
+
+void play_random_music()
+{
+    // The pick is drawn whether or not anything will play: the looks that follow it in a game
+    // (the landscapes' colours) must not depend on the audio being on or the music being heard.
+    int32_t r = effect_random_range(0, std::max(music_track_count, 1) - 1);
+    menuMusicAsked = 0;
+    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0)
+        return;
+    stop_music();
+    play_track(r);
+}
+
+void play_next_music()
+{
+    // The player asked for other music: the next track, drawn from nothing, so that asking
+    // changes no looks of the game in play (its replay never asks).
+    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0)
+        return;
+    stop_music();
+    play_track(currentTrack < 0 ? 0 : (currentTrack + 1) % music_track_count);
+}
+
+void keep_music_in_menus()
+{
+    if (menuMusicAsked != 0 || !audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0)
+        return;
+    menuMusicAsked = 1;
+    if (!music_playing())
+        play_next_music();
 }
 
 void stop_music()

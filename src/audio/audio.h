@@ -30,7 +30,12 @@ void start_audio();
 void scan_music();
 void load_effects();
 void play_sound(int id);
+// A game's track, drawn from the effect stream (one draw, heard or not).
 void play_random_music();
+// The next track of the list, for a player who asks for other music; draws nothing.
+void play_next_music();
+// Called every frame of the title and the menus: music there too, once asked for, at its volume.
+void keep_music_in_menus();
 void stop_music();
 void apply_sfx_volume();
 void apply_music_volume();

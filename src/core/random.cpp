@@ -105,6 +105,17 @@ int32_t effect_random_range(int32_t lo, int32_t hi)
     return lo + effect_random_below(hi - lo + 1);
 }
 
+void seed_looks(uint32_t seed)
+{
+    // From the fresh components: a component whose seed value is too small keeps what it holds,
+    // and that must not be whatever the menus or an earlier game left there.
+    const RandomStreams fresh{};
+    world.random.s1 = fresh.s1;
+    world.random.s2 = fresh.s2;
+    world.random.s3 = fresh.s3;
+    effect_random_seed(seed, 2u * seed, 3u * seed);
+}
+
 void reset_random_streams()
 {
     world.random = RandomStreams{};

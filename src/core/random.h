@@ -24,5 +24,9 @@ uint32_t effect_random_next();
 int32_t effect_random_below(int32_t n);
 int32_t effect_random_range(int32_t lo, int32_t hi);
 
+// The looks of a game (landscapes, colours, music, the chips' sizes) follow from the game's own
+// seed: the effect stream starts afresh from it, so a game and every playback of it look alike.
+void seed_looks(uint32_t seed);
+
 // Both streams as a fresh process has them (unseeded).
 void reset_random_streams();

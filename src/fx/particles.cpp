@@ -322,9 +322,12 @@ void update_particles()
 void update_and_draw_debris()
 {
     const uint16_t colour = rgb565(255, 153, 51);
-    // A frame in which the game stands still must not move the game stream: the replay never
-    // sees these frames. The chips are drawn where they stand, sized from the effect stream.
+    // A frame in which the game stands still must move neither stream: the replay never sees
+    // these frames, and the looks that follow must stay those of the replay. The chips are drawn
+    // where they stand, sized from the effect stream, which is then put back where it was: every
+    // paused frame draws the same chips.
     bool frozen = frameRanPauseMenu == 1;
+    const uint32_t s1 = world.random.s1, s2 = world.random.s2, s3 = world.random.s3;
     Particle* p = first_particle(debris_pool);
     while (p != nullptr) {
         if (!frozen) {
@@ -344,6 +347,11 @@ void update_and_draw_debris()
         int h = frozen ? effect_random_range(2, 4) : game_random_range(2, 4);
         fill_canvas_rect(fixed_int(p->x), fixed_int(p->y), w, h, colour);
         p = next_particle(debris_pool, p);
+    }
+    if (frozen) {
+        world.random.s1 = s1;
+        world.random.s2 = s2;
+        world.random.s3 = s3;
     }
 }
 

@@ -48,7 +48,7 @@ void joystick_volume_buttons()
     if (louder && softer) {
         if (joyMusicLatch == 0) {
             joyMusicLatch = 1;
-            play_random_music();
+            play_next_music();
         }
     } else {
         joyMusicLatch = 0;

@@ -53,7 +53,7 @@ void pause_menu_step()
             set_paused(0);
             break;
         case 1:
-            play_random_music();
+            play_next_music();
             break;
         case 2:
             leave_game_to_menus();

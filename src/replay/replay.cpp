@@ -204,6 +204,7 @@ void replay_begin_recording()
     }
     replay_block.fill(0);
     game_random_seed(seed);
+    seed_looks(seed);
 }
 
 void replay_append(uint8_t b)
@@ -281,8 +282,10 @@ int replay_read(int close, int reseed)
     gameRecord.shipGravityX = h.shipGravityX;
     gameRecord.shipGravityY = h.shipGravityY;
     gameRecord.spareSetting = h.spareSetting;
-    if (reseed != 0)
+    if (reseed != 0) {
         game_random_seed(h.seed);
+        seed_looks(h.seed);
+    }
     r.blockFill = 0;
     replay_block_pos = 0;
     return next_pair();

@@ -142,6 +142,8 @@ void run_frame()
     // The ship thrusts in a frame that flew it with the thrust bit, live or replayed.
     const bool flew = frameRanPauseMenu == 0 && paused == 0 && screenState == SCREEN_PLAYING;
     engine_hum_update(flew && (inputByte & INPUT_THRUST) != 0);
+    if (screenState == SCREEN_TITLE || is_menu_screen(screenState))
+        keep_music_in_menus();
     if (screenState != SCREEN_STARTING)
         draw_screen();
 }

@@ -1,6 +1,8 @@
 // Level scripts: listing the "bscript" directory and reading a script's picture name and colour sets.
 #include "terrain/level_script.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -137,13 +139,21 @@ void level_files_scan()
     DirHandle dir(opendir("bscript"));
     if (!dir)
         return;
-    while (level_file_count < LEVEL_FILES_MAX) {
+    // Sorted by name, not in the order the folder lists them: the level a game's seed picks must
+    // be the same on every machine and every copy of the data.
+    std::vector<std::string> names;
+    for (;;) {
         dirent* entry = readdir(dir.get());
         if (entry == nullptr)
             break;
         std::string name = entry->d_name;
-        if (!ends_in_lev(name))
-            continue;
+        if (ends_in_lev(name))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (level_file_count >= LEVEL_FILES_MAX)
+            break;
         level_files.push_back("bscript/" + name);
         level_file_count++;
     }

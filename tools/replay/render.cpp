@@ -359,11 +359,11 @@ Outcome write_clip(const RenderRequest& r, uint32_t seed, long last, VideoOut& v
 
 void seed_streams_for_replay(uint32_t seed)
 {
-    // Reset first: the effect stream keeps a component whose seed value is too small, and that
-    // component must not come from whatever ran before.
+    // The playback seeds both again from the header; seeding here as well keeps whatever the
+    // clip draws before its game starts (the menus it passes through) the same on every run.
     reset_random_streams();
     game_random_seed(seed);
-    effect_random_seed(seed, 2u * seed, 3u * seed);
+    seed_looks(seed);
 }
 
 bool parse_render_args(const std::vector<std::string>& args, RenderRequest& request, std::string& problem)
