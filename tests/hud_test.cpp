@@ -75,8 +75,8 @@ TEST(HudText, ReplayLabelNamesModeAndSkill)
         const char* label;
     } cases[] = {
         {GAME_MODE_CLASSIC, SKILL_EASY, "Classic Easy"},
-        {GAME_MODE_ARCADE, SKILL_HARD, "Arcade HARD"},
-        {GAME_MODE_ADRENALINE, SKILL_HARD, "Adrenaline HARD"},
+        {GAME_MODE_ARCADE, SKILL_HARD, "Arcade Hard"},
+        {GAME_MODE_ADRENALINE, SKILL_HARD, "Adrenaline Hard"},
         {GAME_MODE_ADRENALINE, SKILL_EASY, "Adrenaline Easy"},
     };
     for (const auto& c : cases) {

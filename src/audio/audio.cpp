@@ -230,10 +230,19 @@ void stop_music()
         halt_music();
 }
 
+int32_t effect_mix_volume(int32_t sfxVolume)
+{
+    // The effects are made to peak near full scale, and the mixer clips every sum: an explosion
+    // over the hum and a beep went past it at the higher settings. 5 dB of headroom keeps
+    // such a pile-up whole; any setting above 0 still sounds.
+    const int32_t v = std::clamp(sfxVolume, 0, 128);
+    return (v * 9 + 15) / 16;
+}
+
 void apply_sfx_volume()
 {
     for (int id = 0; id < EFFECT_COUNT; id++)
-        set_sound_volume(id, gameRecord.sfxVolume);
+        set_sound_volume(id, effect_mix_volume(gameRecord.sfxVolume));
 }
 
 void apply_music_volume()

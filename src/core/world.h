@@ -180,6 +180,14 @@ struct MenuState {
     int32_t nameLength = 0;
     int32_t scoreTableIndex = 0;
     std::array<HighScoreEntry, 5> highScores = {};
+    // A line the page shows for a while in place of its footer ("Slot 3: no game to replay").
+    std::string notice;
+    int32_t noticeFrames = 0;
+    // Frames the high-score table of a new entry ignores every control: a key still held, or
+    // tapped again, from the game that just ended must not start the entry's replay.
+    int32_t tableSettleFrames = 0;
+    // The main menu's item a replay started from the menus comes back to.
+    int32_t cursorAfterReplay = 0;
 };
 
 // --- replays: the recorder's and the player's places ---

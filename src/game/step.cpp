@@ -19,6 +19,8 @@ namespace {
 constexpr int32_t FRAMES_PER_TIME_UNIT = 60;
 constexpr int32_t FULL_TIME = 99;
 constexpr int32_t GAME_OVER_FRAMES = 750;
+// Half a second in which the table of a new high score takes no control.
+constexpr int32_t TABLE_SETTLE_FRAMES = 20;
 
 // Returns 0 when the frame must not fly the ship: the playback ended in it (Start, or no input
 // left). The menus are on screen by then, and a ship flown into a side there would put the game
@@ -61,6 +63,7 @@ void game_over()
         const int recorded = replay_finish(inputByte);
         if (recorded == 1 && high_score_insert() == 1) {
             inputLatch = 1;
+            world.menus.tableSettleFrames = TABLE_SETTLE_FRAMES;
             screenState = SCREEN_HIGH_SCORES;
             menuPage = SCREEN_HIGH_SCORES;
             load_background(1);
@@ -110,6 +113,7 @@ void game_over_step()
             gameRecord.playMode = PLAY_MODE_RECORD;
             screenState = SCREEN_MAIN_MENU;
             menuPage = SCREEN_MAIN_MENU;
+            menuCursor = world.menus.cursorAfterReplay;
         }
     } else if (!controls.select && !controls.up && !controls.down && !controls.escape) {
         inputLatch = 0;
@@ -122,7 +126,7 @@ void end_playback_to_main_menu()
     stop_music();
     screenState = SCREEN_MAIN_MENU;
     menuPage = SCREEN_MAIN_MENU;
-    menuCursor = 0;
+    menuCursor = world.menus.cursorAfterReplay;
     load_background(1);
     inputLatch = 1;
     gameRecord.playMode = PLAY_MODE_RECORD;

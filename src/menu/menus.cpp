@@ -66,7 +66,7 @@ const char* const CONTROL_LINES[] = {
     "15, 13, 10: thrust, select",
     "2, 1, 3: left  6, 7, 5: right",
     "0: up  4: down  9: pause",
-    "11, 12: fine  14: bomb  16, 17: vol",
+    "11, 12: fine 14: bomb 16, 17: vol",
 };
 
 const char* const VERSION_NOTICE = "Cliffhop 1.0  climb on!";
@@ -90,13 +90,49 @@ int cursor_row_y()
     return CURSOR_Y + LINE_STEP * menuCursor;
 }
 
+// The main menu's item that leads to a page: coming back, the cursor is where it was.
+int32_t main_menu_item_of(int32_t page)
+{
+    switch (page) {
+    case SCREEN_OPTIONS: return 1;
+    case SCREEN_CONTROLS: return 2;
+    case SCREEN_HIGH_SCORES: return 3;
+    case SCREEN_CREDITS: return 5;
+    case SCREEN_HOW_TO_PLAY: return 6;
+    default: return 0;
+    }
+}
+
 void go_to_page(int32_t page)
 {
+    const int32_t from = screenState;
     screenState = page;
     menuPage = page;
-    menuCursor = 0;
+    menuCursor = page == SCREEN_MAIN_MENU ? main_menu_item_of(from) : 0;
     inputLatch = 1;
+    world.menus.noticeFrames = 0;
     play_sound(SOUND_CHOOSE);
+}
+
+constexpr int32_t NOTICE_FRAMES = 120;
+
+void show_notice(const std::string& text)
+{
+    world.menus.notice = text;
+    world.menus.noticeFrames = NOTICE_FRAMES;
+    play_sound(SOUND_MOVE);
+}
+
+// Starts a replay chosen on a page; says so when there is none to play. The main menu comes back
+// with its cursor on `item` when the replay ends.
+bool start_chosen_replay(const std::string& path, const std::string& none, int32_t item)
+{
+    inputLatch = 1;
+    world.menus.cursorAfterReplay = item;
+    if (start_replay(path) == 1)
+        return true;
+    show_notice(none);
+    return false;
 }
 
 void menu_move_sparkle()
@@ -156,6 +192,7 @@ bool attract_step()
     attractCountdown = ATTRACT_FRAMES;
     char path[24];
     std::snprintf(path, sizeof path, "replay%d", static_cast<int>(effect_random_range(0, 9)));
+    world.menus.cursorAfterReplay = 0;
     return start_replay(path) == 1;
 }
 
@@ -182,10 +219,9 @@ int main_menu_step()
             go_to_page(SCREEN_HIGH_SCORES);
             break;
         case 4: {
-            inputLatch = 1;
             char path[24];
             std::snprintf(path, sizeof path, "replay%d", static_cast<int>(replaySlot));
-            if (start_replay(path) == 1)
+            if (start_chosen_replay(path, "Slot " + std::to_string(replaySlot) + ": no game to replay", 4))
                 return 1;
             break;
         }
@@ -362,10 +398,14 @@ int how_to_play_step()
 int high_scores_step()
 {
     const ControlState& c = controls;
+    if (world.menus.tableSettleFrames > 0) {
+        world.menus.tableSettleFrames--;
+        inputLatch = 1;
+        return 0;
+    }
     if (c.select && inputLatch == 0) {
         if (menuCursor >= 0 && menuCursor <= 4) {
-            inputLatch = 1;
-            if (start_replay("HiScore/" + high_score_file_name(menuCursor + 1)) == 1)
+            if (start_chosen_replay("HiScore/" + high_score_file_name(menuCursor + 1), "No game in that place yet", 3))
                 return 1;
         } else {
             go_to_page(SCREEN_MAIN_MENU);
@@ -444,7 +484,7 @@ void draw_main_menu()
     int y = screen_height - 14;
     if (y + h > screen_height)
         y = screen_height - h;
-    text_at(VERSION_NOTICE, ITEM_X, y);
+    text_at(world.menus.noticeFrames > 0 ? world.menus.notice.c_str() : VERSION_NOTICE, ITEM_X, y);
     draw_menu_cursor(1);
 }
 
@@ -494,7 +534,7 @@ void draw_high_scores()
         value_at(printable_name(e.name, static_cast<int>(sizeof e.name)), 250, i, std::max(205, x + w + 6));
     }
     text_at("Back", ITEM_X, 132);
-    text_at("Left/Right for more", ITEM_X, 160);
+    text_at(world.menus.noticeFrames > 0 ? world.menus.notice.c_str() : "Left/Right for more", ITEM_X, 160);
     draw_menu_cursor(1);
 }
 
@@ -513,6 +553,8 @@ void draw_menu_cursor(int with_particle)
 
 int menu_step()
 {
+    if (world.menus.noticeFrames > 0)
+        world.menus.noticeFrames--;
     switch (screenState) {
     case SCREEN_MAIN_MENU:
         return main_menu_step();
@@ -557,7 +599,7 @@ void draw_menu_page()
         break;
     case SCREEN_HOW_TO_PLAY: {
         const int page = howToPlayPage == 1 ? 1 : 0;
-        title("How to play");
+        title("How To Play");
         lines(HOW_TO_PLAY_PAGES[page], HOW_TO_PLAY_LINE_COUNT);
         text_at(HOW_TO_PLAY_FOOTERS[page], ITEM_X, HOW_TO_PLAY_FOOTER_Y);
         break;

@@ -33,7 +33,8 @@ void leave_to(int32_t page)
 {
     screenState = page;
     menuPage = page;
-    menuCursor = 0;
+    // Back on the options page the cursor stays on the item that led here.
+    menuCursor = page == SCREEN_OPTIONS ? 4 : 0;
     inputLatch = 1;
     play_sound(5);
 }

@@ -59,6 +59,10 @@ void pause_menu_step()
             leave_game_to_menus();
             break;
         case 3:
+            // Left through the pause menu, the game is not kept: the slot keeps the game it held,
+            // as "Main Menu" leaves it. (A window closed in play still keeps its game.)
+            if (gameRecord.playMode == PLAY_MODE_RECORD)
+                replay_abandon_recording();
             quitRequested = 1;
             break;
         default:

@@ -72,7 +72,7 @@ std::string replay_mode_label()
     if (gameRecord.skill == SKILL_EASY)
         label += "Easy";
     else if (gameRecord.skill == SKILL_HARD)
-        label += "HARD";
+        label += "Hard";
     return label;
 }
 

@@ -18,7 +18,7 @@ int hud_text_y();
 int replay_label_y();
 // Level, height, time left, lives and score as the bar shows them, left to right.
 std::array<HudField, 5> hud_fields();
-// The mode and skill of the game being played back, e.g. "Adrenaline HARD".
+// The mode and skill of the game being played back, e.g. "Adrenaline Hard".
 std::string replay_mode_label();
 
 void draw_hud();

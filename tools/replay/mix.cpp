@@ -139,7 +139,7 @@ void mix_begin(SoundMix& mix)
     mix = SoundMix{};
     GameRecord defaults{};
     game_record_defaults(defaults);
-    mix.sfx_volume = defaults.sfxVolume;
+    mix.sfx_volume = effect_mix_volume(defaults.sfxVolume);
     mix.music_volume = defaults.musicVolume;
     for (int id = 0; id < EFFECT_COUNT; id++)
         load_effect(mix, id);
