@@ -172,7 +172,7 @@ struct HighScoreEntry {
 struct MenuState {
     int32_t attractCountdown = 1000;
     int32_t replaySlot = 0;
-    int32_t howToPlayPage = 0;   // 0 the goal, 1 the way through a section
+    int32_t howToPlayPage = 0;   // 0 the goal, 1 the way through a section, 2 losing the ship
     // The cursor star turns a little every time it is drawn.
     std::array<float, 16> cursorVertices = {0, -8, 2, -2, 8, 0, 2, 2, 0, 8, -2, 2, -8, 0, -2, -2};
     int32_t pauseInputLatch = 0;
@@ -188,6 +188,8 @@ struct MenuState {
     int32_t tableSettleFrames = 0;
     // The main menu's item a replay started from the menus comes back to.
     int32_t cursorAfterReplay = 0;
+    // Which shipped climb is shown next.
+    int32_t demoTurn = 0;
 };
 
 // --- replays: the recorder's and the player's places ---
@@ -204,6 +206,8 @@ struct ReplayState {
     bool playbackOpen = false;
     std::vector<uint8_t> playbackBytes;   // the whole file, read when the playback opens it
     size_t playbackRead = 0;              // how far the playback has read in it
+    // A shipped climb being shown: captions are drawn over it (and only drawn).
+    bool demo = false;
 };
 
 struct World {

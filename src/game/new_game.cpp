@@ -58,6 +58,7 @@ void start_replayed_game()
 
 int start_replay(const std::string& path)
 {
+    world.replay.demo = false;
     replay_path = path;
     if (replay_file_exists(path) == 0)
         return 0;

@@ -17,19 +17,22 @@
 #include "render/shapes.h"
 #include "render/surface.h"
 #include "replay/high_scores.h"
+#include "replay/replay.h"
 
 // The font line names what the build ships as font/Digirtu_.ttf.
 const char* const CREDIT_LINES[CREDIT_LINE_COUNT] = {
     "Cliffhop", " ", "Made by the Cliffhop crew", "with SDL, SDL_ttf, SDL_mixer", " ",
     "Font: Play Bold", "Thanks for climbing!"};
-// The second page teaches the one technique the climb needs, and the ways a ship is lost that the
-// first leaves out.
-const char* const HOW_TO_PLAY_PAGES[2][HOW_TO_PLAY_LINE_COUNT] = {
+// The second page teaches the one technique the climb needs and the key that makes it easy; the
+// third says plainly how a ship is lost, and offers a climb to watch.
+const char* const HOW_TO_PLAY_PAGES[HOW_TO_PLAY_PAGE_COUNT][HOW_TO_PLAY_LINE_COUNT] = {
     {"Your goal is to fly", "your ship as high as", "possible.", " ", "Your only weapon is", "the thrust from your",
      "engines which will", "erode the landscape.", " ", "Good Luck!"},
-    {"Each section ends in a", "line of rock. Turn the", "nose down and let the", "thrust burn up through",
-     "it, then fly on up.", " ", "The ship is lost at a", "side edge or when the", "clock runs out. Each",
-     "section passed adds time."}};
+    {"Each section ends in a", "full line of rock. As", "it comes in sight, turn", "the nose down and", "thrust: the exhaust",
+     "burns up through it.", " ", "Hold z while turning", "for a fine turn, to aim", "the nose just right."},
+    {"Touching rock loses the", "ship, and so does a", "side edge or the clock", "running out. Each",
+     "section passed adds", "time.", " ", " ", "Watch a climb", "Main Menu"}};
+const char* const DEMO_FILES[DEMO_COUNT] = {"demos/classic.replay", "demos/arcade.replay", "demos/adrenaline.replay"};
 
 namespace {
 
@@ -50,7 +53,11 @@ const char START_ITEMS[4][30] = {"Classic", "Arcade", "Adrenaline", "Back"};
 const char OPTION_ITEMS[6][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Back"};
 const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, Thrust on"};
 
-const char* const HOW_TO_PLAY_FOOTERS[2] = {"Select or Right: more", "Left: back  Select: menu"};
+const char* const HOW_TO_PLAY_FOOTERS[HOW_TO_PLAY_PAGE_COUNT] = {"Select or Right: more", "Select or Right: more",
+                                                                  "Left: back"};
+// The rows of the last page's two items.
+constexpr int32_t HOW_TO_PLAY_WATCH_ROW = 8;
+constexpr int32_t HOW_TO_PLAY_MENU_ROW = 9;
 constexpr int HOW_TO_PLAY_FOOTER_Y = 202;
 
 const char* const CONTROL_LINES[] = {
@@ -183,6 +190,14 @@ void release_latch(bool watch_sides, bool watch_start)
         inputLatch = 0;
 }
 
+bool any_replay_slot_used()
+{
+    for (int32_t slot = 0; slot <= 9; slot++)
+        if (replay_file_exists(replay_slot_name(slot)) == 1)
+            return true;
+    return false;
+}
+
 // The attract mode: a menu left alone for a while shows a recorded game.
 bool attract_step()
 {
@@ -190,9 +205,12 @@ bool attract_step()
     if (attractCountdown >= 0)
         return false;
     attractCountdown = ATTRACT_FRAMES;
+    world.menus.cursorAfterReplay = 0;
+    // A player with no games of their own yet is shown how a climb goes.
+    if (!any_replay_slot_used())
+        return start_demo(world.menus.demoTurn++ % DEMO_COUNT + 1) == 1;
     char path[24];
     std::snprintf(path, sizeof path, "replay%d", static_cast<int>(effect_random_range(0, 9)));
-    world.menus.cursorAfterReplay = 0;
     return start_replay(path) == 1;
 }
 
@@ -370,24 +388,43 @@ int text_page_step()
     return 0;
 }
 
-// How To Play turns its pages with Left/Right, and Select reads on: the first page to the second,
-// the second back to the main menu.
+void turn_how_to_play_page(int32_t page)
+{
+    howToPlayPage = std::clamp<int32_t>(page, 0, HOW_TO_PLAY_PAGE_COUNT - 1);
+    menuCursor = howToPlayPage == HOW_TO_PLAY_PAGE_COUNT - 1 ? HOW_TO_PLAY_WATCH_ROW : 0;
+    inputLatch = 1;
+}
+
+// How To Play turns its pages with Left/Right, and Select reads on; the last page offers a climb
+// to watch and the way back to the main menu, chosen with Up/Down.
 int how_to_play_step()
 {
     const ControlState& c = controls;
+    const bool last = howToPlayPage >= HOW_TO_PLAY_PAGE_COUNT - 1;
     if (inputLatch == 0) {
-        if (c.select && howToPlayPage == 0) {
-            howToPlayPage = 1;
-            inputLatch = 1;
+        if (c.select && !last) {
+            turn_how_to_play_page(howToPlayPage + 1);
             play_sound(SOUND_CHOOSE);
+        } else if (c.select && menuCursor == HOW_TO_PLAY_WATCH_ROW) {
+            inputLatch = 1;
+            world.menus.cursorAfterReplay = main_menu_item_of(SCREEN_HOW_TO_PLAY);
+            if (start_demo(world.menus.demoTurn++ % DEMO_COUNT + 1) == 1)
+                return 1;
+            show_notice("No climb to watch here");
         } else if (c.select) {
             go_to_page(SCREEN_MAIN_MENU);
         } else if (c.left || c.right) {
-            int32_t page = c.left ? 0 : 1;
-            if (page != howToPlayPage)
+            const int32_t page = howToPlayPage + (c.left ? -1 : 1);
+            if (page >= 0 && page < HOW_TO_PLAY_PAGE_COUNT) {
+                turn_how_to_play_page(page);
                 play_sound(SOUND_MOVE);
-            howToPlayPage = page;
+            }
             inputLatch = 1;
+        } else if (last && (c.up || c.down)) {
+            menuCursor = menuCursor == HOW_TO_PLAY_WATCH_ROW ? HOW_TO_PLAY_MENU_ROW : HOW_TO_PLAY_WATCH_ROW;
+            inputLatch = 1;
+            menu_move_sparkle();
+            play_sound(SOUND_MOVE);
         }
     }
     escape_back();
@@ -540,6 +577,16 @@ void draw_high_scores()
 
 }  // namespace
 
+int start_demo(int32_t mode)
+{
+    if (mode < GAME_MODE_CLASSIC || mode > GAME_MODE_ADRENALINE)
+        return 0;
+    if (start_replay(DEMO_FILES[mode - 1]) != 1)
+        return 0;
+    world.replay.demo = true;
+    return 1;
+}
+
 void draw_menu_cursor(int with_particle)
 {
     // A black star whose points turn a little further at every drawing.
@@ -598,10 +645,13 @@ void draw_menu_page()
         lines(CREDIT_LINES, count_of(CREDIT_LINES));
         break;
     case SCREEN_HOW_TO_PLAY: {
-        const int page = howToPlayPage == 1 ? 1 : 0;
+        const int page = std::clamp<int32_t>(howToPlayPage, 0, HOW_TO_PLAY_PAGE_COUNT - 1);
         title("How To Play");
         lines(HOW_TO_PLAY_PAGES[page], HOW_TO_PLAY_LINE_COUNT);
-        text_at(HOW_TO_PLAY_FOOTERS[page], ITEM_X, HOW_TO_PLAY_FOOTER_Y);
+        const bool notice = world.menus.noticeFrames > 0;
+        text_at(notice ? world.menus.notice.c_str() : HOW_TO_PLAY_FOOTERS[page], ITEM_X, HOW_TO_PLAY_FOOTER_Y);
+        if (page == HOW_TO_PLAY_PAGE_COUNT - 1)
+            draw_menu_cursor(1);
         break;
     }
     case SCREEN_NAME_ENTRY:

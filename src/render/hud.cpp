@@ -93,8 +93,21 @@ void draw_game_over()
     draw_over_playfield(GAME_OVER_TEXT, screen_width / 2 - w / 2, screen_height / 2 - h / 2);
 }
 
+int32_t replayShownAsVideo = 0;
+int32_t titleCardFrames = 0;
+
 void draw_replay_overlay()
 {
+    if (replayShownAsVideo != 0) {
+        // A video has no viewer to instruct: the mode shows as a card over its first seconds,
+        // high above the ship's row.
+        if (titleCardFrames > 0) {
+            titleCardFrames--;
+            const std::string label = replay_mode_label();
+            draw_over_playfield(label, centred_x(label), TITLE_CARD_Y);
+        }
+        return;
+    }
     // One column in from the edge so the outline is whole; the label sits wholly above the bar,
     // its descenders and outline clear of the HUD numbers.
     draw_over_playfield(REPLAY_NOTICE, 1, 0);

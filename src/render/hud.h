@@ -24,3 +24,10 @@ std::string replay_mode_label();
 void draw_hud();
 void draw_game_over();
 void draw_replay_overlay();
+
+// A replay made into a video (the replay tool's render): no instructions for a viewer, and the
+// mode and skill as a title card for the first titleCardFrames frames. Not the world's: only drawn.
+extern int32_t replayShownAsVideo;
+extern int32_t titleCardFrames;
+constexpr int32_t TITLE_CARD_FRAMES = 120;
+constexpr int TITLE_CARD_Y = 24;

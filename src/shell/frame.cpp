@@ -13,6 +13,7 @@
 #include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/controls.h"
+#include "game/line_hint.h"
 #include "game/step.h"
 #include "menu/menus.h"
 #include "menu/pause_menu.h"
@@ -144,6 +145,7 @@ void run_frame()
     engine_hum_update(flew && (inputByte & INPUT_THRUST) != 0);
     if (screenState == SCREEN_TITLE || is_menu_screen(screenState))
         keep_music_in_menus();
+    line_hint_step();
     if (screenState != SCREEN_STARTING)
         draw_screen();
 }
@@ -173,8 +175,11 @@ void draw_screen()
     case SCREEN_SHIP_LOST:
         draw_playfield(true);
         draw_hud();
+        draw_line_marker();
         if (screenState == SCREEN_PLAYING)
             draw_ship();
+        draw_line_hint();
+        draw_demo_captions();
         if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
             draw_replay_overlay();
         if (paused == 1)

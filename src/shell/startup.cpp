@@ -9,6 +9,7 @@
 #include "core/tables.h"
 #include "core/world.h"
 #include "fx/particles.h"
+#include "game/line_hint.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -64,6 +65,7 @@ int startup_game(const CommandLine& options)
 
     create_surfaces();
     load_settings();
+    line_hint_load();
     high_scores_repair();
     reset_particle_pools();
     level_files_scan();

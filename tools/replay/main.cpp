@@ -44,11 +44,12 @@ const char* const USAGE =
     "                    1 on a mismatch, 2 when a file cannot be read\n"
     "  bench FILE... [--passes N]\n"
     "                    times frames of the game as it runs live: see cliffhop-replay bench --help\n"
-    "  render FILE OUT [--scale N] [--from F] [--to F]\n"
+    "  render FILE OUT [--scale N] [--from F] [--to F] [--captions]\n"
     "                    writes the game, with its sound, as a video: .webm (VP9, Opus), .mp4\n"
     "                    (H.264, AAC), .mkv (lossless FFV1, FLAC) or .gif (no sound). Pixels are\n"
     "                    scaled N times (3, up to 8); frames F count from 0, the replay's first\n"
-    "                    picture, to the game over (inclusive). Exit 2 when it cannot be made\n"
+    "                    picture, to the game over (inclusive). --captions adds the captions the\n"
+    "                    game shows over its shipped climbs. Exit 2 when it cannot be made\n"
     "  --help            this text\n"
     "  --version         the version of the game\n";
 

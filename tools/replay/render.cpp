@@ -17,6 +17,7 @@
 #include "mix.h"
 #include "palette.h"
 #include "platform/display.h"
+#include "render/hud.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -60,7 +61,7 @@ bool in_game()
 
 // Starts the replay as the menus start one, with the streams seeded from it; frame 0 is then on
 // the screen and its sounds in audio_log.
-bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed)
+bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed, bool captions)
 {
     p = ClipPlayer{};
     p.saved_countdown = gameOverCountdown;
@@ -80,8 +81,12 @@ bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed)
     engine_hum_update(0);
     audio_log.clear();
     audioLogOn = 1;
+    // A video shows the game, not the keys that would end its replay: the mode is a title card.
+    replayShownAsVideo = 1;
+    titleCardFrames = TITLE_CARD_FRAMES;
     if (start_replay(path) != 1)
         return false;
+    world.replay.demo = captions;
     draw_screen();
     return true;
 }
@@ -115,6 +120,9 @@ void clip_stop(const ClipPlayer& p)
         gameRecord.playMode = PLAY_MODE_RECORD;
     }
     gameOverCountdown = p.saved_countdown;
+    replayShownAsVideo = 0;
+    titleCardFrames = 0;
+    world.replay.demo = false;
 }
 
 // ---- Pictures --------------------------------------------------------------------------------
@@ -285,7 +293,7 @@ Outcome plan_clip(const RenderRequest& r, uint32_t seed, bool count, ClipPlan& p
     ClipPlayer p;
     if (count)
         plan.histogram.assign(PIXEL_VALUES, 0);
-    bool going = clip_start(p, r.replay, seed);
+    bool going = clip_start(p, r.replay, seed, r.captions);
     if (!going) {
         clip_stop(p);
         error = "the replay did not start";
@@ -318,7 +326,7 @@ Outcome write_clip(const RenderRequest& r, uint32_t seed, long last, VideoOut& v
     Progress progress = progress_start(r);
 
     ClipPlayer p;
-    bool going = clip_start(p, r.replay, seed);
+    bool going = clip_start(p, r.replay, seed, r.captions);
     Outcome outcome = Outcome::done;
     while (outcome == Outcome::done) {
         if (!going) {
@@ -389,6 +397,8 @@ bool parse_render_args(const std::vector<std::string>& args, RenderRequest& requ
             } else {
                 request.to = value;
             }
+        } else if (a == "--captions") {
+            request.captions = true;
         } else if (a.size() > 1 && a[0] == '-') {
             problem = "render has no option " + a;
             return false;

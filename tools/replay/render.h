@@ -21,12 +21,13 @@ struct RenderRequest {
     long from = 0;     // frame 0 is the picture the replay starts with
     long to = -1;      // the last frame, inclusive; -1 for the end of the game
     bool progress = true;
+    bool captions = false;   // --captions: the captions a shipped climb shows in the game
 };
 
 // The signal that interrupted a render (SIGINT or SIGTERM), or 0.
 extern volatile std::sig_atomic_t renderStopSignal;
 
-// "FILE OUT [--scale N] [--from F] [--to F]"; false with the reason when they make no request.
+// "FILE OUT [--scale N] [--from F] [--to F] [--captions]"; false with the reason when they make no request.
 bool parse_render_args(const std::vector<std::string>& args, RenderRequest& request, std::string& problem);
 // What can be known before the game starts: the format and its encoders, the replay's header, OUT's
 // place. Prints the reason on standard error; false when the render cannot be made.

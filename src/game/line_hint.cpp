@@ -1,0 +1,171 @@
+// The line at the end of each section: where it is, the hint for a new player and the marker.
+#include "game/line_hint.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/files.h"
+#include "core/screen_state.h"
+#include "core/tables.h"
+#include "core/world.h"
+#include "game/controls.h"
+#include "render/surface.h"
+
+int32_t linePassedOnce = 0;
+const char* const LINE_HINT_FILE_NAME = "hints.cfg";
+const char* const LINE_HINT_TEXT = "Line ahead: nose down, burn up through it";
+
+namespace {
+
+constexpr int VIEW_ROWS = 120;
+constexpr int SECTION_ROWS = 240;
+const char* const PASSED_LINE = "line=passed";
+
+int ship_centre_row()
+{
+    return (fixed_int(ship.y) + ship.height / 2) / 2;
+}
+
+// The view row of the next line above the ship; negative while it is above the view.
+int line_view_row()
+{
+    // A section's top line shows at view row scroll - 120; once that one is below the ship's
+    // centre the next is a whole section further up.
+    int y = static_cast<int>(scroll_position) - VIEW_ROWS;
+    if (y > ship_centre_row())
+        y -= SECTION_ROWS;
+    return y;
+}
+
+}  // namespace
+
+int32_t line_rows_above_ship()
+{
+    return std::max(0, ship_centre_row() - line_view_row());
+}
+
+bool line_in_sight()
+{
+    const int y = line_view_row();
+    return y >= 0 && y < ship_centre_row();
+}
+
+void line_hint_load()
+{
+    linePassedOnce = 0;
+    std::FILE* f = open_regular_file(LINE_HINT_FILE_NAME);
+    if (f == nullptr)
+        return;
+    char line[64];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, PASSED_LINE, std::strlen(PASSED_LINE)) == 0)
+            linePassedOnce = 1;
+    }
+    std::fclose(f);
+}
+
+bool line_hint_save()
+{
+    std::FILE* f = create_fresh_file(LINE_HINT_FILE_NAME);
+    if (f == nullptr)
+        return false;
+    const bool wrote = std::fprintf(f, "# Cliffhop: what the game no longer needs to tell you\n%s\n", PASSED_LINE) > 0;
+    return close_synced(f) && wrote;
+}
+
+void line_hint_step()
+{
+    if (linePassedOnce != 0 || gameRecord.playMode != PLAY_MODE_RECORD || gameRecord.level < 2)
+        return;
+    if (screenState != SCREEN_PLAYING && screenState != SCREEN_SHIP_LOST)
+        return;
+    linePassedOnce = 1;
+    line_hint_save();
+}
+
+bool line_hint_shown()
+{
+    return linePassedOnce == 0 && gameRecord.playMode == PLAY_MODE_RECORD && screenState == SCREEN_PLAYING &&
+           line_in_sight();
+}
+
+namespace {
+
+// Below the ship, where the way ahead and the line stay in view.
+void draw_under_ship(std::string_view text)
+{
+    const int y = std::min(2 * ship_centre_row() + 28, screen_height - 15 - 40);
+    const Rgb c = text_colour();
+    draw_outlined_text(screen, text, static_cast<int16_t>(centred_x(text)), static_cast<int16_t>(y), c.r, c.g, c.b);
+}
+
+// Rows of climb after a level's bonus through which the captions say the line is passed.
+constexpr int THROUGH_ROWS = 40;
+constexpr int BONUS_ROW = 180;
+
+}  // namespace
+
+void draw_line_hint()
+{
+    if (line_hint_shown())
+        draw_under_ship(LINE_HINT_TEXT);
+}
+
+std::string demo_caption()
+{
+    if (screenState != SCREEN_PLAYING)
+        return "";
+    if (gameRecord.level > 1 && scroll_position >= BONUS_ROW && scroll_position < BONUS_ROW + THROUGH_ROWS)
+        return "Through! Level " + std::to_string(gameRecord.level);
+    if (!line_in_sight())
+        return "";
+    // Nose down: the heading within an eighth of a turn of straight down.
+    const int off = ((ship.angle - 256 + 512) & 1023) - 512;
+    if (off < -128 || off > 128)
+        return "The line comes into view";
+    if ((inputByte & INPUT_THRUST) != 0)
+        return "Thrust: the exhaust burns up";
+    return "Nose down";
+}
+
+void draw_demo_captions()
+{
+    if (gameRecord.playMode != PLAY_MODE_PLAYBACK || !world.replay.demo)
+        return;
+    const std::string caption = demo_caption();
+    if (!caption.empty())
+        draw_under_ship(caption);
+}
+
+void draw_line_marker()
+{
+    // A gauge at the right edge, from the top of the playfield down to the ship's row: the marker
+    // slides down it as the line nears, one section's climb from top to bottom, and meets the
+    // ship's row when the line does.
+    const int bottom = std::clamp(2 * ship_centre_row(), 8, screen_height - 16);
+    const int d = std::min<int>(line_rows_above_ship(), SECTION_ROWS);
+    const int marker = bottom - bottom * d / SECTION_ROWS;
+    const uint16_t ink = rgb565(255, 255, 255);
+    const uint16_t edge = rgb565(0, 0, 0);
+    // The track: a light line edged in black, so that it shows on any backdrop.
+    const int x = screen_width - 3;
+    const Rect track_edge = {x - 1, 0, 3, bottom + 1};
+    fill_rect(screen, &track_edge, edge);
+    const Rect track = {x, 0, 1, bottom};
+    fill_rect(screen, &track, ink);
+    // The marker: an arrow pointing left from the track at the marker's row.
+    constexpr int HALF = 5;
+    for (int row = -HALF - 1; row <= HALF + 1; row++) {
+        const int y = marker + row;
+        if (y < 0 || y >= screen_height)
+            continue;
+        const int reach = HALF + 1 - std::abs(row);
+        const Rect outline = {x - 2 - reach, y, reach + 3, 1};
+        fill_rect(screen, &outline, edge);
+        if (std::abs(row) <= HALF) {
+            const Rect inner = {x - 1 - reach + 1, y, reach + 1, 1};
+            fill_rect(screen, &inner, ink);
+        }
+    }
+}
