@@ -27,7 +27,7 @@ TempWorkDir::TempWorkDir(bool link_data)
     dir_ = made;
     old_cwd_ = fs::current_path().string();
     if (link_data) {
-        for (const char* entry : {"Images", "font", "bscript", "sounds", "music", "musicdir.cfg"}) {
+        for (const char* entry : {"Images", "font", "bscript", "sounds", "music", "musicdir.cfg", "demos"}) {
             fs::path target = fs::path(CLIFFHOP_GAME_DATA) / entry;
             if (fs::exists(target))
                 fs::create_directory_symlink(target, fs::path(dir_) / entry);

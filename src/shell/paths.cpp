@@ -22,7 +22,7 @@ const char* const BUILT_IN_DATA_FOLDER = CLIFFHOP_DATA_DIR;
 namespace {
 
 // Everything the game opens in its working folder that comes with the game rather than the player.
-const char* const DATA_ENTRIES[] = {"Images", "font", "bscript", "sounds", "music", "musicdir.cfg"};
+const char* const DATA_ENTRIES[] = {"Images", "font", "bscript", "sounds", "music", "musicdir.cfg", "demos"};
 
 bool is_file(const std::string& path)
 {

@@ -1,0 +1,230 @@
+// cliffhop-demos DATA OUT: flies one climb per mode with the demo pilot and keeps each as a replay.
+//
+// A climb is kept only when it has passed at least two section lines (level 3 or more at its end)
+// and its replay, played back, ends the same way. Seeds are tried in a fixed order, so the same
+// build makes the same climbs.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "core/game_record.h"
+#include "core/screen_state.h"
+#include "core/world.h"
+#include "game/new_game.h"
+#include "menu/menus.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "audio/audio.h"
+#include "render/surface.h"
+#include "replay/replay.h"
+#include "shell/frame.h"
+#include "shell/startup.h"
+#include "pilot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t LEVEL_WANTED = 3;
+// After the second line, the climb goes on this long, so that its passing is seen whole.
+constexpr long FRAMES_AFTER = 120;
+constexpr long FRAMES_MAX = 6000;
+constexpr int SEEDS_PER_MODE = 200;
+const char* const DATA_ENTRIES[] = {"Images", "font", "bscript", "sounds", "music", "musicdir.cfg"};
+
+bool in_game()
+{
+    return screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+}
+
+// A live, recorded game whose game stream starts from `seed`: started as its replay will start,
+// then recorded as any live game is.
+bool start_seeded_game(uint32_t seed, int32_t mode)
+{
+    ReplayHeader h{};
+    h.format = 1;
+    h.seed = seed;
+    h.gameMode = mode;
+    h.skill = SKILL_EASY;
+    h.particleGravityX = gameRecord.particleGravityX;
+    h.particleGravityY = gameRecord.particleGravityY;
+    h.shipGravityX = gameRecord.shipGravityX;
+    h.shipGravityY = gameRecord.shipGravityY;
+    h.spareSetting = gameRecord.spareSetting;
+    const std::string file = replay_recording_name(gameRecord.recordSlot);
+    if (replay_out != nullptr)
+        std::fclose(replay_out);
+    replay_out = std::fopen(file.c_str(), "w+b");
+    if (replay_out == nullptr || !replay_header_write(replay_out, h))
+        return false;
+    std::fflush(replay_out);
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    paused = 0;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    present_frame(screen);
+    if (start_replay(file) != 1)
+        return false;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    draw_screen();
+    return true;
+}
+
+// Flies one game; true when the slot now holds a finished recording that reached the level.
+bool fly(uint32_t seed, int32_t mode)
+{
+    release_all_keys();
+    if (!start_seeded_game(seed, mode))
+        return false;
+    DemoPilot pilot;
+    long frames = 0, after = 0;
+    while (in_game() && frames < FRAMES_MAX && after < FRAMES_AFTER) {
+        if (screenState == SCREEN_PLAYING)
+            pilot.keys();
+        else
+            release_all_keys();
+        run_frame();
+        frames++;
+        if (gameRecord.level >= LEVEL_WANTED)
+            after++;
+    }
+    release_all_keys();
+    const int32_t level = gameRecord.level;
+    bool kept = true;
+    if (in_game()) {
+        // Ended in flight, as a game closed in play ends: its replay runs out of input there.
+        kept = replay_finish(inputByte) == 1;
+    } else if (screenState != SCREEN_GAME_OVER && screenState != SCREEN_HIGH_SCORES) {
+        kept = false;
+    }
+    if (replay_out != nullptr) {
+        std::fclose(replay_out);
+        replay_out = nullptr;
+    }
+    stop_music();
+    engine_hum_update(0);
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    return kept && level >= LEVEL_WANTED;
+}
+
+struct Ending {
+    bool started = false;
+    int32_t score = 0, height = 0, level = 0;
+};
+
+// Plays the replay as the menus do, to the end of its input or its game over.
+Ending play_back(const std::string& path)
+{
+    Ending e;
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    present_frame(screen);
+    if (start_replay(path) != 1)
+        return e;
+    e.started = true;
+    draw_screen();
+    long frames = 0;
+    while (gameRecord.playMode == PLAY_MODE_PLAYBACK && in_game() && frames < 4 * FRAMES_MAX) {
+        run_frame();
+        frames++;
+    }
+    e.score = gameRecord.score;
+    e.height = gameRecord.height;
+    e.level = gameRecord.level;
+    if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+        replay_end_playback();
+        gameRecord.playMode = PLAY_MODE_RECORD;
+    }
+    stop_music();
+    engine_hum_update(0);
+    return e;
+}
+
+bool link_data(const fs::path& data, const fs::path& work)
+{
+    for (const char* entry : DATA_ENTRIES) {
+        std::error_code ec;
+        if (!fs::exists(data / entry, ec))
+            continue;
+        fs::create_symlink(data / entry, work / entry, ec);
+        if (ec) {
+            std::fprintf(stderr, "cliffhop-demos: cannot link %s: %s\n", entry, ec.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: cliffhop-demos DATA_DIR OUT_DIR\n");
+        return 2;
+    }
+    std::error_code ec;
+    const fs::path data = fs::absolute(argv[1]);
+    const fs::path out = fs::absolute(argv[2]);
+    fs::create_directories(out, ec);
+    char work_name[] = "/tmp/cliffhop-demos.XXXXXX";
+    if (ec || mkdtemp(work_name) == nullptr) {
+        std::fprintf(stderr, "cliffhop-demos: cannot make %s or a work folder\n", out.c_str());
+        return 2;
+    }
+    const fs::path work = work_name;
+    int status = 0;
+    if (!link_data(data, work) || chdir(work.c_str()) != 0) {
+        status = 2;
+    } else {
+        // The game's own chatter stays out of the build's output.
+        std::fflush(stdout);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+            std::fprintf(stderr, "cliffhop-demos: the game's output stays on\n");
+        platform_headless(true);
+        if (startup_game() != 0) {
+            std::fprintf(stderr, "cliffhop-demos: the game could not start\n");
+            status = 2;
+        }
+        for (int32_t mode = GAME_MODE_CLASSIC; status == 0 && mode <= GAME_MODE_ADRENALINE; mode++) {
+            const fs::path target = out / fs::path(DEMO_FILES[mode - 1]).filename();
+            bool made = false;
+            for (int i = 0; i < SEEDS_PER_MODE && !made; i++) {
+                const uint32_t seed = static_cast<uint32_t>(1000 * mode + i);
+                gameRecord.recordSlot = 0;
+                if (!fly(seed, mode))
+                    continue;
+                const std::string slot = replay_slot_name(0);
+                ReplayHeader h{};
+                const Ending e = play_back(slot);
+                if (!replay_load_header(slot, h) || !e.started || e.level < LEVEL_WANTED ||
+                    e.score != static_cast<int32_t>(h.score) || e.height != h.height)
+                    continue;
+                fs::copy_file(slot, target, fs::copy_options::overwrite_existing, ec);
+                if (ec)
+                    break;
+                made = true;
+                std::fprintf(stderr, "cliffhop-demos: %s: seed %u, level %d, height %d\n", target.filename().c_str(),
+                             seed, e.level, e.height);
+            }
+            if (!made) {
+                std::fprintf(stderr, "cliffhop-demos: no climb of mode %d reached level %d\n", mode, LEVEL_WANTED);
+                status = 1;
+            }
+        }
+        stop_audio();
+        close_game_font();
+        free_surfaces();
+        platform_stop();
+    }
+    if (chdir("/") != 0)
+        status = status == 0 ? 2 : status;
+    fs::remove_all(work, ec);
+    return status;
+}
