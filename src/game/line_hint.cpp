@@ -103,6 +103,8 @@ void draw_under_ship(std::string_view text)
 // Rows of climb after a level's bonus through which the captions say the line is passed.
 constexpr int THROUGH_ROWS = 40;
 constexpr int BONUS_ROW = 180;
+// Closer than this (canvas rows) the line is for burning, not for watching.
+constexpr int NEAR_ROWS = 16;
 
 }  // namespace
 
@@ -122,11 +124,11 @@ std::string demo_caption()
         return "";
     // Nose down: the heading within an eighth of a turn of straight down.
     const int off = ((ship.angle - 256 + 512) & 1023) - 512;
-    if (off < -128 || off > 128)
+    if (off >= -128 && off <= 128)
+        return "Nose down, thrust: burn up through it";
+    if (line_rows_above_ship() > NEAR_ROWS)
         return "The line comes into view";
-    if ((inputByte & INPUT_THRUST) != 0)
-        return "Thrust: the exhaust burns up";
-    return "Nose down";
+    return "Turn the nose down";
 }
 
 void draw_demo_captions()

@@ -81,6 +81,7 @@ bool fly(uint32_t seed, int32_t mode)
         return false;
     DemoPilot pilot;
     long frames = 0, after = 0;
+    int32_t lives_at_level = 0;
     while (in_game() && frames < FRAMES_MAX && after < FRAMES_AFTER) {
         if (screenState == SCREEN_PLAYING)
             pilot.keys();
@@ -88,17 +89,17 @@ bool fly(uint32_t seed, int32_t mode)
             release_all_keys();
         run_frame();
         frames++;
-        if (gameRecord.level >= LEVEL_WANTED)
-            after++;
+        if (gameRecord.level >= LEVEL_WANTED && after++ == 0)
+            lives_at_level = gameRecord.lives;
     }
     release_all_keys();
     const int32_t level = gameRecord.level;
-    bool kept = true;
+    // A climb to show ends well: no ship lost in its last seconds.
+    bool kept = after >= FRAMES_AFTER && in_game() && gameRecord.lives == lives_at_level &&
+                screenState == SCREEN_PLAYING;
     if (in_game()) {
         // Ended in flight, as a game closed in play ends: its replay runs out of input there.
-        kept = replay_finish(inputByte) == 1;
-    } else if (screenState != SCREEN_GAME_OVER && screenState != SCREEN_HIGH_SCORES) {
-        kept = false;
+        kept = replay_finish(inputByte) == 1 && kept;
     }
     if (replay_out != nullptr) {
         std::fclose(replay_out);
