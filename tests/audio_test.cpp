@@ -150,7 +150,7 @@ TEST_F(Audio, StartUpLoadsEveryEffectAndFindsTheTracks)
     EXPECT_EQ(audio_notice, "");
     for (int id = 0; id < EFFECT_COUNT; id++) {
         ASSERT_TRUE(sound_loaded(id)) << effect_file_names[id];
-        EXPECT_EQ(sound_volume(id), 64);
+        EXPECT_EQ(sound_volume(id), effect_mix_volume(64));
     }
     EXPECT_EQ(music_volume(), 64);
     ASSERT_GE(music_track_count, 3);
@@ -163,7 +163,7 @@ TEST_F(Audio, StartUpLoadsEveryEffectAndFindsTheTracks)
     gameRecord.sfxVolume = 100;
     apply_sfx_volume();
     for (int id = 0; id < EFFECT_COUNT; id++)
-        EXPECT_EQ(sound_volume(id), 100);
+        EXPECT_EQ(sound_volume(id), effect_mix_volume(100));
 }
 
 TEST_F(Audio, EachStartOfMusicPicksAFreshTrackAndKeepsItLooping)
@@ -287,8 +287,8 @@ TEST(AudioOff, AMissingEffectShowsItsNoticeAndSilencesTheRun)
     gameRecord.musicVolume = 7;
     apply_sfx_volume();
     apply_music_volume();
-    EXPECT_EQ(sound_volume(0), 5);
-    EXPECT_EQ(sound_volume(3), 5);
+    EXPECT_EQ(sound_volume(0), effect_mix_volume(5));
+    EXPECT_EQ(sound_volume(3), effect_mix_volume(5));
     EXPECT_EQ(music_volume(), 7);
     shutdown_game();
 }
@@ -346,7 +346,7 @@ TEST_F(Audio, TheEngineHumsWhileTheShipThrustsOnAChannelOfItsOwn)
     run_frames(3);
     EXPECT_EQ(engineHumOn, 1);
     EXPECT_TRUE(hum_sounds());
-    EXPECT_EQ(sound_volume(0), 90) << "at the effects volume";
+    EXPECT_EQ(sound_volume(0), effect_mix_volume(90)) << "at the effects volume";
     // Every effect still finds a free channel of its own, and none takes the hum's.
     for (int id = 1; id < EFFECT_COUNT; id++)
         play_sound(id);

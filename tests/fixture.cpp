@@ -52,6 +52,9 @@ void GameTest::SetUp()
 {
     use_dummy_drivers();
     work = std::make_unique<TempWorkDir>();
+    // A player who has flown through a line: no hint over their games, whose pictures the tests
+    // compare with their replays'. The tests of the hint take the file away.
+    write_file("hints.cfg", "line=passed\n");
     ASSERT_EQ(startup_game(), 0);
 }
 

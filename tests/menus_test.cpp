@@ -1,4 +1,5 @@
 // The title menu pages: cursor movement, the latch, option values, the attract mode and starting games.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
+#include "game/step.h"
 #include "menu/menus.h"
 #include "menu/name_entry.h"
 #include "render/surface.h"
@@ -120,14 +122,17 @@ TEST_F(Menus, HeldControlMovesOnceUntilReleased)
     EXPECT_EQ(menuCursor, 2);
 }
 
-// The first page stays word for word; the second is reached from it and leads back to the menu.
-TEST_F(Menus, HowToPlayTurnsToItsSecondPageAndBack)
+// The first page stays word for word; the pages turn both ways, and the last offers a climb to
+// watch and the way back to the menu.
+TEST_F(Menus, HowToPlayTurnsItsPagesAndItsLastOffersAClimb)
 {
     const char* const first[HOW_TO_PLAY_LINE_COUNT] = {
         "Your goal is to fly", "your ship as high as", "possible.", " ", "Your only weapon is",
         "the thrust from your", "engines which will", "erode the landscape.", " ", "Good Luck!"};
     for (int i = 0; i < HOW_TO_PLAY_LINE_COUNT; i++)
         EXPECT_STREQ(HOW_TO_PLAY_PAGES[0][i], first[i]);
+    EXPECT_STREQ(HOW_TO_PLAY_PAGES[2][8], "Watch a climb");
+    EXPECT_STREQ(HOW_TO_PLAY_PAGES[2][9], "Main Menu");
 
     struct Case {
         const char* what;
@@ -139,9 +144,12 @@ TEST_F(Menus, HowToPlayTurnsToItsSecondPageAndBack)
         {"Right turns the page", {KEY_RIGHT}, SCREEN_HOW_TO_PLAY, 1},
         {"Left on the first page stays", {KEY_LEFT}, SCREEN_HOW_TO_PLAY, 0},
         {"Left turns back", {KEY_RIGHT, KEY_LEFT}, SCREEN_HOW_TO_PLAY, 0},
-        {"Right on the second page stays", {KEY_X, KEY_RIGHT}, SCREEN_HOW_TO_PLAY, 1},
-        {"Select on the second page leaves", {KEY_RIGHT, KEY_X}, SCREEN_MAIN_MENU, 0},
-        {"Up and Down do nothing", {KEY_UP, KEY_DOWN}, SCREEN_HOW_TO_PLAY, 0},
+        {"Select reads on to the last page", {KEY_X, KEY_X}, SCREEN_HOW_TO_PLAY, 2},
+        {"Right on the last page stays", {KEY_X, KEY_RIGHT, KEY_RIGHT}, SCREEN_HOW_TO_PLAY, 2},
+        {"Up and Down on the first page do nothing", {KEY_UP, KEY_DOWN}, SCREEN_HOW_TO_PLAY, 0},
+        {"Main Menu on the last page leaves", {KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_X}, SCREEN_MAIN_MENU, 0},
+        {"Up wraps to Main Menu too", {KEY_RIGHT, KEY_RIGHT, KEY_UP, KEY_X}, SCREEN_MAIN_MENU, 0},
+        {"Watch a climb plays one", {KEY_RIGHT, KEY_RIGHT, KEY_X}, SCREEN_PLAYING, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,37 +162,55 @@ TEST_F(Menus, HowToPlayTurnsToItsSecondPageAndBack)
         for (Key key : c.keys)
             tap(key);
         EXPECT_EQ(screenState, c.state);
-        EXPECT_EQ(menuPage, c.state);
         if (c.state == SCREEN_HOW_TO_PLAY) {
             EXPECT_EQ(howToPlayPage, c.page);
+        } else if (c.state == SCREEN_MAIN_MENU) {
+            EXPECT_EQ(menuCursor, 6);
+        } else {
+            EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+            EXPECT_TRUE(world.replay.demo) << "a shipped climb, with its captions";
+            EXPECT_EQ(replay_path.rfind("demos/", 0), 0u) << replay_path;
+            end_playback_to_main_menu();
+            EXPECT_EQ(menuCursor, 6) << "back on How To Play";
         }
     }
 
     // Held across pages, Select turns one page only.
     open_page(SCREEN_MAIN_MENU);
     menuCursor = 6;
+    inputLatch = 0;
     hold(KEY_X, 30);
     EXPECT_EQ(screenState, SCREEN_HOW_TO_PLAY);
     EXPECT_EQ(howToPlayPage, 0);
 }
 
-TEST_F(Menus, HowToPlayPagesFitTheScreenAndDifferOnIt)
+// Every text page keeps its ink clear of the right edge: at least 8 pixels, on a 320-wide screen.
+TEST_F(Menus, TextPagesKeepAMarginAtTheRightEdge)
 {
     ASSERT_TRUE(font_open());
-    std::string drawn[2];
-    for (int page = 0; page < 2; page++) {
-        for (int i = 0; i < HOW_TO_PLAY_LINE_COUNT; i++) {
-            int w = 0, h = 0;
-            text_size(HOW_TO_PLAY_PAGES[page][i], &w, &h);
-            EXPECT_LE(100 + w, screen_width) << HOW_TO_PLAY_PAGES[page][i];
-        }
-        open_page(SCREEN_HOW_TO_PLAY);
-        howToPlayPage = page;
+    struct Case {
+        int32_t page;
+        int32_t how_to_play_page;
+    };
+    const Case cases[] = {{SCREEN_CONTROLS, 0}, {SCREEN_CREDITS, 0}, {SCREEN_HOW_TO_PLAY, 0},
+                          {SCREEN_HOW_TO_PLAY, 1}, {SCREEN_HOW_TO_PLAY, 2}, {SCREEN_MAIN_MENU, 0}};
+    std::set<std::string> drawn;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("page " + std::to_string(c.page) + "." + std::to_string(c.how_to_play_page));
+        open_page(c.page);
+        howToPlayPage = c.how_to_play_page;
         fill_rect(screen, nullptr, 0xFFFF);
         draw_menu_page();
-        drawn[page].assign(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size() * 2);
+        int right = -1;
+        for (int y = 0; y < screen.height; y++)
+            for (int x = 0; x < screen.width; x++)
+                if (picture_row(screen, y)[x] != 0xFFFF)
+                    right = std::max(right, x);
+        EXPECT_GT(right, 200) << "the page draws its lines";
+        EXPECT_LE(right, screen_width - 1 - 8);
+        drawn.insert(std::string(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size() * 2));
     }
-    EXPECT_NE(drawn[0], drawn[1]);
+    EXPECT_EQ(drawn.size(), std::size(cases)) << "every page looks different";
 }
 
 TEST_F(Menus, SelectHeldIntoANewPageDoesNotActThere)
@@ -200,7 +226,7 @@ TEST_F(Menus, SelectHeldIntoANewPageDoesNotActThere)
     menu_frame();
     tap(KEY_X);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(menuCursor, 0);
+    EXPECT_EQ(menuCursor, 5) << "back on the item that led to the page";
 }
 
 TEST_F(Menus, MainMenuItemsOpenTheirPages)
@@ -222,12 +248,16 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
         if (c.page == SCREEN_HIGH_SCORES) {
             EXPECT_EQ(scoreTableIndex, 0);
         }
-        // Every page other than the start menu and options is left with Select.
+        // Every page other than the start menu and options is left with Select, back to its item.
         if (c.page != SCREEN_START_MENU && c.page != SCREEN_OPTIONS && c.page != SCREEN_HIGH_SCORES) {
-            if (c.page == SCREEN_HOW_TO_PLAY)
+            if (c.page == SCREEN_HOW_TO_PLAY) {
                 tap(KEY_X);   // through its second page
+                tap(KEY_X);   // and its third, to its "Main Menu"
+                tap(KEY_DOWN);
+            }
             tap(KEY_X);
             EXPECT_EQ(screenState, SCREEN_MAIN_MENU) << "item " << c.item;
+            EXPECT_EQ(menuCursor, c.item);
         }
     }
 }
@@ -380,14 +410,14 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
     const Case cases[] = {
         {SCREEN_MAIN_MENU, 0, KEY_DOWN, move},     {SCREEN_MAIN_MENU, 0, KEY_SPACE, move},
         {SCREEN_MAIN_MENU, 0, KEY_X, choose},      {SCREEN_MAIN_MENU, 4, KEY_RIGHT, none},
-        {SCREEN_MAIN_MENU, 4, KEY_X, none},        {SCREEN_START_MENU, 0, KEY_UP, move},
+        {SCREEN_MAIN_MENU, 4, KEY_X, move},        {SCREEN_START_MENU, 0, KEY_UP, move},
         {SCREEN_START_MENU, 3, KEY_X, choose},     {SCREEN_OPTIONS, 1, KEY_RIGHT, none},
         {SCREEN_OPTIONS, 3, KEY_RIGHT, none},      {SCREEN_OPTIONS, 0, KEY_X, none},
         {SCREEN_OPTIONS, 4, KEY_X, choose},        {SCREEN_OPTIONS, 5, KEY_DOWN, move},
         {SCREEN_CREDITS, 0, KEY_X, choose},        {SCREEN_HOW_TO_PLAY, 0, KEY_DOWN, none},
         {SCREEN_HOW_TO_PLAY, 0, KEY_RIGHT, move},  {SCREEN_HOW_TO_PLAY, 0, KEY_X, choose},
         {SCREEN_HIGH_SCORES, 4, KEY_DOWN, move},   {SCREEN_HIGH_SCORES, 0, KEY_RIGHT, none},
-        {SCREEN_HIGH_SCORES, 0, KEY_X, none},      {SCREEN_HIGH_SCORES, 6, KEY_X, choose},
+        {SCREEN_HIGH_SCORES, 0, KEY_X, move},      {SCREEN_HIGH_SCORES, 6, KEY_X, choose},
         {SCREEN_HIGH_SCORES, 2, KEY_SPACE, choose},
     };
     for (const Case& c : cases) {
@@ -422,6 +452,18 @@ TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)
         {SCREEN_NAME_ENTRY, 0, SCREEN_OPTIONS},   // back where it came from, as its done key
         {SCREEN_MAIN_MENU, 2, SCREEN_MAIN_MENU},  // the top: nothing to go back to
     };
+    // Back, the cursor is on the item that led to the page.
+    const auto item_of = [](int32_t page) {
+        switch (page) {
+        case SCREEN_OPTIONS: return 1;
+        case SCREEN_CONTROLS: return 2;
+        case SCREEN_HIGH_SCORES: return 3;
+        case SCREEN_CREDITS: return 5;
+        case SCREEN_HOW_TO_PLAY: return 6;
+        case SCREEN_NAME_ENTRY: return 4;   // "Change Name:" on the options page
+        default: return 0;
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page));
         open_page(c.page);
@@ -432,7 +474,7 @@ TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)
         EXPECT_EQ(menuPage, c.goes_to);
         EXPECT_EQ(sounds, c.page == SCREEN_MAIN_MENU ? std::set<int>{} : std::set<int>{5});
         if (c.page != SCREEN_MAIN_MENU) {
-            EXPECT_EQ(menuCursor, 0);
+            EXPECT_EQ(menuCursor, item_of(c.page));
         } else {
             EXPECT_EQ(menuCursor, c.cursor);
         }
@@ -531,8 +573,11 @@ TEST_F(Menus, ActionRestartsTheIdleCount)
     EXPECT_EQ(screenState, SCREEN_PLAYING);
 }
 
+// A player with games of their own sees one of their slots; one that plays nothing (here every
+// slot but a damaged one is empty) leaves the menu waiting for the next countdown.
 TEST_F(Menus, MissingAttractReplayWaitsForTheNextCountdown)
 {
+    write_file(replay_slot_name(7), "not a replay");
     skip_to_main_menu();
     ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
     attractCountdown = 1000;

@@ -170,7 +170,7 @@ TEST(SoundDecoding, TheGamesEffectsAllDecodeAndTheMixTakesTheDefaultVolumes)
     SoundMix mix;
     mix_begin(mix);
     EXPECT_TRUE(mix.warnings.empty());
-    EXPECT_EQ(mix.sfx_volume, 64);
+    EXPECT_EQ(mix.sfx_volume, effect_mix_volume(64));
     EXPECT_EQ(mix.music_volume, 64);
     for (int id = 0; id < EFFECT_COUNT; id++) {
         const long wav_samples = (file_size(std::string("sounds/") + effect_file_names[id]) - 44) / 2;
@@ -208,4 +208,40 @@ TEST(SoundMixing, TheEngineHumLoopsOnAChannelOfItsOwnUntilItStops)
     EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_HUM, 0}}), constant(MIX_FRAME_SAMPLES, 0, 0));
     // Started again, it plays from its beginning.
     EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_HUM, 1}}), hum_from(0));
+}
+
+// Effects over the hum at high settings: a ship lost as a line's chime sounds at the setting a
+// player found clipping (109), and a ship lost at the loudest. With the mixer's headroom no sample
+// reaches full scale; at the settings themselves, unscaled, many would.
+TEST(SoundMixing, EffectsPiledUpAtHighSettingsStayBelowFullScale)
+{
+    TempWorkDir work;
+    const auto full_scale_samples = [](int32_t volume, const std::vector<int>& effects) {
+        SoundMix mix;
+        mix_begin(mix);
+        EXPECT_TRUE(mix.warnings.empty());
+        mix.sfx_volume = volume;
+        mix.track = -1;
+        mix.hum = true;
+        std::vector<AudioLogEntry> starts;
+        for (int id : effects)
+            starts.push_back({AUDIO_LOG_EFFECT, id});
+        long clipped = 0;
+        for (int f = 0; f < 80; f++) {
+            for (int16_t v : next_frame(mix, f == 0 ? starts : std::vector<AudioLogEntry>{}))
+                clipped += v == 32767 || v == -32768;
+        }
+        return clipped;
+    };
+    struct Case {
+        int32_t setting;
+        std::vector<int> effects;
+    };
+    for (const Case& c : {Case{109, {2, 1}}, Case{128, {2}}}) {
+        SCOPED_TRACE("SFX " + std::to_string(c.setting));
+        EXPECT_GT(full_scale_samples(c.setting, c.effects), 100) << "loud enough to show the headroom's worth";
+        EXPECT_EQ(full_scale_samples(effect_mix_volume(c.setting), c.effects), 0);
+    }
+    EXPECT_EQ(effect_mix_volume(0), 0);
+    EXPECT_EQ(effect_mix_volume(1), 1);
 }

@@ -152,7 +152,7 @@ TEST_F(NameEntry, DoneReturnsToOptionsAndStartToMainMenu)
     type_cell(29);
     EXPECT_EQ(screenState, SCREEN_OPTIONS);
     EXPECT_EQ(menuPage, SCREEN_OPTIONS);
-    EXPECT_EQ(menuCursor, 0);
+    EXPECT_EQ(menuCursor, 4) << "back on \"Change Name:\"";
     EXPECT_EQ(name(), "ZED");
     enter_name_entry();
     tap(KEY_SPACE);

@@ -233,10 +233,10 @@ void stop_music()
 int32_t effect_mix_volume(int32_t sfxVolume)
 {
     // The effects are made to peak near full scale, and the mixer clips every sum: an explosion
-    // over the hum and a beep went past it at the higher settings. 5 dB of headroom keeps
+    // over the hum and a line's chime went past it at the higher settings. 6 dB of headroom keeps
     // such a pile-up whole; any setting above 0 still sounds.
     const int32_t v = std::clamp(sfxVolume, 0, 128);
-    return (v * 9 + 15) / 16;
+    return (v + 1) / 2;
 }
 
 void apply_sfx_volume()

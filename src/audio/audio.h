@@ -37,7 +37,7 @@ void play_next_music();
 // Called every frame of the title and the menus: music there too, once asked for, at its volume.
 void keep_music_in_menus();
 void stop_music();
-// The level the mixer plays the effects at for the player's SFX volume (0..128): lower, for headroom.
+// The level the mixer plays the effects at for the player's SFX volume (0..128): half, for headroom.
 int32_t effect_mix_volume(int32_t sfxVolume);
 void apply_sfx_volume();
 void apply_music_volume();
