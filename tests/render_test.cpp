@@ -20,6 +20,7 @@
 #include "palette.h"
 #include "render.h"
 #include "platform/display.h"
+#include "render/hud.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -212,6 +213,9 @@ Clip play_clip(const std::string& path, bool keep_pictures)
     seed_streams_for_replay(h.seed);
     screenState = SCREEN_MAIN_MENU;
     present_frame(screen);
+    // Drawn as a video draws it: no viewer's instructions, the mode as a title card.
+    replayShownAsVideo = 1;
+    titleCardFrames = TITLE_CARD_FRAMES;
     EXPECT_EQ(start_replay(path), 1);
     draw_screen();
     // The starting frame plays the choice beep twice: once for the menu, once for the new game.
@@ -241,6 +245,8 @@ Clip play_clip(const std::string& path, bool keep_pictures)
     gameRecord.playMode = PLAY_MODE_RECORD;
     stop_music();
     gameOverCountdown = 750;
+    replayShownAsVideo = 0;
+    titleCardFrames = 0;
     return clip;
 }
 

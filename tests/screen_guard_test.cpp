@@ -158,6 +158,13 @@ protected:
         for (int i = 0; i < n; i++)
             run_watched_frame();
     }
+    void move_cursor_to(int32_t item)
+    {
+        while (menuCursor < item)
+            tap(KEY_DOWN);
+        while (menuCursor > item)
+            tap(KEY_UP);
+    }
     void hold(Key key, int n)
     {
         set_key(key, true);
@@ -198,25 +205,27 @@ TEST_F(ScreenGuard, MenuPages)
     tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_OPTIONS);
     frames(20);
-    tap(KEY_UP);   // round the wrap to "Back"
+    tap(KEY_DOWN);   // from "Change Name:" on to "Back"
     tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
-    // Each text page in turn, then the high scores and the start-game page.
+    // Each text page in turn (back from each, the cursor is on its item), then the high scores
+    // and the start-game page.
     for (int item : {2, 5, 6}) {
-        for (int i = 0; i < item; i++)
-            tap(KEY_DOWN);
+        move_cursor_to(item);
         tap(KEY_X);
         record.checkpoint("text-page");
         frames(25);
-        if (item == 6) {   // How To Play reads on to its second page first
+        if (item == 6) {   // How To Play reads on through its pages to its "Main Menu"
             tap(KEY_X);
             frames(25);
+            tap(KEY_X);
+            frames(25);
+            tap(KEY_DOWN);
         }
         tap(KEY_X);
         ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
     }
-    for (int i = 0; i < 3; i++)
-        tap(KEY_DOWN);
+    move_cursor_to(3);
     tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_HIGH_SCORES);
     record.checkpoint("high-scores");
@@ -225,6 +234,7 @@ TEST_F(ScreenGuard, MenuPages)
     frames(20);
     tap(KEY_SPACE);
     ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    move_cursor_to(0);
     tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_START_MENU);
     record.checkpoint("start-menu");
