@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+#include <random>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -25,6 +27,7 @@
 #include "replay/replay.h"
 #include "shell/frame.h"
 #include "terrain/terrain.h"
+#include "terrain/level_script.h"
 
 namespace fs = std::filesystem;
 
@@ -520,6 +523,201 @@ TEST_F(RenderTest, RequestsThatCannotBeMadeFailWithoutLeavingAFile)
         EXPECT_EQ(listing(), before);
     }
     EXPECT_EQ(read_file("locked.mkv"), "keep me");
+}
+
+namespace {
+
+// A screen's hash over 0x00RRGGBB pixels, leaving out the rows an overlay may cover.
+struct RowMask {
+    int from = 0, to = 0;   // rows from .. to - 1 are left out
+};
+
+template <typename PixelAt>
+uint64_t hash_rows(PixelAt pixel_at, std::initializer_list<RowMask> masks)
+{
+    uint64_t h = 1469598103934665603u;
+    for (int y = 0; y < 240; y++) {
+        bool masked = false;
+        for (const RowMask& m : masks)
+            masked = masked || (y >= m.from && y < m.to);
+        if (masked)
+            continue;
+        for (int x = 0; x < 320; x++)
+            h = (h ^ pixel_at(x, y)) * 1099511628211u;
+    }
+    return h;
+}
+
+// The rows of the game's own replay overlay (its notice on top, its mode label above the bar) and
+// of a video's title card, each with its outline.
+RowMask overlay_top() { return {0, 20}; }
+RowMask overlay_label() { return {replay_label_y() - 1, replay_label_y() + 20}; }
+RowMask title_card() { return {TITLE_CARD_Y - 1, TITLE_CARD_Y + 20}; }
+
+struct SeenFrame {
+    bool compared = false;        // false: a picture with the pause menu over it
+    uint64_t without_overlay = 0;
+    uint64_t without_card = 0;
+    uint64_t whole = 0;
+};
+
+SeenFrame seen_now()
+{
+    const std::vector<uint32_t>& rgb = screen_colours();
+    const auto at = [&](int x, int y) { return rgb[picture_row(screen, y)[x]]; };
+    SeenFrame f;
+    f.compared = paused == 0;
+    f.without_overlay = hash_rows(at, {overlay_top(), overlay_label()});
+    f.without_card = hash_rows(at, {title_card()});
+    f.whole = hash_rows(at, {});
+    return f;
+}
+
+std::vector<SeenFrame>* seen_frames = nullptr;
+
+// After every frame that ran the game step (a paused frame does not: the replay never sees it),
+// while a game is on the screen.
+void note_game_frame()
+{
+    if (seen_frames == nullptr || frameRanPauseMenu == 1)
+        return;
+    if (screenState != SCREEN_PLAYING && screenState != SCREEN_SHIP_LOST)
+        return;
+    seen_frames->push_back(seen_now());
+}
+
+}  // namespace
+
+// A live game with pauses, its replay played in the game and its rendered video show the same
+// pictures frame for frame: the landscapes, colours and track follow the game's seed, and the
+// pauses move none of them.
+TEST_F(RenderTest, ALiveGameItsReplayAndItsVideoLookAlike)
+{
+    skip_to_main_menu();
+    gameRecord.recordSlot = 1;
+    std::vector<SeenFrame> live, replayed;
+    // Started as a player starts it, from the clock; every respawn after a pause draws the
+    // colours of its landscape anew.
+    start_game_through_menus(GAME_MODE_ARCADE);
+    ASSERT_FALSE(HasFatalFailure());
+    const int32_t live_track = currentTrack;
+    live.push_back(seen_now());   // the picture the game starts with
+    seen_frames = &live;
+    after_each_frame = note_game_frame;
+    Pilot pilot{std::mt19937(11)};
+    pilot.careful = true;
+    pilot.maxFrames = 500;
+    Outcome o;
+    pilot.play(o, 15);
+    after_each_frame = nullptr;
+    seen_frames = nullptr;
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GE(o.pauses, 3);
+    EXPECT_EQ(o.byLandscape + o.bySide + o.byTime, 3) << "three landscapes begun, two of them after pauses";
+    run_frames(60);
+    tap(KEY_SPACE);
+    run_frames(5);
+    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+
+    // The replay, as the main menu's "Replay Game" plays it.
+    replaySlot = 1;
+    menuCursor = 4;
+    set_key(KEY_X, true);
+    run_frames(1);
+    release_all_keys();
+    ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    EXPECT_EQ(currentTrack, live_track) << "the same music";
+    replayed.push_back(seen_now());
+    seen_frames = &replayed;
+    after_each_frame = note_game_frame;
+    for (int n = 0; gameRecord.playMode == PLAY_MODE_PLAYBACK && n < 20000; n++)
+        run_watched_frame();
+    after_each_frame = nullptr;
+    seen_frames = nullptr;
+
+    // The replay shows what the game showed, its overlay aside.
+    const std::vector<SeenFrame>& live_played = live;
+    ASSERT_EQ(replayed.size(), live_played.size());
+    long compared = 0;
+    for (size_t i = 0; i < live_played.size(); i++) {
+        if (!live_played[i].compared)
+            continue;
+        compared++;
+        ASSERT_EQ(replayed[i].without_overlay, live_played[i].without_overlay) << "frame " << i;
+    }
+    EXPECT_GT(compared, 400);
+
+    // The video, at twice the size, is the game's picture: whole after its title card.
+    ASSERT_EQ(render(replay_slot_name(1), "game.mkv", 2), RENDER_DONE);
+    long checked = 0;
+    Decoded d;
+    ASSERT_TRUE(decode_video("game.mkv", d, [&](long i, const uint32_t* pixels, int stride) {
+        const Frame p = unscaled(pixels, stride, 2);
+        ASSERT_FALSE(p.empty()) << "frame " << i << " is not made of 2 x 2 blocks";
+        if (i >= static_cast<long>(live_played.size()) || !live_played[static_cast<size_t>(i)].compared)
+            return;
+        const auto at = [&](int x, int y) { return p[static_cast<size_t>(y * 320 + x)]; };
+        const SeenFrame& want = live_played[static_cast<size_t>(i)];
+        if (i <= TITLE_CARD_FRAMES)
+            ASSERT_EQ(hash_rows(at, {title_card()}), want.without_card) << "frame " << i;
+        else
+            ASSERT_EQ(hash_rows(at, {}), want.whole) << "frame " << i;
+        checked++;
+    }));
+    EXPECT_EQ(checked, compared);
+}
+
+// The landscapes and the track a replay shows do not depend on the order in which a folder lists
+// the level scripts and music: two copies of the data, written in opposite orders on a file system
+// that lists the newest first, make one video.
+TEST_F(RenderTest, DataWrittenInAnotherOrderMakesTheSameVideo)
+{
+    const fs::path shm = "/dev/shm";
+    if (!fs::is_directory(shm))
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const fs::path data(CLIFFHOP_GAME_DATA);
+    const fs::path here = fs::current_path();
+    const fs::path root = shm / ("cliffhop-order-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    std::vector<std::string> listed[2];
+    for (int copy = 0; copy < 2; copy++) {
+        const fs::path dir = root / std::to_string(copy);
+        fs::create_directories(dir);
+        for (const char* entry : {"Images", "font", "sounds"})
+            fs::create_symlink(data / entry, dir / entry);
+        for (const char* folder : {"bscript", "music"}) {
+            std::vector<fs::path> files;
+            for (const auto& e : fs::directory_iterator(data / folder))
+                files.push_back(e.path());
+            std::sort(files.begin(), files.end());
+            if (copy == 1)
+                std::reverse(files.begin(), files.end());
+            fs::create_directory(dir / folder);
+            for (const fs::path& f : files)
+                fs::copy_file(f, dir / folder / f.filename());
+        }
+        write_file((dir / "musicdir.cfg").string(), "music\n");
+        for (const auto& e : fs::directory_iterator(dir / "bscript"))
+            listed[copy].push_back(e.path().filename());
+    }
+    ASSERT_GE(listed[0].size(), 3u);
+    ASSERT_NE(listed[0], listed[1]) << "the two copies list their level scripts alike";
+
+    const std::string replay = (data / "demos" / "arcade.replay").string();
+    std::string videos[2];
+    for (int copy = 0; copy < 2; copy++) {
+        fs::current_path(root / std::to_string(copy));
+        level_files_scan();
+        scan_music();
+        ASSERT_GE(music_track_count, 2);
+        const std::string out = (here / ("copy" + std::to_string(copy) + ".mkv")).string();
+        EXPECT_EQ(render(replay, out, 1, 0, 600), RENDER_DONE);
+        videos[copy] = read_file(out);
+        fs::current_path(here);
+    }
+    fs::remove_all(root);
+    EXPECT_GT(videos[0].size(), 100000u);
+    EXPECT_TRUE(videos[0] == videos[1]) << "the copies make different videos";
 }
 
 TEST(RenderArgs, OptionsAreReadOrRefused)
