@@ -12,6 +12,8 @@
 #include "render/playfield.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
+#include "shell/shutdown.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -115,38 +117,56 @@ void choose_main_menu()
     }
 }
 
-TEST_F(PauseMenu, MainMenuDuringALiveGameKeepsTheSlotsPreviousGame)
+// A game left through the pause menu, to the menus or out of the program, leaves the slot as it was.
+TEST_F(PauseMenu, LeavingALiveGameKeepsTheSlotsPreviousGame)
 {
-    set_paused(0);
-    screenState = SCREEN_TITLE;
-    skip_to_main_menu();
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    gameRecord.recordSlot = 4;
-    const std::string previous = "the game this slot held before";
-    write_file("replay4", previous);
-    // Start a Classic game from the start menu and fly for a moment.
-    screenState = menuPage = SCREEN_START_MENU;
-    menuCursor = 0;
-    inputLatch = 0;
-    set_key(KEY_X, true);
-    run_frames(1);
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
-    run_frames(5);
-    release_all_keys();
-    run_frames(2);
-    ASSERT_GE(file_size(replay_recording_name(4)), 0) << "the game is being recorded";
-    set_key(KEY_SPACE, true);
-    run_frames(1);
-    release_all_keys();
-    ASSERT_EQ(paused, 1);
-    ASSERT_EQ(menuCursor, 0);
-    run_frames(1);
-    choose_main_menu();
-    EXPECT_EQ(paused, 0);
-    EXPECT_EQ(read_file("replay4"), previous);
-    EXPECT_EQ(file_size(replay_recording_name(4)), -1);
-    EXPECT_NE(screenState, SCREEN_PLAYING);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "Quit" : "Main Menu");
+        set_paused(0);
+        screenState = SCREEN_TITLE;
+        titleFrameCount = 0;
+        skip_to_main_menu();
+        gameRecord.playMode = PLAY_MODE_RECORD;
+        gameRecord.recordSlot = 4;
+        const std::string previous = "the game this slot held before";
+        write_file("replay4", previous);
+        // Start a Classic game from the start menu and fly for a moment.
+        screenState = menuPage = SCREEN_START_MENU;
+        menuCursor = 0;
+        inputLatch = 0;
+        set_key(KEY_X, true);
+        run_frames(1);
+        ASSERT_EQ(screenState, SCREEN_PLAYING);
+        run_frames(5);
+        release_all_keys();
+        run_frames(2);
+        ASSERT_GE(file_size(replay_recording_name(4)), 0) << "the game is being recorded";
+        set_key(KEY_SPACE, true);
+        run_frames(1);
+        release_all_keys();
+        ASSERT_EQ(paused, 1);
+        ASSERT_EQ(menuCursor, 0);
+        run_frames(1);
+        if (quit) {
+            for (Key key : {KEY_UP, KEY_X}) {
+                set_key(key, true);
+                run_frames(1);
+                release_all_keys();
+                run_frames(1);
+            }
+            ASSERT_EQ(quitRequested, 1);
+            // The end of the program finishes a game still being recorded: there must be none.
+            shutdown_game();
+            ASSERT_EQ(startup_game(), 0);
+        } else {
+            choose_main_menu();
+            EXPECT_EQ(paused, 0);
+            EXPECT_NE(screenState, SCREEN_PLAYING);
+            EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+        }
+        EXPECT_EQ(read_file("replay4"), previous);
+        EXPECT_EQ(file_size(replay_recording_name(4)), -1);
+    }
 }
 
 TEST_F(PauseMenu, MainMenuDuringPlaybackRestoresPlayModeAndSkill)

@@ -1,0 +1,278 @@
+// The line at the end of each section: the hint for a new player, its file, the shipped climbs and their captions.
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "pilot.h"
+#include "core/game_record.h"
+#include "core/screen_state.h"
+#include "game/controls.h"
+#include "game/line_hint.h"
+#include "game/new_game.h"
+#include "game/step.h"
+#include "menu/menus.h"
+#include "platform/display.h"
+#include "render/surface.h"
+#include "replay/replay.h"
+#include "shell/frame.h"
+#include "shell/shutdown.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LineHint : public GameTest {
+protected:
+    // A player who has never flown through a line.
+    void new_player()
+    {
+        fs::remove("hints.cfg");
+        line_hint_load();
+        ASSERT_EQ(linePassedOnce, 0);
+    }
+};
+
+// Holds the keys that make the control byte b.
+void hold_keys_of(uint8_t b)
+{
+    release_all_keys();
+    set_key(KEY_X, (b & INPUT_THRUST) != 0);
+    set_key(KEY_LEFT, (b & INPUT_LEFT) != 0);
+    set_key(KEY_RIGHT, (b & INPUT_RIGHT) != 0);
+    set_key(KEY_Z, (b & (INPUT_LEFT | INPUT_RIGHT)) != 0 && (b & INPUT_FAST_TURN) == 0);
+}
+
+// The shipped climb of a mode flown again by hand: the same seed, the same keys frame by frame, as
+// a live game. Returns what drawing the hint saw along the way.
+struct Flown {
+    int hint_frames = 0;
+    int32_t level = 0;
+};
+
+// The control bytes a replay flies with, frame by frame (frames of play only).
+std::vector<uint8_t> flown_bytes(const std::string& path)
+{
+    screenState = menuPage = SCREEN_MAIN_MENU;
+    std::vector<uint8_t> bytes;
+    if (start_replay(path) != 1)
+        return bytes;
+    draw_screen();
+    while (gameRecord.playMode == PLAY_MODE_PLAYBACK && (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST)) {
+        const bool playing = screenState == SCREEN_PLAYING;
+        run_frame();
+        if (playing && gameRecord.playMode == PLAY_MODE_PLAYBACK)
+            bytes.push_back(inputByte);
+    }
+    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback();
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    return bytes;
+}
+
+Flown fly_climb_live(int32_t mode)
+{
+    const std::string climb = DEMO_FILES[mode - 1];
+    ReplayHeader h{};
+    EXPECT_TRUE(replay_load_header(climb, h));
+    skip_to_main_menu();
+    const std::vector<uint8_t> bytes = flown_bytes(climb);
+    EXPECT_GT(bytes.size(), 500u);
+    gameRecord.recordSlot = 2;
+    start_seeded_live_game(h.seed, h.gameMode, h.skill);
+    Flown f;
+    size_t next = 0;
+    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && next < bytes.size()) {
+        if (screenState == SCREEN_PLAYING)
+            hold_keys_of(bytes[next++]);
+        else
+            release_all_keys();
+        run_frame();
+        f.hint_frames += line_hint_shown() ? 1 : 0;
+    }
+    release_all_keys();
+    f.level = gameRecord.level;
+    return f;
+}
+
+}  // namespace
+
+// A new player flying through a line sees the hint while the line is in sight, until they are
+// through; then hints.cfg remembers it, the 100-byte settings file holds nothing of it, and the
+// next start of the game shows no hint.
+TEST_F(LineHint, ANewPlayerSeesTheHintUntilThroughAndTheGameRemembers)
+{
+    new_player();
+    const Flown f = fly_climb_live(GAME_MODE_ARCADE);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GE(f.level, 3);
+    EXPECT_GT(f.hint_frames, 20) << "the hint showed while the first line was in sight";
+    EXPECT_EQ(linePassedOnce, 1);
+    EXPECT_NE(read_file("hints.cfg").find("line=passed"), std::string::npos);
+
+    shutdown_game();
+    EXPECT_EQ(file_size("Cliffhop.cfg"), 100);
+    ASSERT_EQ(startup_game(), 0);
+    EXPECT_EQ(linePassedOnce, 1);
+}
+
+// The hint is drawn only: while it shows, the picture has it and nothing of the game changes; a
+// line out of sight, a player who knows, or a replay show none.
+TEST_F(LineHint, TheHintIsDrawnOverALineInSightOnlyInALiveGame)
+{
+    new_player();
+    skip_to_main_menu();
+    start_game_through_menus(GAME_MODE_CLASSIC);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto picture = [] {
+        draw_screen();
+        return std::string(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size() * 2);
+    };
+    struct Case {
+        const char* what;
+        uint16_t scroll;
+        int32_t passed;
+        int32_t play_mode;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a line in sight", 150, 0, PLAY_MODE_RECORD, true},
+        {"a line above the view", 100, 0, PLAY_MODE_RECORD, false},
+        {"a player who knows", 150, 1, PLAY_MODE_RECORD, false},
+        {"a replay", 150, 0, PLAY_MODE_PLAYBACK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scroll_position = c.scroll;
+        linePassedOnce = 1;
+        gameRecord.playMode = PLAY_MODE_RECORD;
+        const std::string without = picture();
+        linePassedOnce = c.passed;
+        gameRecord.playMode = c.play_mode;
+        const World before = world;
+        EXPECT_EQ(line_hint_shown(), c.shown);
+        if (c.play_mode == PLAY_MODE_RECORD) {
+            EXPECT_EQ(picture() != without, c.shown);
+        }
+        EXPECT_EQ(world.random.s1, before.random.s1);
+        EXPECT_EQ(world.random.mti, before.random.mti);
+    }
+    gameRecord.playMode = PLAY_MODE_RECORD;
+}
+
+// The marker at the right edge slides down toward the ship's row as the line nears.
+TEST_F(LineHint, TheMarkerComesDownAsTheLineNears)
+{
+    skip_to_main_menu();
+    start_game_through_menus(GAME_MODE_CLASSIC);
+    ASSERT_FALSE(HasFatalFailure());
+    int last_row = -1;
+    for (uint16_t scroll : {0, 40, 80, 120, 160}) {
+        SCOPED_TRACE("scroll " + std::to_string(scroll));
+        scroll_position = scroll;
+        fill_rect(screen, nullptr, 0);
+        draw_line_marker();
+        // The marker is the widest white run at the right edge.
+        int row = -1, widest = 0;
+        for (int y = 0; y < screen.height; y++) {
+            int run = 0;
+            for (int x = screen.width - 3; x >= screen.width - 20 && picture_row(screen, y)[x] == 0xFFFF; x--)
+                run++;
+            if (run > widest) {
+                widest = run;
+                row = y;
+            }
+        }
+        EXPECT_GE(widest, 4);
+        EXPECT_GT(row, last_row);
+        last_row = row;
+    }
+    EXPECT_LE(last_row, 2 * (((ship.y >> 16) + ship.height / 2) / 2) + 6);
+}
+
+// Every shipped climb passes at least two lines and plays back to its recorded end; shown as a
+// climb, it has its captions at the moments that matter, and teaches nobody's hint file.
+TEST_F(LineHint, ShippedClimbsPassTwoLinesWithTheirCaptions)
+{
+    new_player();
+    skip_to_main_menu();
+    for (int32_t mode = GAME_MODE_CLASSIC; mode <= GAME_MODE_ADRENALINE; mode++) {
+        SCOPED_TRACE(DEMO_FILES[mode - 1]);
+        ReplayHeader h{};
+        ASSERT_TRUE(replay_load_header(DEMO_FILES[mode - 1], h));
+        EXPECT_EQ(h.gameMode, mode);
+        screenState = menuPage = SCREEN_MAIN_MENU;
+        ASSERT_EQ(start_demo(mode), 1);
+        draw_screen();   // as the frame that starts it from the menus does
+        std::set<std::string> captions;
+        while (gameRecord.playMode == PLAY_MODE_PLAYBACK &&
+               (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST)) {
+            run_frame();
+            captions.insert(demo_caption());
+        }
+        EXPECT_GE(gameRecord.level, 3);
+        EXPECT_EQ(gameRecord.score, static_cast<int32_t>(h.score));
+        EXPECT_EQ(gameRecord.height, h.height);
+        for (const char* want : {"The line comes into view", "Nose down, thrust: burn up through it", "Through! Level 2",
+                                 "Through! Level 3"})
+            EXPECT_EQ(captions.count(want), 1u) << want;
+        if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
+            replay_end_playback();
+        gameRecord.playMode = PLAY_MODE_RECORD;
+    }
+    EXPECT_EQ(linePassedOnce, 0);
+    EXPECT_EQ(file_size("hints.cfg"), -1);
+    // A replay that is not a shipped climb has no captions.
+    ASSERT_EQ(start_replay(DEMO_FILES[0]), 1);
+    EXPECT_FALSE(world.replay.demo);
+}
+
+// Left alone, the menus of a player with no games show the shipped climbs, one mode after another.
+TEST_F(LineHint, TheAttractModeShowsTheShippedClimbsToAPlayerWithNoGames)
+{
+    skip_to_main_menu();
+    std::vector<std::string> shown;
+    for (int i = 0; i < 4; i++) {
+        screenState = menuPage = SCREEN_MAIN_MENU;
+        gameRecord.playMode = PLAY_MODE_RECORD;
+        attractCountdown = 0;
+        run_frames(1);
+        ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+        EXPECT_TRUE(world.replay.demo);
+        shown.push_back(replay_path);
+        end_playback_to_main_menu();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{DEMO_FILES[0], DEMO_FILES[1], DEMO_FILES[2], DEMO_FILES[0]}));
+}
+
+// The hint file read back: only its own line counts, and what is not a file is no knowledge.
+TEST_F(LineHint, TheHintFileIsReadForItsOneLine)
+{
+    struct Case {
+        const char* what;
+        const char* text;   // nullptr: a folder in its place
+        int32_t passed;
+    };
+    const Case cases[] = {
+        {"the game's own", "# Cliffhop\nline=passed\n", 1},
+        {"without a line end", "line=passed", 1},
+        {"something else", "line=ahead\n", 0},
+        {"empty", "", 0},
+        {"a folder", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("hints.cfg");
+        if (c.text != nullptr)
+            write_file("hints.cfg", c.text);
+        else
+            fs::create_directory("hints.cfg");
+        line_hint_load();
+        EXPECT_EQ(linePassedOnce, c.passed);
+    }
+    fs::remove_all("hints.cfg");
+}
