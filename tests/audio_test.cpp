@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,12 +28,6 @@ namespace {
 void touch(const std::string& path)
 {
     write_file(path, "");
-}
-
-std::vector<std::string> sorted(std::vector<std::string> v)
-{
-    std::sort(v.begin(), v.end());
-    return v;
 }
 
 uint32_t le(const std::string& s, size_t at, int bytes)
@@ -83,7 +78,8 @@ TEST(MusicScan, OnlyMusicExtensionsAreListedInAnyCase)
         touch(std::string("music/") + name);
 
     scan_music();
-    EXPECT_EQ(sorted(music_list),
+    // In the order of their names, whatever order the folder lists them in.
+    EXPECT_EQ(music_list,
               (std::vector<std::string>{"music/a.OGG", "music/c.Mp3", "music/e.It", "music/f.xM", "music/g.MOD"}));
     EXPECT_EQ(music_track_count, 5);
 }
@@ -92,16 +88,16 @@ TEST(MusicScan, AtMostSixtyFourTracksAreListed)
 {
     TempWorkDir work(false);
     fs::create_directory("music");
-    for (int i = 0; i < 70; i++)
+    std::set<std::string> made;
+    for (int i = 69; i >= 0; i--) {
         touch("music/t" + std::to_string(i) + ".ogg");
+        made.insert("music/t" + std::to_string(i) + ".ogg");
+    }
 
     scan_music();
     EXPECT_EQ(music_track_count, 64);
-    ASSERT_EQ(music_list.size(), 64u);
-    std::set<std::string> distinct(music_list.begin(), music_list.end());
-    EXPECT_EQ(distinct.size(), 64u);
-    for (const std::string& p : music_list)
-        EXPECT_TRUE(fs::exists(p)) << p;
+    // The first 64 by name.
+    EXPECT_EQ(music_list, std::vector<std::string>(made.begin(), std::next(made.begin(), 64)));
 }
 
 TEST(MusicScan, APathTooLongForItsSlotIsLeftOutNotCut)
@@ -185,6 +181,62 @@ TEST_F(Audio, EachStartOfMusicPicksAFreshTrackAndKeepsItLooping)
 
     stop_music();
     EXPECT_EQ((music_playing() ? 1 : 0), 0);
+}
+
+// The game's track is one draw of the effect stream whether or not anything plays, so that the
+// looks after it do not depend on the audio; the player's own change of music draws nothing and
+// takes the next track round.
+TEST_F(Audio, AGamesTrackIsOneDrawHeardOrNotAndAskingForAnotherDrawsNothing)
+{
+    ASSERT_GE(music_track_count, 2);
+    for (const int16_t volume : {0, 64}) {
+        SCOPED_TRACE("music volume " + std::to_string(volume));
+        gameRecord.musicVolume = volume;
+        apply_music_volume();
+        effect_random_seed(7, 70, 700);
+        const int32_t pick = effect_random_range(0, music_track_count - 1);
+        const uint32_t after = effect_random_next();
+        effect_random_seed(7, 70, 700);
+        play_random_music();
+        EXPECT_EQ(currentTrack, volume == 0 ? -1 : pick);
+        EXPECT_EQ(effect_random_next(), after);
+    }
+    effect_random_seed(7, 70, 700);
+    const uint32_t untouched = effect_random_next();
+    effect_random_seed(7, 70, 700);
+    const int32_t first = currentTrack;
+    for (int i = 1; i <= music_track_count; i++) {
+        play_next_music();
+        EXPECT_EQ(currentTrack, (first + i) % music_track_count);
+        EXPECT_TRUE(music_playing());
+    }
+    EXPECT_EQ(effect_random_next(), untouched);
+}
+
+// The title and the menus have music too, at the music volume; none while it is 0, and it starts
+// when the player turns it up.
+TEST_F(Audio, TheTitleAndTheMenusPlayMusic)
+{
+    EXPECT_FALSE(music_playing()) << "before the first frame";
+    run_frames(1);
+    EXPECT_TRUE(music_playing());
+    EXPECT_EQ(music_volume(), gameRecord.musicVolume);
+    skip_to_main_menu();
+    EXPECT_TRUE(music_playing());
+
+    stop_music();
+    gameRecord.musicVolume = 0;
+    apply_music_volume();
+    // A game and its end bring the menus back, which ask for music again.
+    start_new_game(GAME_MODE_CLASSIC);
+    stop_music();
+    screenState = menuPage = SCREEN_MAIN_MENU;
+    run_frames(5);
+    EXPECT_FALSE(music_playing());
+    gameRecord.musicVolume = 1;
+    apply_music_volume();
+    run_frames(1);
+    EXPECT_TRUE(music_playing());
 }
 
 int open_descriptors()

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <set>
+#include <vector>
 #include <sys/stat.h>
 
 #include "fixture.h"
@@ -262,26 +264,23 @@ TEST_F(LevelScriptTest, ScanListsLevFilesOnly)
     for (const char* name : {"a.lev", "B.LEV", "c.Lev", "notes.lev.txt", "noext", "x.lev.bak", "lev", "d.le"})
         write_file(std::string("bscript/") + name, EXAMPLE);
     level_files_scan();
-    std::set<std::string> got(level_files.begin(), level_files.end());
     EXPECT_EQ(level_file_count, 3);
-    EXPECT_EQ(got, (std::set<std::string>{"bscript/a.lev", "bscript/B.LEV", "bscript/c.Lev"}));
+    // In the order of their names, whatever order the folder lists them in.
+    EXPECT_EQ(level_files, (std::vector<std::string>{"bscript/B.LEV", "bscript/a.lev", "bscript/c.Lev"}));
 }
 
 TEST_F(LevelScriptTest, ScanStopsAtSixtyFourFiles)
 {
     std::set<std::string> made;
-    for (int i = 0; i < 70; i++) {
+    for (int i = 69; i >= 0; i--) {
         std::string path = "bscript/level" + std::to_string(i) + ".lev";
         write_file(path, EXAMPLE);
         made.insert(path);
     }
     level_files_scan();
     EXPECT_EQ(level_file_count, 64);
-    ASSERT_EQ(level_files.size(), 64u);
-    std::set<std::string> got(level_files.begin(), level_files.end());
-    EXPECT_EQ(got.size(), 64u);
-    for (const std::string& f : got)
-        EXPECT_TRUE(made.count(f)) << f;
+    // The first 64 by name (a std::set orders them the same way).
+    EXPECT_EQ(level_files, std::vector<std::string>(made.begin(), std::next(made.begin(), 64)));
 }
 
 TEST_F(LevelScriptTest, MissingDirectoryListsNothing)

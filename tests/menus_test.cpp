@@ -735,3 +735,74 @@ TEST_F(Menus, NameEntryBoxIsRedAroundTheCurrentCell)
 }
 
 }  // namespace
+
+// After a high score the table of the new entry shows its replay only on a fresh press: the thrust
+// still held from the game, or tapped again as the game ends, starts nothing.
+TEST_F(Menus, ANewEntrysTableWaitsForAFreshPress)
+{
+    skip_to_main_menu();
+    gameRecord.recordSlot = 0;
+    open_page(SCREEN_START_MENU);
+    inputLatch = 0;
+    set_key(KEY_X, true);
+    run_frames(1);
+    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    // Full thrust, the nose turned to the right: into the side, thrust held all the while.
+    set_key(KEY_RIGHT, true);
+    run_frames(8);
+    set_key(KEY_RIGHT, false);
+    for (int n = 0; screenState != SCREEN_HIGH_SCORES && n < 3000; n++)
+        run_frames(1);
+    ASSERT_EQ(screenState, SCREEN_HIGH_SCORES);
+    // Tapped again at once, then held.
+    set_key(KEY_X, false);
+    run_frames(1);
+    set_key(KEY_X, true);
+    run_frames(2);
+    set_key(KEY_X, false);
+    run_frames(1);
+    set_key(KEY_X, true);
+    run_frames(60);
+    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    // Let go and pressed afresh, the entry plays.
+    set_key(KEY_X, false);
+    run_frames(1);
+    set_key(KEY_X, true);
+    run_frames(1);
+    release_all_keys();
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+}
+
+// Choosing a replay slot or a table place that holds no game says so, for a while, where the page's
+// footer was.
+TEST_F(Menus, AnEmptySlotOrPlaceSaysSo)
+{
+    struct Case {
+        int32_t page;
+        int32_t cursor;
+        const char* notice;
+    };
+    const Case cases[] = {{SCREEN_MAIN_MENU, 4, "Slot 3: no game to replay"},
+                          {SCREEN_HIGH_SCORES, 2, "No game in that place yet"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        replaySlot = 3;
+        high_scores_load();
+        open_page(c.page);
+        menuCursor = c.cursor;
+        inputLatch = 0;
+        fill_rect(screen, nullptr, 0xFFFF);
+        draw_menu_page();
+        const std::string before(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size() * 2);
+        tap(KEY_X);
+        EXPECT_EQ(screenState, c.page);
+        EXPECT_EQ(world.menus.notice, c.notice);
+        fill_rect(screen, nullptr, 0xFFFF);
+        draw_menu_page();
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size() * 2), before);
+        for (int i = 0; i < 200; i++)
+            menu_frame();
+        EXPECT_EQ(world.menus.noticeFrames, 0) << "gone after a while";
+    }
+}

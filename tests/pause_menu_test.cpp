@@ -7,6 +7,8 @@
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
+#include "core/world.h"
+#include "fx/particles.h"
 #include "menu/menus.h"
 #include "menu/pause_menu.h"
 #include "render/playfield.h"
@@ -97,6 +99,25 @@ TEST_F(PauseMenu, PausedFramesDrawNothingFromTheGameStream)
     run_frames(3);
     EXPECT_EQ(paused, 1);
     EXPECT_EQ(game_random_next(), expected);
+}
+
+// Paused frames move the effect stream no more than the game stream, though they draw the debris
+// where it stands: the looks that follow the pause are those of the game's replay, which never saw it.
+TEST_F(PauseMenu, PausedFramesLeaveTheLooksWhereTheyWere)
+{
+    for (int i = 0; i < 20; i++)
+        ASSERT_NE(spawn_debris(100, (20 + 5 * i) << 16, (40 + i) << 16, 0, 0), 0);
+    effect_random_seed(4242, 8484, 12726);
+    const RandomStreams before = world.random;
+    set_key(KEY_DOWN, true);
+    run_frames(3);
+    release_all_keys();
+    run_frames(3);
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(world.random.s1, before.s1);
+    EXPECT_EQ(world.random.s2, before.s2);
+    EXPECT_EQ(world.random.s3, before.s3);
+    EXPECT_GT(debris_pool.count, 0);
 }
 
 // --- leaving a game through the real frame function ---
