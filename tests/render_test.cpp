@@ -742,6 +742,7 @@ TEST(RenderArgs, OptionsAreReadOrRefused)
         {{"r", "o.mkv", "--fast"}, false, 0, 0, 0},
         {{"r"}, false, 0, 0, 0},
         {{"r", "o.mkv", "p.mkv"}, false, 0, 0, 0},
+        {{"r", "--captions", "o.mkv"}, true, 3, 0, -1},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -760,6 +761,7 @@ TEST(RenderArgs, OptionsAreReadOrRefused)
         EXPECT_EQ(r.scale, c.scale);
         EXPECT_EQ(r.from, c.from);
         EXPECT_EQ(r.to, c.to);
+        EXPECT_EQ(r.captions, joined.find("--captions") != std::string::npos);
     }
 }
 

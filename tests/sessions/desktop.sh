@@ -162,10 +162,9 @@ sleep 0.3
 
 xdotool key F11
 sleep 1
-key_tap Escape
-key_tap Up                    # from "Resume" up to "Quit"
-key_tap x
-game_wait_exit 20 || fail "the game did not end after Quit"
+# Ended as a closed terminal ends it: the game in play is kept (Quit in the pause menu would not keep it).
+kill -HUP "$game_pid"
+game_wait_exit 20 || fail "the game did not end after a hang-up"
 [ "$game_status" = 0 ] || fail "exit status $game_status"
 [ -e "$game_dir/display.cfg" ] && fail "display.cfg written though the display ended as it began"
 (cd "$game_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/cliffhop-replay" verify replay0) ||

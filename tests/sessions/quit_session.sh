@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Session: start a Classic game from the menus, thrust, pause, choose Quit. The program must end
-# with status 0, leave a 100-byte settings file and a complete replay that plays back to the same end.
+# with status 0, leave a 100-byte settings file, and leave the record slot's earlier game as it was.
 # Usage: bash quit_session.sh BUILD_DIR
 set -u
 build=$(cd "${1:?usage: quit_session.sh BUILD_DIR}" && pwd)
@@ -13,6 +13,9 @@ fail() {
 }
 
 x11_start 90 || fail "cannot start Xvfb"
+# The slot holds an earlier game, which a game left through the pause menu must not replace.
+mkdir -p "$x11_tmp/game"
+cp "$build/game/demos/classic.replay" "$x11_tmp/game/replay0"
 game_start "$build"
 game_wait_window || fail "no window named Cliffhop"
 # the title gives way to the main menu after about 3 s
@@ -40,9 +43,10 @@ game_wait_exit 20 || fail "the game did not end after Quit"
 
 cfg_size=$(stat -c %s "$game_dir/Cliffhop.cfg" 2>/dev/null || echo missing)
 [ "$cfg_size" = 100 ] || fail "Cliffhop.cfg is $cfg_size bytes, not 100"
-[ -f "$game_dir/replay0" ] || fail "no replay0 was written"
+cmp -s "$game_dir/replay0" "$build/game/demos/classic.replay" || fail "replay0 is not the earlier game"
+[ ! -e "$game_dir/replay0.new" ] || fail "the unfinished game was left behind as replay0.new"
 
 # The replay tool reads the data folder it is run from.
 (cd "$game_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/cliffhop-replay" info replay0) || fail "cliffhop-replay cannot read replay0"
 (cd "$game_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/cliffhop-replay" verify replay0) || fail "replay0 does not play back to its recorded end"
-echo "PASS: quit from the pause menu, settings written, replay0 verified"
+echo "PASS: quit from the pause menu, settings written, the slot's earlier game kept and verified"
