@@ -1,7 +1,9 @@
 // Cliffhop: fly up, burn through the landscape with your exhaust.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "core/folder_lock.h"
 #include "shell/command_line.h"
 #include "shell/frame.h"
 #include "shell/paths.h"
@@ -10,6 +12,9 @@
 
 int main(int argc, char** argv)
 {
+    // A launcher or a pipe that stops reading the game's lines is no reason to end a game in play:
+    // such a write fails and is let go.
+    std::signal(SIGPIPE, SIG_IGN);
     CommandLine options = parse_command_line(argc, argv);
     if (!options.error.empty()) {
         std::fprintf(stderr, "cliffhop: %s\n%s", options.error.c_str(), COMMAND_LINE_USAGE);
@@ -26,6 +31,12 @@ int main(int argc, char** argv)
     std::string why;
     if (enter_game_folder(options.dataDir, why) != 1) {
         std::fprintf(stderr, "cliffhop: %s\n", why.c_str());
+        return 1;
+    }
+    if (take_folder_lock() == 0) {
+        // Two games on one folder would overwrite each other's recordings and tables.
+        std::fprintf(stderr, "cliffhop: another Cliffhop is running in %s and keeps its files there; close it first\n",
+                     game_folder_name().c_str());
         return 1;
     }
     if (startup_game(options) != 0)

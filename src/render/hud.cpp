@@ -3,12 +3,14 @@
 
 #include <cstdio>
 
+#include "core/files.h"
 #include "core/world.h"
 #include "render/surface.h"
 
 // Space (or the pad's start button) is what ends a replay; Select does nothing there.
 const char* const REPLAY_NOTICE = "Replay - Space or pad Start to exit";
 const char* const GAME_OVER_TEXT = "GAME OVER";
+const char* const SAVE_PROBLEM_TEXT = "Could not save: ";
 
 namespace {
 
@@ -91,6 +93,13 @@ void draw_game_over()
     int w = 0, h = 0;
     text_size(GAME_OVER_TEXT, &w, &h);
     draw_over_playfield(GAME_OVER_TEXT, screen_width / 2 - w / 2, screen_height / 2 - h / 2);
+    // A game that could not be kept says so where the player is looking, not only on a terminal.
+    if (!saveProblem.empty()) {
+        const std::string text = SAVE_PROBLEM_TEXT + saveProblem;
+        int tw = 0, th = 0;
+        text_size(text, &tw, &th);
+        draw_over_playfield(text, screen_width / 2 - tw / 2, screen_height / 2 + h);
+    }
 }
 
 void draw_replay_overlay()

@@ -11,6 +11,7 @@ struct HudField {
 
 extern const char* const REPLAY_NOTICE;   // names the key that really ends a replay
 extern const char* const GAME_OVER_TEXT;  // "GAME OVER"
+extern const char* const SAVE_PROBLEM_TEXT;  // "Could not save: ", then what went wrong
 
 // The top row of the HUD numbers' text boxes.
 int hud_text_y();

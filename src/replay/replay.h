@@ -31,6 +31,8 @@ struct ReplayHeader {
 
 // The file a live game is being recorded into: the process's handle, never part of a world.
 extern FILE* replay_out;
+// Why the recording file could not be made at the start of the game (an errno), or 0.
+extern int replayRecordingError;
 
 std::string replay_slot_name(int32_t slot);   // "replay%d"
 // A game is recorded beside its slot, in "replay%d.new", and only moved over the slot when its
@@ -52,7 +54,14 @@ int replay_read(int close, int reseed);
 bool replay_playback_open();
 // Ends a recording that is not kept: the slot keeps the game it held before.
 void replay_abandon_recording();
+// Ends a playback and puts back every setting of the player's that the replay's header took over.
 void replay_end_playback();
+// Keeps the player's own mode, skill and physics fields before a replay's header replaces them
+// (outside the world, so no snapshot of a playback can carry them off). start_replay calls it.
+void replay_hold_player_settings();
+// The game record as the player's settings file keeps it: during a playback, the player's own
+// values stand in for the replay's.
+GameRecord player_settings_record();
 int replay_file_exists(const std::string& path);
 
 // Header codec, little-endian, field by field. read returns false on a short or unreadable header.

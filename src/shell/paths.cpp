@@ -227,3 +227,9 @@ int enter_game_folder(const std::string& dataOption, std::string& why)
     }
     return 1;
 }
+
+std::string game_folder_name()
+{
+    std::string here = real_path(".");
+    return here.empty() ? std::string(".") : here;
+}

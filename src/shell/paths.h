@@ -26,3 +26,6 @@ int prepare_player_folder(const std::string& playerDir, const std::string& dataD
 // when that holds game data and can be written; otherwise the player's folder, linked to the data
 // named by dataOption (when not empty) or to the installed data. 1 on success, else 0 and why.
 int enter_game_folder(const std::string& dataOption, std::string& why);
+
+// The folder the game works in, for messages.
+std::string game_folder_name();

@@ -1,5 +1,6 @@
 // cliffhop-replay render: a replay played headless, frame by frame, into a video file with its sound.
 #include "render.h"
+#include "tool_options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,19 +31,10 @@ using Clock = std::chrono::steady_clock;
 
 // No recorded game comes near this; it only keeps a broken build from rendering for ever.
 constexpr long CLIP_FRAME_LIMIT = 20000000;
-constexpr int RENDER_SCALE_MAX = 8;
 
 void complain(const std::string& text)
 {
     std::fprintf(stderr, "cliffhop-replay: %s\n", text.c_str());
-}
-
-bool parse_count(const std::string& text, long& value)
-{
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::stol(text);
-    return true;
 }
 
 // ---- Playing the clip ------------------------------------------------------------------------
@@ -368,44 +360,13 @@ void seed_streams_for_replay(uint32_t seed)
 
 bool parse_render_args(const std::vector<std::string>& args, RenderRequest& request, std::string& problem)
 {
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); i++) {
-        const std::string& a = args[i];
-        if (a == "--scale" || a == "--from" || a == "--to") {
-            long value = 0;
-            if (i + 1 >= args.size() || !parse_count(args[i + 1], value)) {
-                problem = a + " takes a whole number";
-                return false;
-            }
-            i++;
-            if (a == "--scale") {
-                if (value < 1 || value > RENDER_SCALE_MAX) {
-                    problem = "--scale takes 1 to " + std::to_string(RENDER_SCALE_MAX);
-                    return false;
-                }
-                request.scale = static_cast<int>(value);
-            } else if (a == "--from") {
-                request.from = value;
-            } else {
-                request.to = value;
-            }
-        } else if (a.size() > 1 && a[0] == '-') {
-            problem = "render has no option " + a;
-            return false;
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (files.size() != 2) {
-        problem = "render takes a replay file and the video file to write";
+    std::vector<std::string> line = {"render"};
+    line.insert(line.end(), args.begin(), args.end());
+    const ToolOptions o = parse_tool_options(line);
+    problem = o.error;
+    if (!problem.empty())
         return false;
-    }
-    if (request.to >= 0 && request.to < request.from) {
-        problem = "--to comes before --from";
-        return false;
-    }
-    request.replay = files[0];
-    request.out = files[1];
+    request = o.render;
     return true;
 }
 

@@ -9,6 +9,7 @@
 constexpr int RENDER_DONE = 0;
 constexpr int RENDER_FAILED = 2;      // the tool's code for anything that cannot be read or written
 constexpr int RENDER_STOPPED = 130;   // interrupted; nothing was left under OUT's name
+constexpr int RENDER_SCALE_MAX = 8;
 
 // The game-over screen stays in the clip this long after a game ends (3 s): the game-over sound
 // gets to play, and the clip does not stop on the very frame the game ends.

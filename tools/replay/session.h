@@ -37,5 +37,7 @@ void silence_game_output();
 bool start_game_code();
 void stop_game_code();
 
-// `bench FILE... [--passes N]`, in bench.cpp.
-int command_bench(const std::vector<std::string>& args);
+// `bench FILE... [--passes N]`, in bench.cpp: the files found, the passes checked.
+int command_bench(const std::vector<std::string>& files, int passes);
+// bench's own --help.
+extern const char* const BENCH_HELP;

@@ -1,0 +1,21 @@
+// cliffhop-replay's command line: the command, its files and every option, checked before anything runs.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "render.h"
+
+struct ToolOptions {
+    std::string command;              // info, verify, bench or render; empty with --help or --version
+    std::vector<std::string> files;   // the command's files (render: the replay, then the video)
+    std::string dataDir;              // --data DIR
+    bool help = false;                // --help, -h (with bench: bench's own help)
+    bool version = false;             // --version
+    int passes = 5;                   // bench --passes N, 1..1000
+    RenderRequest render;             // render's files and --scale, --from, --to
+    std::string error;                // not empty: the command line is wrong, and this says how
+};
+
+// Options may come anywhere, before or after the command and its files, written "--name VALUE"
+// or "--name=VALUE", by their exact names only; "--" ends them, so a file may begin with "-".
+ToolOptions parse_tool_options(const std::vector<std::string>& args);
