@@ -12,8 +12,9 @@ std::string player_folder_from(const char* xdgDataHome, const char* home);
 // The same from this process's environment, with the password database standing in for HOME.
 std::string player_folder();
 
-// The installed game data: the folder the install layout puts beside the program, else the one
-// built in. Empty when neither holds game data.
+// The installed game data: the folder the install layout puts beside the program, else the
+// build's own (game/ beside a program in its build tree), else the one built in. Empty when none
+// holds game data.
 std::string installed_data_folder();
 // The data folder built into the program, for messages.
 extern const char* const BUILT_IN_DATA_FOLDER;

@@ -236,9 +236,13 @@ bool make_temp_beside(const std::string& out, std::string& temp, std::string& er
     return true;
 }
 
+// Every signal that asks a program to stop, as a terminal, a shell or a pipe gives them: the
+// render stops at the next frame, and nothing is left under any name.
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr size_t STOP_SIGNAL_COUNT = sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0];
+
 struct StopSignals {
-    struct sigaction old_int {};
-    struct sigaction old_term {};
+    struct sigaction old[STOP_SIGNAL_COUNT] {};
 };
 
 void on_stop_signal(int sig)
@@ -252,14 +256,14 @@ void catch_stop_signals(StopSignals& s)
     struct sigaction a {};
     a.sa_handler = on_stop_signal;
     sigemptyset(&a.sa_mask);
-    sigaction(SIGINT, &a, &s.old_int);
-    sigaction(SIGTERM, &a, &s.old_term);
+    for (size_t i = 0; i < STOP_SIGNAL_COUNT; i++)
+        sigaction(STOP_SIGNALS[i], &a, &s.old[i]);
 }
 
 void release_stop_signals(const StopSignals& s)
 {
-    sigaction(SIGINT, &s.old_int, nullptr);
-    sigaction(SIGTERM, &s.old_term, nullptr);
+    for (size_t i = 0; i < STOP_SIGNAL_COUNT; i++)
+        sigaction(STOP_SIGNALS[i], &s.old[i], nullptr);
 }
 
 // ---- The two passes --------------------------------------------------------------------------

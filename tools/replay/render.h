@@ -24,7 +24,7 @@ struct RenderRequest {
     bool progress = true;
 };
 
-// The signal that interrupted a render (SIGINT or SIGTERM), or 0.
+// The signal that interrupted a render (SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE), or 0.
 extern volatile std::sig_atomic_t renderStopSignal;
 
 // "FILE OUT [--scale N] [--from F] [--to F]"; false with the reason when they make no request.
