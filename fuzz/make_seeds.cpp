@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "game/new_game.h"
 #include "replay/replay.h"
+#include "shell/display_config.h"
 #include "shell/frame.h"
 #include "terrain/terrain.h"
 
@@ -186,6 +187,15 @@ int main(int argc, char** argv)
     seed("musicdir", "game", fuzz_read_file((data / "musicdir.cfg").string()));
     seed("musicdir", "bare", "music\n");
     seed("musicdir", "commented", "# the songs\n\n   \t\n  music   and more words\nsecond\n");
+
+    // display.cfg: the file the game writes, one with the player's notes and lines it does not know,
+    // and one past 64 KiB whose setting comes last.
+    seed("display_config", "game", display_config_text("", DisplayChoice{0, 3}));
+    seed("display_config", "notes", "# mine\n  mode = window \r\nvsync=on\nscale=fill\nnot a setting\n#scale=9\n");
+    std::string long_file;
+    for (int i = 0; i < 3000; i++)
+        long_file += "# note " + std::to_string(i) + " of a long file\n";
+    seed("display_config", "long", long_file + "scale=4");
 
     // High-score tables: whole, partly filled, and as a killed insert leaves them.
     const std::string p1 = with_score(adrenaline, 900), p2 = with_score(arcade, 700), p3 = with_score(classic, 500),
