@@ -150,9 +150,10 @@ TEST_F(Programs, AClosedOutputDoesNotStopTheGame)
     ::close(fds[0]);   // nobody reads: every line the game prints meets a closed pipe
     Started game = start(work->path(), {BUILD + "/cliffhop"}, {}, fds[1]);
     ::close(fds[1]);
-    // The lock is taken before the first line is printed; the game then starts up and runs.
-    ASSERT_TRUE(wait_for([] { return fs::exists(FOLDER_LOCK_NAME); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The lock is taken before the first line is printed; the high-score folder is made late in
+    // the start-up, well after the first lines met the closed pipe.
+    ASSERT_TRUE(wait_for([] { return fs::exists(FOLDER_LOCK_NAME) && fs::exists("HiScore"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(game.pid, SIGTERM);
     const Ended e = wait_end(game.pid);
     EXPECT_FALSE(e.hung);
