@@ -80,13 +80,6 @@ bool sync_folder_of(const std::string& path)
     return ok;
 }
 
-bool rename_durably(const std::string& from, const std::string& to)
-{
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        return false;
-    return sync_folder_of(to);
-}
-
 int write_file_safely(const std::string& path, const void* bytes, size_t size)
 {
     const std::string temp = path + ".new";

@@ -15,9 +15,6 @@ std::FILE* create_fresh_file(const std::string& path);
 bool close_synced(std::FILE* f);
 // Syncs the folder that holds path, so that a rename or a new name in it survives a power cut.
 bool sync_folder_of(const std::string& path);
-// rename(2), and the folder synced after it: once this returns true the new name is on the disk.
-// False with errno when the rename failed (a failed sync after it is reported the same way).
-bool rename_durably(const std::string& from, const std::string& to);
 
 // The one way the game replaces a file of its own: the bytes go to a new file beside it, which is
 // synced and renamed over it, and the folder is synced. A crash, a full disk or a read-only folder
