@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/frame.h"
 #include "shell/paths.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) {
-        std::printf("cliffhop %s\n", PROGRAM_VERSION);
+        std::printf("cliffhop %s\nruns on %s\n", PROGRAM_VERSION, sdl_runtime_name().c_str());
         return 0;
     }
     std::string why;

@@ -17,6 +17,7 @@
 
 #include "core/screen_state.h"
 #include "core/tables.h"
+#include "platform/platform.h"
 
 DisplayChoice displayChoice;
 Rect displayPicture = {0, 0, 0, 0};
@@ -29,6 +30,10 @@ namespace {
 // The real video surface (the monitor or the window); the game never draws on it, only the presenter.
 SDL_Surface* display = nullptr;
 int desktop_bits = 0;
+// The SDL 1.2-on-SDL 2 layer shows an update of part of the display only some milliseconds later (at
+// its next update or event poll), so the display would show the frame before; an update of the
+// whole display it shows at once.
+bool update_whole_display = false;
 // Frames that still paint the whole display (borders included): two, for a double-buffered display.
 int repaint_frames = 0;
 
@@ -268,6 +273,7 @@ void note_desktop_size()
     char driver[32] = "";
     SDL_VideoDriverName(driver, sizeof driver);
     presentToDisplay = std::strcmp(driver, "dummy") == 0 ? 0 : 1;
+    update_whole_display = sdl_runtime().compat;
 }
 
 int open_display(const DisplayChoice& choice)
@@ -411,7 +417,7 @@ void present_frame(const Picture& picture)
         SDL_UnlockSurface(display);
     if ((display->flags & SDL_DOUBLEBUF) == SDL_DOUBLEBUF) {
         SDL_Flip(display);
-    } else if (whole) {
+    } else if (whole || update_whole_display) {
         SDL_UpdateRect(display, 0, 0, 0, 0);
     } else {
         // Only the picture changes from frame to frame; the black around it stays.
