@@ -217,7 +217,8 @@ void write_screen_dump(const Picture& picture)
     }
     // Beside it, what the game was doing, so a session can tell a pause from a frozen picture.
     if (std::FILE* f = std::fopen((dump_path + ".txt").c_str(), "w")) {
-        std::fprintf(f, "screenState %d\npaused %d\n", static_cast<int>(screenState), static_cast<int>(paused));
+        std::fprintf(f, "screenState %d\npaused %d\nmenuCursor %d\n", static_cast<int>(screenState),
+                     static_cast<int>(paused), static_cast<int>(menuCursor));
         std::fclose(f);
     }
     std::raise(SIGSTOP);
@@ -280,6 +281,8 @@ int open_display(const DisplayChoice& choice)
 {
     DisplayChoice c = choice;
     SDL_Surface* s = set_mode(c);
+    if (s == nullptr && platform_drop_renderer_choice())
+        s = set_mode(c);
     if (s == nullptr && c.fullscreen != 0) {
         // No full screen to be had: a window still lets the game be played.
         c.fullscreen = 0;

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -13,22 +14,55 @@
 
 namespace {
 
-// Settings of the SDL 1.2-on-SDL 2 layer, each taken only where the player has not set it.
-// Left to itself the layer draws through whatever renderer SDL 2 finds first, an OpenGL one even
-// where OpenGL runs on the processor (llvmpipe: every frame is a textured quad over the whole
-// display, about half a core at 1920 x 1080), and blends the picture through a texture it created
-// with an alpha channel. SDL 2's plain software renderer into the window system's shared-memory
-// image does the same copy in a fraction of that, and shows the frame by the time the update
-// returns, as the classic library does. Nearest-neighbour scaling keeps pixels sharp should the
-// layer ever scale.
+// The renderer settings this program put in its own environment (none the player had set).
+bool chose_software_renderer = false;
+
+bool set_unless_set(const char* name, const char* value)
+{
+    if (std::getenv(name) != nullptr)
+        return false;
+    setenv(name, value, 1);
+    return true;
+}
+
+// Whether SDL 2 (or 3) under the layer will surely talk to an X server: it picks X11 when asked to,
+// or when there is an X display and no Wayland one.
+bool surely_x11()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && *driver != '\0')
+        return std::strcmp(driver, "x11") == 0;
+    return std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+}
+
+// Settings of the SDL 1.2-on-SDL 2 layer, each only where the player has not set it. Left to itself
+// the layer draws through the first renderer SDL 2 offers, OpenGL even where OpenGL runs on the
+// processor (llvmpipe, in virtual machines and under Xvfb: a textured quad over the whole display
+// every frame, half a core at 1920 x 1080). On X11, SDL 2's plain software renderer into the X
+// server's shared-memory image costs a fraction of that, and the frame is on the screen when the
+// update returns, as with the classic library. Wayland has no such image in SDL 2, so there the
+// layer keeps its own choice. Nearest-neighbour scaling keeps pixels sharp should the layer scale.
 void prefer_compat_presenting()
 {
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
+    set_unless_set("SDL12COMPAT_SCALE_METHOD", "nearest");
+    if (!surely_x11() || std::getenv("SDL_RENDER_DRIVER") != nullptr)
+        return;
+    chose_software_renderer = set_unless_set("SDL_RENDER_DRIVER", "software");
+    if (set_unless_set("SDL_FRAMEBUFFER_ACCELERATION", "0"))
+        chose_software_renderer = true;
 }
 
 }  // namespace
+
+bool platform_drop_renderer_choice()
+{
+    if (!chose_software_renderer)
+        return false;
+    chose_software_renderer = false;
+    unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    return true;
+}
 
 SdlRuntime sdl_runtime()
 {

@@ -14,6 +14,10 @@ SdlRuntime sdl_runtime();
 // "SDL 1.2.15" or "SDL 1.2.60 (sdl12-compat)", for --version and the benchmarks.
 std::string sdl_runtime_name();
 
+// Takes back the renderer this program chose for the SDL 1.2-on-SDL 2 layer, should a display fail to
+// open with it; true if there was one to take back (then try again).
+bool platform_drop_renderer_choice();
+
 // Brings up the video, audio and pad libraries (each part retried once: an X server busy with other
 // clients now and then refuses a connection) and notes the desktop's size; the display is opened
 // next (platform/display.h), and then the devices.
