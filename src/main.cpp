@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/folder_lock.h"
+#include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/frame.h"
 #include "shell/paths.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) {
-        std::printf("cliffhop %s\n", PROGRAM_VERSION);
+        std::printf("cliffhop %s\nruns on %s\n", PROGRAM_VERSION, sdl_runtime_name().c_str());
         return 0;
     }
     std::string why;
