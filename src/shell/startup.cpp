@@ -9,6 +9,7 @@
 #include "core/tables.h"
 #include "core/world.h"
 #include "fx/particles.h"
+#include "game/key_bindings.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -64,6 +65,7 @@ int startup_game(const CommandLine& options)
 
     create_surfaces();
     load_settings();
+    load_key_bindings(KEYS_FILE_NAME);
     high_scores_repair();
     reset_particle_pools();
     level_files_scan();
