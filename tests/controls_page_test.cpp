@@ -111,9 +111,9 @@ TEST_F(ControlsPage, EscapeKeepsTheKeyAndStaysOnThePage)
 
 TEST_F(ControlsPage, DefaultsPutEveryKeyBack)
 {
+    open_on_row(ACTION_COUNT);   // "Defaults" follows the actions
     bind_key(ACTION_THRUST, KEY_W);
     bind_button(ACTION_BOMB, 2);
-    open_on_row(ACTION_COUNT);   // "Defaults" follows the actions
     tap(KEY_W);
     EXPECT_EQ(key_of(ACTION_THRUST), KEY_X);
     EXPECT_EQ(buttons_text(keyBindings[ACTION_BOMB]), "14");

@@ -16,6 +16,7 @@
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
+#include "game/key_bindings.h"
 #include "menu/menus.h"
 #include "menu/name_entry.h"
 #include "render/surface.h"
@@ -222,8 +223,8 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
         if (c.page == SCREEN_HIGH_SCORES) {
             EXPECT_EQ(scoreTableIndex, 0);
         }
-        // Every page other than the start menu and options is left with Select.
-        if (c.page != SCREEN_START_MENU && c.page != SCREEN_OPTIONS && c.page != SCREEN_HIGH_SCORES) {
+        // Every text page is left with Select (on the Controls page Select chooses a key to change).
+        if (c.page == SCREEN_CREDITS || c.page == SCREEN_HOW_TO_PLAY) {
             if (c.page == SCREEN_HOW_TO_PLAY)
                 tap(KEY_X);   // through its second page
             tap(KEY_X);
@@ -396,16 +397,19 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
         inputLatch = 0;
         EXPECT_EQ(sounds_of_press(c.key), c.sounds) << "page " << c.page << " item " << c.cursor << " key " << c.key;
     }
-    // The keyboard page: moving the box and typing are silent, leaving it is not.
+    // The keyboard page: moving the box and typing are silent, leaving it is not. Keys that type
+    // are typing there, so its grid is worked here with Select and Start on keys that do not.
+    bind_key(ACTION_THRUST, KEY_LCTRL);
+    bind_key(ACTION_PAUSE, KEY_RCTRL);
     open_page(SCREEN_NAME_ENTRY);
     nameCell = 0;
     nameLength = 0;
     EXPECT_EQ(sounds_of_press(KEY_RIGHT), none);
-    EXPECT_EQ(sounds_of_press(KEY_X), none);
+    EXPECT_EQ(sounds_of_press(KEY_LCTRL), none);
     nameCell = 29;
-    EXPECT_EQ(sounds_of_press(KEY_X), choose);
+    EXPECT_EQ(sounds_of_press(KEY_LCTRL), choose);
     open_page(SCREEN_NAME_ENTRY);
-    EXPECT_EQ(sounds_of_press(KEY_SPACE), choose);
+    EXPECT_EQ(sounds_of_press(KEY_RCTRL), choose);
 }
 
 TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)

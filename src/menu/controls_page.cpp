@@ -2,7 +2,9 @@
 #include "menu/controls_page.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "audio/audio.h"
 #include "core/screen_state.h"
@@ -176,10 +178,11 @@ void draw_controls_page()
         text_size(key, &w, &h);
         menu_text(buttons_text(b), std::max(PAD_COLUMN_X, KEY_COLUMN_X + w + 6), y);
     }
-    const std::string note = "F11: full screen   Pad 16, 17: volume";
-    const std::string hint =
-        world.menus.remapAction >= 0 ? std::string("Press a key or button (Esc: keep)")
-                                      : key_text(keyBindings[ACTION_THRUST].key) + ": change a key or button";
+    // Composed in place: a page that stays on the screen allocates nothing per frame.
+    const std::string_view note = "F11: full screen   Pad 16, 17: volume";
+    char hint[64] = "Press a key or button (Esc: keep)";
+    if (world.menus.remapAction < 0)
+        std::snprintf(hint, sizeof hint, "%s: change a key or button", key_text(keyBindings[ACTION_THRUST].key).c_str());
     menu_text(note, centred_x(note), NOTE_Y);
     menu_text(hint, centred_x(hint), HINT_Y);
     draw_menu_cursor_on_row(menuCursor - top, 1);

@@ -56,27 +56,20 @@ const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, T
 constexpr int HOW_TO_PLAY_KEYS_Y = 188;
 constexpr int HOW_TO_PLAY_FOOTER_Y = 202;
 
-// The player's key for an action, as the Controls page names it.
-std::string key_of(Action action)
+// The keys each page needs, and how to turn it, in the player's own keys; composed in place, as a
+// page that stays on the screen allocates nothing per frame.
+void how_to_play_lines(int page, char (&keys)[80], char (&footer)[80])
 {
-    return key_text(keyBindings[static_cast<size_t>(action)].key);
-}
-
-// The keys each page needs, and how to turn it, in the player's own keys.
-std::string how_to_play_keys(int page)
-{
-    if (page == 0)
-        return key_of(ACTION_THRUST) + ": thrust   " + key_of(ACTION_TURN_LEFT) + ", " + key_of(ACTION_TURN_RIGHT) +
-               ": turn";
-    return key_of(ACTION_FINE_TURN) + ": fine turn   " + key_of(ACTION_BOMB) + ": bomb   " + key_of(ACTION_PAUSE) +
-           ": pause";
-}
-
-std::string how_to_play_footer(int page)
-{
-    if (page == 0)
-        return key_of(ACTION_THRUST) + " or " + key_of(ACTION_TURN_RIGHT) + ": more";
-    return key_of(ACTION_TURN_LEFT) + ": back   " + key_of(ACTION_THRUST) + ": menu";
+    const auto key = [](Action a) { return key_text(keyBindings[static_cast<size_t>(a)].key); };
+    if (page == 0) {
+        std::snprintf(keys, sizeof keys, "%s: thrust   %s, %s: turn", key(ACTION_THRUST).c_str(),
+                      key(ACTION_TURN_LEFT).c_str(), key(ACTION_TURN_RIGHT).c_str());
+        std::snprintf(footer, sizeof footer, "%s or %s: more", key(ACTION_THRUST).c_str(), key(ACTION_TURN_RIGHT).c_str());
+    } else {
+        std::snprintf(keys, sizeof keys, "%s: fine turn   %s: bomb   %s: pause", key(ACTION_FINE_TURN).c_str(),
+                      key(ACTION_BOMB).c_str(), key(ACTION_PAUSE).c_str());
+        std::snprintf(footer, sizeof footer, "%s: back   %s: menu", key(ACTION_TURN_LEFT).c_str(), key(ACTION_THRUST).c_str());
+    }
 }
 
 const char* const VERSION_NOTICE = "Cliffhop 1.0  climb on!";
@@ -595,9 +588,11 @@ void draw_menu_page()
         const int page = howToPlayPage == 1 ? 1 : 0;
         title("How to play");
         lines(HOW_TO_PLAY_PAGES[page], HOW_TO_PLAY_LINE_COUNT);
+        char keys[80], footer[80];
+        how_to_play_lines(page, keys, footer);
         // Long key names may not fit beside the text's left edge: then the line is centred.
-        for (const auto& [text, y] : {std::pair{how_to_play_keys(page), HOW_TO_PLAY_KEYS_Y},
-                                      std::pair{how_to_play_footer(page), HOW_TO_PLAY_FOOTER_Y}}) {
+        for (const auto& [text, y] : {std::pair<const char*, int>{keys, HOW_TO_PLAY_KEYS_Y},
+                                      std::pair<const char*, int>{footer, HOW_TO_PLAY_FOOTER_Y}}) {
             int w = 0, h = 0;
             text_size(text, &w, &h);
             text_at(text, ITEM_X + w > screen_width ? centred_x(text) : ITEM_X, y);

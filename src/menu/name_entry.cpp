@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "audio/audio.h"
 #include "core/world.h"
@@ -235,7 +236,7 @@ void draw_name_entry()
     const std::string heading = "Enter your Name";
     draw_text(screen, heading, static_cast<int16_t>(centred_x(heading)), 20, 0, 0, 0);
     if (nameForTable == 1) {
-        const std::string news = "Your game made the table!";
+        const std::string_view news = "Your game made the table!";
         draw_text(screen, news, static_cast<int16_t>(centred_x(news)), 48, 0, 0, 0);
     }
     const std::string name = printable_name(gameRecord.playerName, static_cast<int>(name_bytes()));
