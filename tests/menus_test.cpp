@@ -188,6 +188,36 @@ TEST_F(Menus, HowToPlayPagesFitTheScreenAndDifferOnIt)
     EXPECT_NE(drawn[0], drawn[1]);
 }
 
+TEST_F(Menus, HowToPlayShowsThePlayersKeys)
+{
+    ASSERT_TRUE(font_open());
+    for (int page = 0; page < 2; page++) {
+        SCOPED_TRACE(page);
+        key_bindings_defaults();
+        open_page(SCREEN_HOW_TO_PLAY);
+        howToPlayPage = page;
+        fill_rect(screen, nullptr, 0xFFFF);
+        draw_menu_page();
+        const Picture before = screen;
+        // Every key either page names, moved.
+        bind_key(ACTION_THRUST, KEY_W);
+        bind_key(ACTION_TURN_LEFT, KEY_A);
+        bind_key(ACTION_FINE_TURN, KEY_Q);
+        fill_rect(screen, nullptr, 0xFFFF);
+        draw_menu_page();
+        // The text stays; the two lines under it, with the keys, change.
+        int above = 0, below = 0;
+        for (int y = 0; y < screen.height; y++)
+            for (int x = 0; x < screen.width; x++) {
+                const size_t at = static_cast<size_t>(y * screen.pitch + x);
+                if (screen.pixels[at] != before.pixels[at])
+                    (y < 200 ? above : below)++;
+            }
+        EXPECT_EQ(above, 0);
+        EXPECT_GT(below, 50);
+    }
+}
+
 TEST_F(Menus, SelectHeldIntoANewPageDoesNotActThere)
 {
     menuCursor = 5;   // "Credits"

@@ -53,8 +53,9 @@ const char START_ITEMS[4][30] = {"Classic", "Arcade", "Adrenaline", "Back"};
 const char OPTION_ITEMS[6][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Back"};
 const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, Thrust on"};
 
-constexpr int HOW_TO_PLAY_KEYS_Y = 188;
-constexpr int HOW_TO_PLAY_FOOTER_Y = 202;
+// A blank line under the text, then the keys and the way on.
+constexpr int HOW_TO_PLAY_KEYS_Y = 202;
+constexpr int HOW_TO_PLAY_FOOTER_Y = 217;
 
 // The keys each page needs, and how to turn it, in the player's own keys; composed in place, as a
 // page that stays on the screen allocates nothing per frame.
@@ -66,7 +67,7 @@ void how_to_play_lines(int page, char (&keys)[80], char (&footer)[80])
                       key(ACTION_TURN_LEFT).c_str(), key(ACTION_TURN_RIGHT).c_str());
         std::snprintf(footer, sizeof footer, "%s or %s: more", key(ACTION_THRUST).c_str(), key(ACTION_TURN_RIGHT).c_str());
     } else {
-        std::snprintf(keys, sizeof keys, "%s: fine turn   %s: bomb   %s: pause", key(ACTION_FINE_TURN).c_str(),
+        std::snprintf(keys, sizeof keys, "%s: fine turn  %s: bomb  %s: pause", key(ACTION_FINE_TURN).c_str(),
                       key(ACTION_BOMB).c_str(), key(ACTION_PAUSE).c_str());
         std::snprintf(footer, sizeof footer, "%s: back   %s: menu", key(ACTION_TURN_LEFT).c_str(), key(ACTION_THRUST).c_str());
     }
