@@ -238,6 +238,11 @@ TEST_F(NameEntry, KeysThatTypeDoNotWorkTheGrid)
     EXPECT_EQ(name(), "PLAYER");
     type_keys("x ");
     EXPECT_EQ(name(), "PLAYERx ");
+    // Nor does a Shift bound to Select: it is held to type capitals.
+    bind_key(ACTION_THRUST, KEY_LSHIFT);
+    nameCell = 28;   // delete
+    tap(KEY_LSHIFT);
+    EXPECT_EQ(name(), "PLAYERx ");
 }
 
 TEST_F(NameEntry, KeyHeldAsThePageOpensDoesNotType)

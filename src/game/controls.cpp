@@ -82,10 +82,12 @@ bool pad_action_held(Action action)
 
 bool key_types_text(Key key)
 {
-    // The printable keys, and Backspace and Enter that edit there. Escape is left to its action:
-    // as the back control it does on the name page what the page does with it anyway.
+    // The printable keys, Backspace and Enter that edit there, and the Shift and AltGr keys held
+    // to type capitals and other characters. Escape is left to its action: as the back control it
+    // does on the name page what the page does with it anyway.
     return (key >= KEY_SPACE && key < KEY_DELETE) || key == KEY_BACKSPACE || key == KEY_RETURN ||
-           key == KEY_KP_ENTER || (key >= KEY_KP0 && key <= KEY_KP9) || key == KEY_KP_MINUS;
+           key == KEY_KP_ENTER || (key >= KEY_KP0 && key <= KEY_KP9) || key == KEY_KP_MINUS || key == KEY_LSHIFT ||
+           key == KEY_RSHIFT || key == KEY_RALT || key == KEY_MODE;
 }
 
 void add_pad_directions(ControlState& c, uint8_t hat, int16_t axis_x, int16_t axis_y)

@@ -23,8 +23,8 @@ constexpr int16_t PAD_DEAD_ZONE = 10923;
 ControlState read_controls(bool skip_typing_keys = false);
 // Whether one of the action's pad buttons is held.
 bool pad_action_held(Action action);
-// Whether the key types on the name page (a letter, digit, space, hyphen ...) or is one of the
-// keys it edits with (Backspace, Enter).
+// Whether the key types on the name page (a letter, digit, space, hyphen ..., and Shift or AltGr
+// that go with them) or is one of the keys it edits with (Backspace, Enter).
 bool key_types_text(Key key);
 // The directions of a pad's first hat and first two axes, added to the flags they steer.
 void add_pad_directions(ControlState& c, uint8_t hat, int16_t axis_x, int16_t axis_y);

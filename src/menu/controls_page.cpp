@@ -156,7 +156,6 @@ int controls_page_step()
 
 void draw_controls_page()
 {
-    follow_cursor();
     const int32_t top = world.menus.controlsTopRow;
     menu_title("Controls", TITLE_Y);
     menu_text("Key", KEY_COLUMN_X, HEADING_Y);
@@ -182,7 +181,8 @@ void draw_controls_page()
     const std::string_view note = "F11: full screen   Pad 16, 17: volume";
     char hint[64] = "Press a key or button (Esc: keep)";
     if (world.menus.remapAction < 0)
-        std::snprintf(hint, sizeof hint, "%s: change a key or button", key_text(keyBindings[ACTION_THRUST].key).c_str());
+        std::snprintf(hint, sizeof hint, "%s: change a key or button",
+                      key_text(keyBindings[ACTION_THRUST].key).c_str());
     menu_text(note, centred_x(note), NOTE_Y);
     menu_text(hint, centred_x(hint), HINT_Y);
     draw_menu_cursor_on_row(menuCursor - top, 1);

@@ -65,11 +65,13 @@ void how_to_play_lines(int page, char (&keys)[80], char (&footer)[80])
     if (page == 0) {
         std::snprintf(keys, sizeof keys, "%s: thrust   %s, %s: turn", key(ACTION_THRUST).c_str(),
                       key(ACTION_TURN_LEFT).c_str(), key(ACTION_TURN_RIGHT).c_str());
-        std::snprintf(footer, sizeof footer, "%s or %s: more", key(ACTION_THRUST).c_str(), key(ACTION_TURN_RIGHT).c_str());
+        std::snprintf(footer, sizeof footer, "%s or %s: more", key(ACTION_THRUST).c_str(),
+                      key(ACTION_TURN_RIGHT).c_str());
     } else {
         std::snprintf(keys, sizeof keys, "%s: fine turn  %s: bomb  %s: pause", key(ACTION_FINE_TURN).c_str(),
                       key(ACTION_BOMB).c_str(), key(ACTION_PAUSE).c_str());
-        std::snprintf(footer, sizeof footer, "%s: back   %s: menu", key(ACTION_TURN_LEFT).c_str(), key(ACTION_THRUST).c_str());
+        std::snprintf(footer, sizeof footer, "%s: back   %s: menu", key(ACTION_TURN_LEFT).c_str(),
+                      key(ACTION_THRUST).c_str());
     }
 }
 

@@ -4,7 +4,8 @@
 #include <SDL.h>
 
 static_assert(int{KEY_LEFT} == int{SDLK_LEFT} && int{KEY_F11} == int{SDLK_F11} && int{KEY_X} == int{SDLK_x} &&
-                  int{KEY_KP9} == int{SDLK_KP9} && int{KEY_CAPSLOCK} == int{SDLK_CAPSLOCK} && int{KEY_KP_MINUS} == int{SDLK_KP_MINUS} &&
+                  int{KEY_KP9} == int{SDLK_KP9} && int{KEY_KP_MINUS} == int{SDLK_KP_MINUS} &&
+                  int{KEY_CAPSLOCK} == int{SDLK_CAPSLOCK} && int{KEY_MODE} == int{SDLK_MODE} &&
                   int{KEY_KP_ENTER} == int{SDLK_KP_ENTER} && int{KEY_LALT} == int{SDLK_LALT} &&
                   int{KEY_COUNT} == int{SDLK_LAST},
               "the game's keys are numbered as SDL 1.2 numbers them");

@@ -34,6 +34,7 @@ enum Key : int32_t {
     KEY_LCTRL = 306,
     KEY_RALT = 307,
     KEY_LALT = 308,
+    KEY_MODE = 313,   // AltGr on many keyboards
     KEY_COUNT = 323,   // one past the highest key
 };
 
