@@ -13,6 +13,7 @@
 #include "core/le_bytes.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
+#include "game/key_bindings.h"
 #include "platform/input.h"
 #include "game/new_game.h"
 #include "replay/replay.h"
@@ -180,6 +181,15 @@ int main(int argc, char** argv)
     std::snprintf(gameRecord.playerName, sizeof gameRecord.playerName, "SEEDER");
     const GameRecordBytes g = game_record_to_bytes(gameRecord);
     seed("settings", "after-a-game", std::string(reinterpret_cast<const char*>(g.data()), g.size()));
+
+    // keys.cfg: as the Controls page writes it after one change, a short one and one of mistakes.
+    key_bindings_defaults();
+    bind_key(ACTION_THRUST, KEY_W);
+    seed("keys", "written", key_bindings_text(""));
+    seed("keys", "hand-edited", "thrust=w\nbomb=left ctrl\npad_bomb=3\n");
+    seed("keys", "mistakes", "# my keys\nthrust = c\njump=j\nthrust w\npad_thrust=15,13,10,9\npad_turn_left=2, 1\n"
+                             "thrust=q\nmenu_up=caps lock\npad_back=none\npad_pause=16\n");
+    key_bindings_defaults();
 
     // Level scripts and musicdir.cfg: the game's own, and a few ways of writing the same.
     for (const auto& e : fs::directory_iterator(data / "bscript"))

@@ -16,6 +16,7 @@
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
+#include "game/key_bindings.h"
 #include "menu/menus.h"
 #include "menu/name_entry.h"
 #include "render/surface.h"
@@ -187,6 +188,36 @@ TEST_F(Menus, HowToPlayPagesFitTheScreenAndDifferOnIt)
     EXPECT_NE(drawn[0], drawn[1]);
 }
 
+TEST_F(Menus, HowToPlayShowsThePlayersKeys)
+{
+    ASSERT_TRUE(font_open());
+    for (int page = 0; page < 2; page++) {
+        SCOPED_TRACE(page);
+        key_bindings_defaults();
+        open_page(SCREEN_HOW_TO_PLAY);
+        howToPlayPage = page;
+        fill_rect(screen, nullptr, 0xFFFF);
+        draw_menu_page();
+        const Picture before = screen;
+        // Every key either page names, moved.
+        bind_key(ACTION_THRUST, KEY_W);
+        bind_key(ACTION_TURN_LEFT, KEY_A);
+        bind_key(ACTION_FINE_TURN, KEY_Q);
+        fill_rect(screen, nullptr, 0xFFFF);
+        draw_menu_page();
+        // The text stays; the two lines under it, with the keys, change.
+        int above = 0, below = 0;
+        for (int y = 0; y < screen.height; y++)
+            for (int x = 0; x < screen.width; x++) {
+                const size_t at = static_cast<size_t>(y * screen.pitch + x);
+                if (screen.pixels[at] != before.pixels[at])
+                    (y < 200 ? above : below)++;
+            }
+        EXPECT_EQ(above, 0);
+        EXPECT_GT(below, 50);
+    }
+}
+
 TEST_F(Menus, SelectHeldIntoANewPageDoesNotActThere)
 {
     menuCursor = 5;   // "Credits"
@@ -222,8 +253,8 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
         if (c.page == SCREEN_HIGH_SCORES) {
             EXPECT_EQ(scoreTableIndex, 0);
         }
-        // Every page other than the start menu and options is left with Select.
-        if (c.page != SCREEN_START_MENU && c.page != SCREEN_OPTIONS && c.page != SCREEN_HIGH_SCORES) {
+        // Every text page is left with Select (on the Controls page Select chooses a key to change).
+        if (c.page == SCREEN_CREDITS || c.page == SCREEN_HOW_TO_PLAY) {
             if (c.page == SCREEN_HOW_TO_PLAY)
                 tap(KEY_X);   // through its second page
             tap(KEY_X);
@@ -396,16 +427,19 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
         inputLatch = 0;
         EXPECT_EQ(sounds_of_press(c.key), c.sounds) << "page " << c.page << " item " << c.cursor << " key " << c.key;
     }
-    // The keyboard page: moving the box and typing are silent, leaving it is not.
+    // The keyboard page: moving the box and typing are silent, leaving it is not. Keys that type
+    // are typing there, so its grid is worked here with Select and Start on keys that do not.
+    bind_key(ACTION_THRUST, KEY_LCTRL);
+    bind_key(ACTION_PAUSE, KEY_RCTRL);
     open_page(SCREEN_NAME_ENTRY);
     nameCell = 0;
     nameLength = 0;
     EXPECT_EQ(sounds_of_press(KEY_RIGHT), none);
-    EXPECT_EQ(sounds_of_press(KEY_X), none);
+    EXPECT_EQ(sounds_of_press(KEY_LCTRL), none);
     nameCell = 29;
-    EXPECT_EQ(sounds_of_press(KEY_X), choose);
+    EXPECT_EQ(sounds_of_press(KEY_LCTRL), choose);
     open_page(SCREEN_NAME_ENTRY);
-    EXPECT_EQ(sounds_of_press(KEY_SPACE), choose);
+    EXPECT_EQ(sounds_of_press(KEY_RCTRL), choose);
 }
 
 TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)

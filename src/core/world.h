@@ -178,6 +178,15 @@ struct MenuState {
     int32_t pauseInputLatch = 0;
     int32_t nameCell = 0;
     int32_t nameLength = 0;
+    // 1 while the name page asks for the name of a game that earned a table place: the entry is
+    // made when the page is left.
+    int32_t nameForTable = 0;
+    char nameBefore[12] = {};   // the name as it was when the page opened, which Escape keeps
+    // The Controls page: the action waiting for its new key or button (-1 for none), whether the
+    // controls that chose it have been let go yet, and the first row shown.
+    int32_t remapAction = -1;
+    int32_t remapReleased = 0;
+    int32_t controlsTopRow = 0;
     int32_t scoreTableIndex = 0;
     std::array<HighScoreEntry, 5> highScores = {};
 };
@@ -281,6 +290,7 @@ inline int32_t& howToPlayPage = world.menus.howToPlayPage;
 inline int32_t& pauseInputLatch = world.menus.pauseInputLatch;
 inline int32_t& nameCell = world.menus.nameCell;
 inline int32_t& nameLength = world.menus.nameLength;
+inline int32_t& nameForTable = world.menus.nameForTable;
 inline int32_t& scoreTableIndex = world.menus.scoreTableIndex;
 inline std::array<HighScoreEntry, 5>& high_score_table = world.menus.highScores;
 

@@ -8,6 +8,7 @@
 #include "game/controls.h"
 #include "game/ship.h"
 #include "menu/menus.h"   // up a floor: the game step runs the menu page of the menu screens
+#include "menu/name_entry.h"   // up a floor too: a game that earns a table place asks for a name
 #include "render/playfield.h"
 #include "replay/high_scores.h"
 #include "replay/replay.h"
@@ -59,12 +60,11 @@ void game_over()
         // Without its finished recording the slot still holds an older game, which must not
         // enter a table in this game's name.
         const int recorded = replay_finish(inputByte);
-        if (recorded == 1 && high_score_insert() == 1) {
+        // A game that earns a place asks for the player's name first; the page makes the entry.
+        if (recorded == 1 && high_score_place_for_game() != 0) {
             inputLatch = 1;
-            screenState = SCREEN_HIGH_SCORES;
-            menuPage = SCREEN_HIGH_SCORES;
             load_background(1);
-            high_scores_load();
+            enter_name_entry_for_table();
         }
     } else if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
         replay_end_playback();

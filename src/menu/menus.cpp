@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "audio/audio.h"
 #include "core/world.h"
@@ -12,7 +13,9 @@
 #include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/controls.h"
+#include "game/key_bindings.h"
 #include "game/new_game.h"
+#include "menu/controls_page.h"
 #include "menu/name_entry.h"
 #include "render/shapes.h"
 #include "render/surface.h"
@@ -37,9 +40,9 @@ constexpr int SOUND_MOVE = 4;
 constexpr int SOUND_CHOOSE = 5;
 constexpr int32_t ATTRACT_FRAMES = 1000;
 
-constexpr int ITEM_X = 100;
-constexpr int ITEM_Y = 48;
-constexpr int LINE_STEP = 14;
+constexpr int ITEM_X = MENU_ITEM_X;
+constexpr int ITEM_Y = MENU_ITEM_Y;
+constexpr int LINE_STEP = MENU_LINE_STEP;
 constexpr int VALUE_X = 245;
 constexpr int CURSOR_X = 80;
 constexpr int CURSOR_Y = 55;
@@ -50,24 +53,27 @@ const char START_ITEMS[4][30] = {"Classic", "Arcade", "Adrenaline", "Back"};
 const char OPTION_ITEMS[6][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Back"};
 const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, Thrust on"};
 
-const char* const HOW_TO_PLAY_FOOTERS[2] = {"Select or Right: more", "Left: back  Select: menu"};
-constexpr int HOW_TO_PLAY_FOOTER_Y = 202;
+// A blank line under the text, then the keys and the way on.
+constexpr int HOW_TO_PLAY_KEYS_Y = 202;
+constexpr int HOW_TO_PLAY_FOOTER_Y = 217;
 
-const char* const CONTROL_LINES[] = {
-    "x: thrust, select",
-    "Left, Right: turn, change",
-    "z + turn: fine turn   c: bomb",
-    "Up, Down: move in menus",
-    "space: pause, resume, back",
-    "Esc: pause, resume, back",
-    "Alt+Enter, F11: full screen",
-    " ",
-    "Joystick: d-pad, stick steer",
-    "15, 13, 10: thrust, select",
-    "2, 1, 3: left  6, 7, 5: right",
-    "0: up  4: down  9: pause",
-    "11, 12: fine  14: bomb  16, 17: vol",
-};
+// The keys each page needs, and how to turn it, in the player's own keys; composed in place, as a
+// page that stays on the screen allocates nothing per frame.
+void how_to_play_lines(int page, char (&keys)[80], char (&footer)[80])
+{
+    const auto key = [](Action a) { return key_text(keyBindings[static_cast<size_t>(a)].key); };
+    if (page == 0) {
+        std::snprintf(keys, sizeof keys, "%s: thrust   %s, %s: turn", key(ACTION_THRUST).c_str(),
+                      key(ACTION_TURN_LEFT).c_str(), key(ACTION_TURN_RIGHT).c_str());
+        std::snprintf(footer, sizeof footer, "%s or %s: more", key(ACTION_THRUST).c_str(),
+                      key(ACTION_TURN_RIGHT).c_str());
+    } else {
+        std::snprintf(keys, sizeof keys, "%s: fine turn  %s: bomb  %s: pause", key(ACTION_FINE_TURN).c_str(),
+                      key(ACTION_BOMB).c_str(), key(ACTION_PAUSE).c_str());
+        std::snprintf(footer, sizeof footer, "%s: back   %s: menu", key(ACTION_TURN_LEFT).c_str(),
+                      key(ACTION_THRUST).c_str());
+    }
+}
 
 const char* const VERSION_NOTICE = "Cliffhop 1.0  climb on!";
 
@@ -101,7 +107,7 @@ void go_to_page(int32_t page)
 
 void menu_move_sparkle()
 {
-    spawn_ring(PARTICLE_SPARK, game_random_range(0, 7), 8, CURSOR_X, cursor_row_y(), 2, 2, 60);
+    menu_move_sparkle_on_row(menuCursor);
 }
 
 void menu_start_sparkle()
@@ -174,7 +180,7 @@ int main_menu_step()
             go_to_page(SCREEN_OPTIONS);
             break;
         case 2:
-            go_to_page(SCREEN_CONTROLS);
+            enter_controls_page();
             break;
         case 3:
             scoreTableIndex = 0;
@@ -324,7 +330,7 @@ int options_step()
     return 0;
 }
 
-// Credits and controls: text pages that Select leaves.
+// Credits: a text page that Select leaves.
 int text_page_step()
 {
     if (controls.select && inputLatch == 0)
@@ -502,13 +508,39 @@ void draw_high_scores()
 
 void draw_menu_cursor(int with_particle)
 {
+    draw_menu_cursor_on_row(menuCursor, with_particle);
+}
+
+void draw_menu_cursor_on_row(int row, int with_particle)
+{
     // A black star whose points turn a little further at every drawing.
+    const int y = CURSOR_Y + LINE_STEP * row;
     VectorShape cursor_shape = {1, 8, 0, 0, rgb565(0, 0, 0), world.menus.cursorVertices.data()};
-    move_shape(&cursor_shape, CURSOR_X, cursor_row_y());
+    move_shape(&cursor_shape, CURSOR_X, y);
     rotate_shape(&cursor_shape, 8);
     draw_shape(&cursor_shape);
     if (with_particle)
-        spawn_burst(PARTICLE_FLICKER, game_random_range(0, 7), 10, CURSOR_X, cursor_row_y(), 1, 1, 1);
+        spawn_burst(PARTICLE_FLICKER, game_random_range(0, 7), 10, CURSOR_X, y, 1, 1, 1);
+}
+
+void menu_move_sparkle_on_row(int row)
+{
+    spawn_ring(PARTICLE_SPARK, game_random_range(0, 7), 8, CURSOR_X, CURSOR_Y + LINE_STEP * row, 2, 2, 60);
+}
+
+void menu_go_to_page(int32_t page)
+{
+    go_to_page(page);
+}
+
+void menu_text(std::string_view text, int x, int y)
+{
+    text_at(text, x, y);
+}
+
+void menu_title(std::string_view text, int y)
+{
+    title(text, y);
 }
 
 int menu_step()
@@ -521,6 +553,7 @@ int menu_step()
     case SCREEN_OPTIONS:
         return options_step();
     case SCREEN_CONTROLS:
+        return controls_page_step();
     case SCREEN_CREDITS:
         return text_page_step();
     case SCREEN_HOW_TO_PLAY:
@@ -548,8 +581,7 @@ void draw_menu_page()
         draw_options();
         break;
     case SCREEN_CONTROLS:
-        title("Controls");
-        lines(CONTROL_LINES, count_of(CONTROL_LINES));
+        draw_controls_page();
         break;
     case SCREEN_CREDITS:
         title("Credits");
@@ -559,7 +591,15 @@ void draw_menu_page()
         const int page = howToPlayPage == 1 ? 1 : 0;
         title("How to play");
         lines(HOW_TO_PLAY_PAGES[page], HOW_TO_PLAY_LINE_COUNT);
-        text_at(HOW_TO_PLAY_FOOTERS[page], ITEM_X, HOW_TO_PLAY_FOOTER_Y);
+        char keys[80], footer[80];
+        how_to_play_lines(page, keys, footer);
+        // Long key names may not fit beside the text's left edge: then the line is centred.
+        for (const auto& [text, y] : {std::pair<const char*, int>{keys, HOW_TO_PLAY_KEYS_Y},
+                                      std::pair<const char*, int>{footer, HOW_TO_PLAY_FOOTER_Y}}) {
+            int w = 0, h = 0;
+            text_size(text, &w, &h);
+            text_at(text, ITEM_X + w > screen_width ? centred_x(text) : ITEM_X, y);
+        }
         break;
     }
     case SCREEN_NAME_ENTRY:

@@ -1,6 +1,7 @@
 // The title menu pages: their logic, their drawing, the cursor star and the attract mode.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 // attractCountdown, replaySlot, howToPlayPage (0 the goal, 1 the way through a section) and the
 // cursor star's turn are the world's.
@@ -16,3 +17,16 @@ extern const char* const HOW_TO_PLAY_PAGES[2][HOW_TO_PLAY_LINE_COUNT];
 int menu_step();
 void draw_menu_page();
 void draw_menu_cursor(int with_particle);
+
+// For the pages kept in files of their own: the shared layout and the page's common moves.
+constexpr int MENU_ITEM_X = 100;
+constexpr int MENU_ITEM_Y = 48;
+constexpr int MENU_LINE_STEP = 14;
+// Goes to a page: its cursor on the first item, the latch set, the choosing sound.
+void menu_go_to_page(int32_t page);
+// The cursor star beside the item shown on this row (0 the first row of items), and the sparkle
+// of a cursor move to that row.
+void draw_menu_cursor_on_row(int row, int with_particle);
+void menu_move_sparkle_on_row(int row);
+void menu_text(std::string_view text, int x, int y);
+void menu_title(std::string_view text, int y = 20);

@@ -89,8 +89,8 @@ void platform_start()
     // No SDL timer subsystem: the game sets no SDL timers (SDL_GetTicks and SDL_Delay work without
     // it), and its thread would wake about a thousand times a second for nothing.
     // The X input method that SDL opens reads the locale's compose table, tens of milliseconds at
-    // every start, for composing text the game never takes (it reads keys as keys). A compose file
-    // the player has chosen is still honoured.
+    // every start, for composing text the game never takes (it reads keys as keys, and the name page
+    // takes plain letters and digits). A compose file the player has chosen is still honoured.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (sdl_runtime().compat)
         prefer_compat_presenting();
@@ -103,6 +103,8 @@ void platform_start()
             SDL_InitSubSystem(part);
     }
     SDL_ShowCursor(SDL_DISABLE);
+    // The name page takes what a key types with the player's layout and Shift.
+    SDL_EnableUNICODE(1);
     note_desktop_size();
 }
 

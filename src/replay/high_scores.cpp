@@ -304,6 +304,15 @@ int copy_file(const std::string& source, const std::string& target)
     return err == 0 ? 1 : 0;
 }
 
+int32_t high_score_place_for_game()
+{
+    const int32_t mode = gameRecord.gameMode;
+    const int32_t skill = gameRecord.skill;
+    if (mode < GAME_MODE_CLASSIC || mode > GAME_MODE_ADRENALINE || skill < SKILL_EASY || skill > SKILL_HARD)
+        return 0;
+    return place_taken(2 * (mode - 1) + skill, static_cast<uint32_t>(gameRecord.score));
+}
+
 int high_score_insert()
 {
     const int32_t mode = gameRecord.gameMode;

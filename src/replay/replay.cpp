@@ -384,3 +384,31 @@ int replay_file_exists(const std::string& path)
     std::fclose(f);
     return 1;
 }
+
+int replay_set_player_name(const std::string& path, const char* name, size_t size)
+{
+    std::vector<uint8_t> bytes;
+    if (!read_whole_file(path, bytes) || bytes.size() < static_cast<size_t>(REPLAY_HEADER_BYTES) ||
+        bytes.size() >= REPLAY_PLAYBACK_BYTES_MAX)
+        return 0;
+    for (size_t i = 0; i < 8; i++)
+        bytes[16 + i] = i < size ? static_cast<uint8_t>(name[i]) : 0;
+    // Everything after the first NUL is cleared too: an older, longer name leaves nothing behind.
+    bool ended = false;
+    for (size_t i = 0; i < 8; i++) {
+        ended = ended || bytes[16 + i] == 0;
+        if (ended)
+            bytes[16 + i] = 0;
+    }
+    const std::string temp = path + ".name";
+    FILE* f = create_fresh_file(temp);
+    if (f == nullptr)
+        return 0;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = close_synced(f) && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    return 1;
+}

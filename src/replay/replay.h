@@ -63,6 +63,10 @@ void replay_hold_player_settings();
 // values stand in for the replay's.
 GameRecord player_settings_record();
 int replay_file_exists(const std::string& path);
+// Puts the name (up to 8 bytes, the rest of the field cleared) into the header of the finished
+// replay at path, through a synced copy that replaces it whole. 1 on success; on failure the file
+// is as it was.
+int replay_set_player_name(const std::string& path, const char* name, size_t size);
 
 // Header codec, little-endian, field by field. read returns false on a short or unreadable header.
 bool replay_header_read(FILE* f, ReplayHeader& h);

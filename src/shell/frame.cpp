@@ -117,7 +117,8 @@ void main_loop()
         wait_for_frame_time();
         lastFrameTick = ticks_ms();
         run_frame();
-        if (pad_button(9) && paused == 0 && screenState == SCREEN_PLAYING && take_pause_key_press() == 1) {
+        if (pad_action_held(ACTION_PAUSE) && paused == 0 && screenState == SCREEN_PLAYING &&
+            take_pause_key_press() == 1) {
             set_paused(1);
             pauseInputLatch = 1;
         }

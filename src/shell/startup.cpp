@@ -11,6 +11,7 @@
 #include "core/tables.h"
 #include "core/world.h"
 #include "fx/particles.h"
+#include "game/key_bindings.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -87,6 +88,7 @@ int startup_game(const CommandLine& options)
 
     create_surfaces();
     load_settings();
+    load_key_bindings(KEYS_FILE_NAME);
     // An insert cut short is finished only by the one process that holds the folder: a game
     // running beside this one (the replay tool's, say) may be in the middle of its own.
     if (take_folder_lock() == 1)
