@@ -9,6 +9,8 @@
 #include "platform/input.h"
 #include "replay/replay.h"
 
+int32_t controlsHeldOff = 0;
+
 namespace {
 
 bool held(Key key, std::initializer_list<int> buttons)
@@ -98,6 +100,11 @@ int take_pause_key_press()
 
 void sample_controls()
 {
+    if (controlsHeldOff > 0) {
+        controls = ControlState{};
+        sample_pause_key(controls);
+        return;
+    }
     controls = read_controls();
     sample_pause_key(controls);
     joystick_volume_buttons();

@@ -31,6 +31,8 @@ const char* const HOW_TO_PLAY_PAGES[2][HOW_TO_PLAY_LINE_COUNT] = {
      "it, then fly on up.", " ", "The ship is lost at a", "side edge or when the", "clock runs out. Each",
      "section passed adds time."}};
 
+int32_t ghostOption = 0;
+
 namespace {
 
 constexpr int SOUND_MOVE = 4;
@@ -47,7 +49,10 @@ constexpr int CURSOR_Y = 55;
 const char MAIN_ITEMS[8][30] = {"Start Game", "Options", "Controls", "High Scores",
                                 "Replay Game", "Credits", "How To Play", "Exit"};
 const char START_ITEMS[4][30] = {"Classic", "Arcade", "Adrenaline", "Back"};
-const char OPTION_ITEMS[6][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Back"};
+const char OPTION_ITEMS[7][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Ghost", "Back"};
+constexpr int32_t OPTION_NAME = 4;
+constexpr int32_t OPTION_GHOST = 5;
+constexpr int32_t OPTION_BACK = 6;
 const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, Thrust on"};
 
 const char* const HOW_TO_PLAY_FOOTERS[2] = {"Select or Right: more", "Left: back  Select: menu"};
@@ -61,12 +66,29 @@ const char* const CONTROL_LINES[] = {
     "space: pause, resume, back",
     "Esc: pause, resume, back",
     "Alt+Enter, F11: full screen",
-    " ",
+    "Right: replay controls",
     "Joystick: d-pad, stick steer",
     "15, 13, 10: thrust, select",
     "2, 1, 3: left  6, 7, 5: right",
     "0: up  4: down  9: pause",
     "11, 12: fine  14: bomb  16, 17: vol",
+};
+
+// The second page: the controls of a replay being watched.
+const char* const REPLAY_CONTROL_LINES[] = {
+    "p: pause, resume",
+    ", and .: a frame back, on",
+    "   (held: rewind, play)",
+    "Down, Up: slower, faster",
+    "Left, Right: 5 s back, on",
+    "Home, End: start, end",
+    "space, Esc: leave",
+    " ",
+    "Joystick: 14 pause",
+    "11, 12: a frame back, on",
+    "d-pad, stick: as the arrows",
+    "8: start  18: end",
+    "Left: back",
 };
 
 const char* const VERSION_NOTICE = "Cliffhop 1.0  climb on!";
@@ -175,6 +197,7 @@ int main_menu_step()
             break;
         case 2:
             go_to_page(SCREEN_CONTROLS);
+            controlsPage = 0;
             break;
         case 3:
             scoreTableIndex = 0;
@@ -297,6 +320,9 @@ void options_sides()
         if (g.recordSlot > 9)
             g.recordSlot = 9;
         break;
+    case OPTION_GHOST:
+        ghostOption = c.left ? 0 : 1;
+        break;
     default:
         break;
     }
@@ -305,13 +331,13 @@ void options_sides()
 int options_step()
 {
     if (controls.select && inputLatch == 0) {
-        if (menuCursor == 4) {
+        if (menuCursor == OPTION_NAME) {
             enter_name_entry();
             inputLatch = 1;
             play_sound(SOUND_CHOOSE);
             return 0;
         }
-        if (menuCursor == 5) {
+        if (menuCursor == OPTION_BACK) {
             go_to_page(SCREEN_MAIN_MENU);
             return 0;
         }
@@ -319,18 +345,27 @@ int options_step()
     if (escape_back())
         return 0;
     options_sides();
-    move_cursor_wrapping(5);
+    move_cursor_wrapping(OPTION_BACK);
     release_latch(true, false);
     return 0;
 }
 
-// Credits and controls: text pages that Select leaves.
+// Credits and controls: text pages that Select leaves. Left and Right turn the Controls page
+// between the game's controls and a replay's.
 int text_page_step()
 {
     if (controls.select && inputLatch == 0)
         go_to_page(SCREEN_MAIN_MENU);
+    const bool controls_page = screenState == SCREEN_CONTROLS;
+    if (controls_page && inputLatch == 0 && (controls.left || controls.right)) {
+        const int32_t page = controls.right ? 1 : 0;
+        if (page != controlsPage)
+            play_sound(SOUND_MOVE);
+        controlsPage = page;
+        inputLatch = 1;
+    }
     escape_back();
-    release_latch(false, false);
+    release_latch(controls_page, false);
     return 0;
 }
 
@@ -466,7 +501,8 @@ void draw_options()
     value_at(std::to_string(g.sfxVolume), VALUE_X, 1, VALUE_X);
     value_at(std::to_string(g.musicVolume), VALUE_X, 2, VALUE_X);
     value_at("Slot " + std::to_string(g.recordSlot), VALUE_X, 3, VALUE_X);
-    value_at(printable_name(g.playerName, static_cast<int>(sizeof g.playerName)), VALUE_X, 4, 208);
+    value_at(printable_name(g.playerName, static_cast<int>(sizeof g.playerName)), VALUE_X, OPTION_NAME, 208);
+    value_at(ghostOption == 1 ? "On" : "Off", VALUE_X, OPTION_GHOST, VALUE_X);
     draw_menu_cursor(1);
 }
 
@@ -548,8 +584,13 @@ void draw_menu_page()
         draw_options();
         break;
     case SCREEN_CONTROLS:
-        title("Controls");
-        lines(CONTROL_LINES, count_of(CONTROL_LINES));
+        if (controlsPage == 1) {
+            title("Replay Controls");
+            lines(REPLAY_CONTROL_LINES, count_of(REPLAY_CONTROL_LINES));
+        } else {
+            title("Controls");
+            lines(CONTROL_LINES, count_of(CONTROL_LINES));
+        }
         break;
     case SCREEN_CREDITS:
         title("Credits");

@@ -17,6 +17,7 @@
 #include "replay/high_scores.h"
 #include "shell/display_config.h"
 #include "shell/frame.h"
+#include "shell/ghost.h"
 #include "shell/settings.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
@@ -64,6 +65,7 @@ int startup_game(const CommandLine& options)
 
     create_surfaces();
     load_settings();
+    load_ghost_choice();
     high_scores_repair();
     reset_particle_pools();
     level_files_scan();

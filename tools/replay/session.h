@@ -39,3 +39,5 @@ void stop_game_code();
 
 // `bench FILE... [--passes N]`, in bench.cpp.
 int command_bench(const std::vector<std::string>& args);
+// `bench-watch FILE...`, in watch_bench.cpp: seeking, rewinding and the ghost, timed and checked.
+int command_bench_watch(const std::vector<std::string>& files);
