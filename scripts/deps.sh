@@ -10,7 +10,7 @@ cliffhop_packages=(
 )
 # The tests also check the install and the Debian package they make, and fuzz the file readers.
 cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox
-  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db
+  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db shared-mime-info libglib2.0-bin
   clang-14 libclang-rt-14-dev)
 
 cliffhop_install() {

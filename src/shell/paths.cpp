@@ -227,3 +227,11 @@ int enter_game_folder(const std::string& dataOption, std::string& why)
     }
     return 1;
 }
+
+std::string absolute_path(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
+}

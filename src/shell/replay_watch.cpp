@@ -9,6 +9,7 @@
 #include "audio/audio.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
+#include "game/new_game.h"
 #include "game/step.h"
 #include "platform/input.h"
 #include "render/surface.h"
@@ -17,6 +18,9 @@
 ReplayWatch replayWatch;
 
 namespace {
+
+// Set by watch_file with quit_at_end: the program ends with the watching.
+bool quitWhenWatched = false;
 
 // Reading ahead takes at most this much of a frame's 25 ms.
 constexpr auto SCOUT_BUDGET = std::chrono::microseconds(3000);
@@ -174,7 +178,8 @@ void draw_bar(int alpha)
     text += "  " + (w.held ? std::string("paused") : speed_text(w.speed));
     draw_text(bar_picture, text, 8, -1, 235, 235, 240);
     const Rect whole = {0, 0, bar_picture.width, bar_picture.height};
-    blend_picture(bar_picture, 0, 0, screen, screen.width, screen.height, KEY, whole, bar_picture.pitch, alpha);
+    // Below the replay notice, which keeps the top line.
+    blend_picture(bar_picture, 0, 18, screen, screen.width, screen.height, KEY, whole, bar_picture.pitch, alpha);
 }
 
 void note_use()
@@ -214,6 +219,9 @@ void watch_begin()
 void watch_end()
 {
     ReplayWatch& w = replayWatch;
+    if (quitWhenWatched)
+        quitRequested = 1;
+    quitWhenWatched = false;
     w.active = false;
     w.held = false;
     snapshots_clear(w.store);
@@ -251,6 +259,25 @@ void watch_seek(long target)
     }
     controlsHeldOff--;
     soundHeld--;
+}
+
+bool watch_file(const std::string& path, bool quit_at_end)
+{
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    menuCursor = 0;
+    inputLatch = 1;
+    paused = 0;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    if (start_replay(path) != 1) {
+        if (quit_at_end)
+            quitRequested = 1;
+        return false;
+    }
+    watch_begin();
+    quitWhenWatched = quit_at_end;
+    draw_screen();
+    return true;
 }
 
 void watch_read_ahead_all()

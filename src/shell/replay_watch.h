@@ -46,6 +46,9 @@ bool watch_frame();
 // Shows the frame (kept within the replay), exactly as playing straight to it would: the nearest
 // snapshot before it is put back and the frames after it are played unheard.
 void watch_seek(long frame);
+// Plays the replay file at once, the title skipped, as "Replay Game" plays a slot; its end leads to
+// the main menu, or with quit_at_end ends the program. False when it does not start.
+bool watch_file(const std::string& path, bool quit_at_end);
 // Reads ahead until the scout has found the end of the replay (or the frame limit), for tools
 // and tests that want every snapshot at once.
 void watch_read_ahead_all();
