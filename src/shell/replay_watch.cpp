@@ -326,7 +326,8 @@ bool watch_frame()
         leave_replay();
         return true;
     }
-    long target = -1;
+    bool seek = false;
+    long target = 0;
     if (press(W_PAUSE)) {
         w.held = !w.held;
         w.quarters = 0;
@@ -339,26 +340,30 @@ bool watch_frame()
     }
     if (press(W_BACK) || press(W_FORWARD)) {
         w.held = true;
+        seek = true;
         target = w.frame + (press(W_FORWARD) ? 1 : -1);
         note_use();
     }
     if (press(W_SKIP_BACK) || press(W_SKIP_FORWARD)) {
+        seek = true;
         target = w.frame + (press(W_SKIP_FORWARD) ? WATCH_SKIP_FRAMES : -WATCH_SKIP_FRAMES);
         note_use();
     }
     if (press(W_START)) {
+        seek = true;
         target = 0;
         note_use();
     }
     if (press(W_END)) {
         if (w.endFrame < 0)
             watch_read_ahead_all();
+        seek = true;
         target = w.endFrame >= 0 ? w.endFrame : w.frame;
         note_use();
     }
 
     bool drew = false;
-    if (target >= 0) {
+    if (seek) {
         const long before = w.frame;
         watch_seek(target);
         drew = w.frame != before;

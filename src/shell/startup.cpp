@@ -18,6 +18,7 @@
 #include "shell/display_config.h"
 #include "shell/frame.h"
 #include "shell/ghost.h"
+#include "shell/replay_watch.h"
 #include "shell/settings.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
@@ -26,6 +27,8 @@ int startup_game(const CommandLine& options)
 {
     // Whatever an earlier run in this process left, the world starts as a fresh process has it.
     world = World{};
+    watch_end();
+    ghost_end();
     reset_shell_state();
     std::printf("Startup.\n");
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "audio/audio.h"
 #include "av.h"
 #include "core/picture.h"
 #include "game/new_game.h"
@@ -168,11 +169,19 @@ int shot_replay(const ShotRequest& request, FILE* out)
         std::fprintf(stderr, "cliffhop-replay: the game has %ld frames (0 to %ld); --at %ld is past its end\n",
                      last + 1, last, request.at);
         watch_end();
+        replay_end_playback();
+        gameRecord.playMode = PLAY_MODE_RECORD;
+        stop_music();
         return EXIT_UNREADABLE;
     }
     watch_seek(request.at);
     const long shown = replayWatch.frame;
     watch_end();
+    // Leave no playback open behind the picture (its game-over screen may have closed it already).
+    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback();
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    stop_music();
     if (shown != request.at) {
         std::fprintf(stderr, "cliffhop-replay: frame %ld could not be reached (the replay ends at %ld)\n", request.at,
                      shown);
