@@ -303,14 +303,16 @@ void draw_ghost_ship(const Ship& ghost)
     const int32_t cy = (ghost.y >> 16) + ghost.height / 2;
     move_shape(&work, cx, cy);
     rotate_shape(&work, ghost.angle);
-    // The outline twice, a pixel apart: thicker than the player's, in a pale blue that no level
-    // gives a ship, and half transparent, so it never passes for the ship being flown.
+    // The outline twice, a pixel apart: thicker than the player's, in a blue that no level gives a
+    // ship (pale over dark ground, deep over bright), and half transparent, so it never passes for
+    // the ship being flown and shows over any backdrop.
     std::swap(screen, ghost_layer);
     draw_shape(&work);
     work.x += 1;
     draw_shape(&work);
     std::swap(screen, ghost_layer);
     const uint16_t pale = rgb565(170, 225, 255);
+    const uint16_t deep = rgb565(10, 40, 150);
     const int x0 = std::max(0, cx - 24), x1 = std::min(screen.width, cx + 25);
     const int y0 = std::max(0, cy - 24), y1 = std::min(screen.height, cy + 25);
     for (int y = y0; y < y1; y++) {
@@ -319,7 +321,9 @@ void draw_ghost_ship(const Ship& ghost)
         for (int x = x0; x < x1; x++) {
             if (mark[x] == 0)
                 continue;
-            row[x] = mix565(row[x], pale, 150);
+            const Rgb under = rgb_of(row[x]);
+            const bool bright = under.r * 3 + under.g * 6 + under.b > 1400;
+            row[x] = mix565(row[x], bright ? deep : pale, 150);
             mark[x] = 0;
         }
     }
