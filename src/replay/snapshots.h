@@ -35,14 +35,14 @@ struct Snapshot {
 // is still covered from end to end.
 struct SnapshotStore {
     long spacing = 40;
-    size_t budgetBytes = 48u << 20;
+    size_t budgetBytes = 64u << 20;
     std::vector<Snapshot> taken;   // in frame order
     size_t bytes = 0;              // held by the snapshots, each shared buffer counted once
 };
 
 // The spacing a store starts with: one snapshot a second.
 constexpr long SNAPSHOT_SPACING = 40;
-constexpr size_t SNAPSHOT_BUDGET_BYTES = 48u << 20;
+constexpr size_t SNAPSHOT_BUDGET_BYTES = 64u << 20;
 
 void snapshots_clear(SnapshotStore& store);
 // Whether the frame falls on the spacing and has no snapshot yet.

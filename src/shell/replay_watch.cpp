@@ -16,6 +16,7 @@
 #include "shell/frame.h"
 
 ReplayWatch replayWatch;
+size_t watchSnapshotBudget = SNAPSHOT_BUDGET_BYTES;
 
 namespace {
 
@@ -211,6 +212,7 @@ void watch_begin()
     w.keysHeld = read_watch_controls();   // a control still held from the menu is not a press
     std::fill(std::begin(w.holdFrames), std::end(w.holdFrames), 0);
     snapshots_clear(w.store);
+    w.store.budgetBytes = watchSnapshotBudget;
     snapshot_take(w.store, 0);
     w.scout.world = world;
     w.scoutFrame = 0;

@@ -37,6 +37,8 @@ struct ReplayWatch {
 };
 
 extern ReplayWatch replayWatch;
+// The memory a replay's snapshots may take (SNAPSHOT_BUDGET_BYTES; benchmarks try others).
+extern size_t watchSnapshotBudget;
 
 // Called with the replay just started (its first picture not drawn yet): watching begins at frame 0.
 void watch_begin();

@@ -240,8 +240,12 @@ int main(int argc, char** argv)
     if (command == "bench")
         return command_bench(files);
     if (command == "bench-watch") {
-        for (std::string& file : files)
-            file = resolve_file(file);
+        for (size_t i = 0; i < files.size(); i++) {
+            if (files[i] == "--budget")
+                i++;
+            else
+                files[i] = resolve_file(files[i]);
+        }
         return command_bench_watch(files);
     }
     if (command == "render") {

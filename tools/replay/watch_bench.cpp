@@ -1,7 +1,9 @@
-// cliffhop-replay bench-watch: times seeking, rewinding and the ghost over replays, headless.
+// cliffhop-replay bench-watch: times seeking, rewinding and the ghost over replays, headless (in
+// processor time of the thread).
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,14 +21,24 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time of this thread: on a machine shared with other work, what the work itself
+// costs, without the time the scheduler gave to others.
+struct Clock {
+    using time_point = double;   // ms
+    static time_point now()
+    {
+        struct timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    }
+};
 
 constexpr int SEEKS = 200;
 constexpr long REWIND_FRAMES = 2000;
 
 double ms_since(Clock::time_point t)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    return Clock::now() - t;
 }
 
 uint64_t screen_hash()
@@ -51,10 +63,22 @@ struct Times {
         return s[s.size() / 2];
     }
     double slowest() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    double percentile99()
+    {
+        if (ms.empty())
+            return 0;
+        std::vector<double> s = ms;
+        const size_t at = s.size() * 99 / 100;
+        std::nth_element(s.begin(), s.begin() + static_cast<long>(at), s.end());
+        return s[at];
+    }
 };
 
 bool start(const std::string& path, uint32_t seed)
 {
+    // Each replay from the same place: a game-over screen left counting down by the one before
+    // would end this one's early.
+    gameOverCountdown = 750;
     prepare_replay_start(seed);
     if (start_replay(path) != 1)
         return false;
@@ -90,8 +114,15 @@ std::vector<uint64_t> play_straight(const std::string& path, uint32_t seed, Time
 
 }  // namespace
 
-int command_bench_watch(const std::vector<std::string>& files)
+int command_bench_watch(const std::vector<std::string>& args)
 {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); i++) {
+        if (args[i] == "--budget" && i + 1 < args.size())
+            watchSnapshotBudget = static_cast<size_t>(std::atof(args[++i].c_str()) * 1048576.0);
+        else
+            files.push_back(args[i]);
+    }
     silence_game_output();
     if (!start_game_code())
         return EXIT_UNREADABLE;
@@ -177,17 +208,18 @@ int command_bench_watch(const std::vector<std::string>& files)
         gameRecord.playMode = PLAY_MODE_RECORD;
 
         std::fprintf(out, "%s: %ld frames (%.1f min)\n", file.c_str(), last + 1, (last + 1) / 2400.0);
-        std::fprintf(out, "  headless frame:   median %.4f ms, slowest %.4f ms\n", plain.median(), plain.slowest());
-        std::fprintf(out, "  ghost frame:      median %.4f ms, slowest %.4f ms (aside: swap in, draw, step, swap out)\n",
-                     aside.median(), aside.slowest());
+        std::fprintf(out, "  headless frame:   median %.4f ms, 99%% %.4f ms, slowest %.4f ms\n", plain.median(),
+                     plain.percentile99(), plain.slowest());
+        std::fprintf(out, "  ghost frame:      median %.4f ms, 99%% %.4f ms, slowest %.4f ms (swap in, draw, step, swap out)\n",
+                     aside.median(), aside.percentile99(), aside.slowest());
         std::fprintf(out, "  reading ahead:    %.1f ms for the whole replay; %zu snapshots, one every %ld frames, %.1f MB\n",
                      read_ahead, snapshots, spacing, megabytes);
         std::fprintf(out, "  a snapshot:       taken %.3f ms, put back %.3f ms (medians)\n", packs.median(),
                      unpacks.median());
-        std::fprintf(out, "  seek (%d, any order): median %.3f ms, slowest %.3f ms\n", SEEKS, seeks.median(),
-                     seeks.slowest());
-        std::fprintf(out, "  rewind at 1x (%zu frames): median %.3f ms, slowest %.3f ms\n", rewind.ms.size(),
-                     rewind.median(), rewind.slowest());
+        std::fprintf(out, "  seek (%d, any order): median %.3f ms, 99%% %.3f ms, slowest %.3f ms\n", SEEKS,
+                     seeks.median(), seeks.percentile99(), seeks.slowest());
+        std::fprintf(out, "  rewind at 1x (%zu frames): median %.3f ms, 99%% %.3f ms, slowest %.3f ms\n", rewind.ms.size(),
+                     rewind.median(), rewind.percentile99(), rewind.slowest());
         std::fprintf(out, "  pictures unlike straight play: %ld\n", wrong);
         if (wrong != 0)
             result = EXIT_MISMATCH;
