@@ -41,8 +41,6 @@ void ghost_begin()
     const bool started = start_replay(path) == 1 && screenState == SCREEN_PLAYING;
     aside_leave(ghost.aside);
     ghost.active = started;
-    if (!started)
-        ghost.aside = AsideWorld{};
 }
 
 void ghost_step()
@@ -63,10 +61,8 @@ void ghost_step()
 
 void ghost_end()
 {
-    if (!ghost.active && ghost.aside.world.terrain.sections.empty())
-        return;
+    // The world's buffers stay for the next ghost: a copy into them allocates nothing.
     ghost.active = false;
-    ghost.aside = AsideWorld{};
 }
 
 void draw_ghost()
