@@ -383,6 +383,9 @@ bool watch_frame()
         }
     }
 
+    // A replay standing still hums no more; its next frame played starts the hum again if it thrusts.
+    if (w.held)
+        engine_hum_update(0);
     const bool bar = w.held || w.barFrames > 0;
     if (drew) {
         if (w.clean.width != screen.width || w.clean.height != screen.height)
