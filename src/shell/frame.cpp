@@ -191,10 +191,10 @@ void draw_screen()
     case SCREEN_SHIP_LOST:
         draw_playfield(true);
         draw_hud();
-        if (screenState == SCREEN_PLAYING) {
-            draw_ghost();
+        // The best game flies on while the player's ship is lost.
+        draw_ghost();
+        if (screenState == SCREEN_PLAYING)
             draw_ship();
-        }
         if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
             draw_replay_overlay();
         if (paused == 1)
