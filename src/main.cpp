@@ -7,7 +7,9 @@
 #include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/frame.h"
+#include "replay/replay.h"
 #include "shell/paths.h"
+#include "shell/replay_watch.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 
@@ -29,6 +31,17 @@ int main(int argc, char** argv)
         std::printf("cliffhop %s\nruns on %s\n", PROGRAM_VERSION, sdl_runtime_name().c_str());
         return 0;
     }
+    std::string replay;
+    if (!options.replayFile.empty()) {
+        // Named from where the program was started, before the game moves to its own folder; a
+        // file that is no replay is turned away before anything of the player's is touched.
+        replay = absolute_path(options.replayFile);
+        const std::string problem = replay_file_problem(replay);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "cliffhop: %s: %s\n", options.replayFile.c_str(), problem.c_str());
+            return 2;
+        }
+    }
     std::string why;
     if (enter_game_folder(options.dataDir, why) != 1) {
         std::fprintf(stderr, "cliffhop: %s\n", why.c_str());
@@ -42,6 +55,8 @@ int main(int argc, char** argv)
     }
     if (startup_game(options) != 0)
         return 1;
+    if (!replay.empty())
+        watch_file(replay, options.quitAtEnd);
     main_loop();
     shutdown_game();
     return 0;

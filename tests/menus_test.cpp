@@ -77,7 +77,7 @@ TEST_F(Menus, CursorWrapsOnEveryPage)
         int32_t page;
         int32_t last;
     };
-    const Case cases[] = {{SCREEN_MAIN_MENU, 7}, {SCREEN_START_MENU, 3}, {SCREEN_OPTIONS, 5}, {SCREEN_HIGH_SCORES, 6}};
+    const Case cases[] = {{SCREEN_MAIN_MENU, 7}, {SCREEN_START_MENU, 3}, {SCREEN_OPTIONS, 6}, {SCREEN_HIGH_SCORES, 6}};
     for (const Case& c : cases) {
         open_page(c.page);
         tap(KEY_UP);
@@ -349,7 +349,21 @@ TEST_F(Menus, OptionsLeadToNameEntryAndBack)
     EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
     EXPECT_EQ(menuPage, SCREEN_NAME_ENTRY);
     open_page(SCREEN_OPTIONS);
-    menuCursor = 5;
+    menuCursor = 6;   // "Back", below "Ghost"
+    tap(KEY_X);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+}
+
+TEST_F(Menus, ControlsPageTurnsToTheReplayControls)
+{
+    open_page(SCREEN_CONTROLS);
+    EXPECT_EQ(controlsPage, 0);
+    tap(KEY_RIGHT);
+    EXPECT_EQ(controlsPage, 1);
+    EXPECT_EQ(screenState, SCREEN_CONTROLS);
+    tap(KEY_LEFT);
+    EXPECT_EQ(controlsPage, 0);
+    tap(KEY_RIGHT);
     tap(KEY_X);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
 }
@@ -670,7 +684,7 @@ TEST_F(Menus, CursorStarSitsBesideTheCurrentItem)
         int32_t page;
         int32_t cursor;
     };
-    const Case cases[] = {{SCREEN_MAIN_MENU, 3}, {SCREEN_START_MENU, 2}, {SCREEN_OPTIONS, 5}, {SCREEN_HIGH_SCORES, 6}};
+    const Case cases[] = {{SCREEN_MAIN_MENU, 3}, {SCREEN_START_MENU, 2}, {SCREEN_OPTIONS, 6}, {SCREEN_HIGH_SCORES, 6}};
     for (const Case& c : cases) {
         open_page(c.page);
         menuCursor = c.cursor;

@@ -29,6 +29,7 @@ std::string audio_notice;
 int32_t audioLogOn = 0;
 std::vector<AudioLogEntry> audio_log;
 int32_t engineHumOn = 0;
+int32_t soundHeld = 0;
 
 namespace {
 
@@ -102,7 +103,7 @@ void start_audio()
 void engine_hum_update(int thrusting)
 {
     const int32_t on = thrusting != 0 ? 1 : 0;
-    if (on == engineHumOn)
+    if (on == engineHumOn || soundHeld > 0)
         return;
     engineHumOn = on;
     if (!audioAvailable || !sound_loaded(0))
@@ -163,7 +164,7 @@ void load_effects()
 
 void play_sound(int id)
 {
-    if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || !sound_loaded(id))
+    if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || !sound_loaded(id) || soundHeld > 0)
         return;
     log_audio(AUDIO_LOG_EFFECT, id);
     play_sound_on(id, -1, 0);
@@ -173,6 +174,10 @@ void play_random_music()
 {
     if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0)
         return;
+    if (soundHeld > 0) {
+        effect_random_range(0, music_track_count - 1);
+        return;
+    }
     stop_music();
     int32_t r = effect_random_range(0, music_track_count - 1);
     currentTrack = -1;
@@ -185,6 +190,8 @@ void play_random_music()
 
 void stop_music()
 {
+    if (soundHeld > 0)
+        return;
     if (audioAvailable)
         log_audio(AUDIO_LOG_MUSIC_STOP, 0);
     if (audioAvailable && music_playing())

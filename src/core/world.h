@@ -173,6 +173,7 @@ struct MenuState {
     int32_t attractCountdown = 1000;
     int32_t replaySlot = 0;
     int32_t howToPlayPage = 0;   // 0 the goal, 1 the way through a section
+    int32_t controlsPage = 0;    // 0 the game's controls, 1 a replay's
     // The cursor star turns a little every time it is drawn.
     std::array<float, 16> cursorVertices = {0, -8, 2, -2, 8, 0, 2, 2, 0, 8, -2, 2, -8, 0, -2, -2};
     int32_t pauseInputLatch = 0;
@@ -287,6 +288,7 @@ inline int16_t* ripple_previous() { return world.playfield.grids[static_cast<siz
 inline int32_t& attractCountdown = world.menus.attractCountdown;
 inline int32_t& replaySlot = world.menus.replaySlot;
 inline int32_t& howToPlayPage = world.menus.howToPlayPage;
+inline int32_t& controlsPage = world.menus.controlsPage;
 inline int32_t& pauseInputLatch = world.menus.pauseInputLatch;
 inline int32_t& nameCell = world.menus.nameCell;
 inline int32_t& nameLength = world.menus.nameLength;

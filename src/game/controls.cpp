@@ -8,6 +8,8 @@
 #include "platform/input.h"
 #include "replay/replay.h"
 
+int32_t controlsHeldOff = 0;
+
 namespace {
 
 // A key that types on the name page counts there as typing, not as the control it is bound to.
@@ -114,6 +116,11 @@ int take_pause_key_press()
 
 void sample_controls()
 {
+    if (controlsHeldOff > 0) {
+        controls = ControlState{};
+        sample_pause_key(controls);
+        return;
+    }
     controls = read_controls();
     sample_pause_key(controls);
     joystick_volume_buttons();

@@ -32,6 +32,9 @@ void add_pad_directions(ControlState& c, uint8_t hat, int16_t axis_x, int16_t ax
 void sample_pause_key(const ControlState& c);
 // Takes this frame's press, if any: 1 once, then 0.
 int take_pause_key_press();
+// Above 0 while the game runs frames nobody plays (a replay seeking, the ghost's world): they see
+// every control let go, and the pad's volume buttons do nothing.
+extern int32_t controlsHeldOff;
 // Fills `controls` for this frame, then the joystick volume buttons and the change-music chord.
 void sample_controls();
 void form_input_byte();

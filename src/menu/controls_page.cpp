@@ -111,7 +111,27 @@ void enter_controls_page()
     world.menus.remapAction = -1;
     world.menus.remapReleased = 0;
     world.menus.controlsTopRow = 0;
+    controlsPage = 0;
 }
+
+namespace {
+
+// The second page lists a replay's controls, which are not the player's to change: any of Left,
+// Select or Escape turns back to the first.
+int replay_controls_step()
+{
+    const ControlState& c = controls;
+    if (inputLatch == 0 && (c.left || c.select || c.escape)) {
+        controlsPage = 0;
+        inputLatch = 1;
+        play_sound(SOUND_MOVE);
+    }
+    if (!c.left && !c.select && !c.escape)
+        inputLatch = 0;
+    return 0;
+}
+
+}  // namespace
 
 int controls_page_step()
 {
@@ -119,7 +139,15 @@ int controls_page_step()
         remap_step();
         return 0;
     }
+    if (controlsPage == 1)
+        return replay_controls_step();
     const ControlState& c = controls;
+    if (c.right && inputLatch == 0) {
+        controlsPage = 1;
+        inputLatch = 1;
+        play_sound(SOUND_MOVE);
+        return 0;
+    }
     if (c.select && inputLatch == 0) {
         inputLatch = 1;
         if (menuCursor >= 0 && menuCursor < ACTION_COUNT) {
@@ -149,7 +177,7 @@ int controls_page_step()
         menu_move_sparkle_on_row(menuCursor - world.menus.controlsTopRow);
         play_sound(SOUND_MOVE);
     }
-    if (!c.up && !c.down && !c.select && !c.escape)
+    if (!c.up && !c.down && !c.select && !c.escape && !c.right)
         inputLatch = 0;
     return 0;
 }
@@ -181,7 +209,7 @@ void draw_controls_page()
     const std::string_view note = "F11: full screen   Pad 16, 17: volume";
     char hint[64] = "Press a key or button (Esc: keep)";
     if (world.menus.remapAction < 0)
-        std::snprintf(hint, sizeof hint, "%s: change a key or button",
+        std::snprintf(hint, sizeof hint, "%s: change   Right: a replay's keys",
                       key_text(keyBindings[ACTION_THRUST].key).c_str());
     menu_text(note, centred_x(note), NOTE_Y);
     menu_text(hint, centred_x(hint), HINT_Y);

@@ -34,6 +34,8 @@ const char* const HOW_TO_PLAY_PAGES[2][HOW_TO_PLAY_LINE_COUNT] = {
      "it, then fly on up.", " ", "The ship is lost at a", "side edge or when the", "clock runs out. Each",
      "section passed adds time."}};
 
+int32_t ghostOption = 0;
+
 namespace {
 
 constexpr int SOUND_MOVE = 4;
@@ -50,7 +52,10 @@ constexpr int CURSOR_Y = 55;
 const char MAIN_ITEMS[8][30] = {"Start Game", "Options", "Controls", "High Scores",
                                 "Replay Game", "Credits", "How To Play", "Exit"};
 const char START_ITEMS[4][30] = {"Classic", "Arcade", "Adrenaline", "Back"};
-const char OPTION_ITEMS[6][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Back"};
+const char OPTION_ITEMS[7][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Ghost", "Back"};
+constexpr int32_t OPTION_NAME = 4;
+constexpr int32_t OPTION_GHOST = 5;
+constexpr int32_t OPTION_BACK = 6;
 const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, Thrust on"};
 
 // A blank line under the text, then the keys and the way on.
@@ -74,6 +79,23 @@ void how_to_play_lines(int page, char (&keys)[80], char (&footer)[80])
                       key(ACTION_THRUST).c_str());
     }
 }
+
+// The second page: the controls of a replay being watched.
+const char* const REPLAY_CONTROL_LINES[] = {
+    "p: pause, resume",
+    ", and .: a frame back, on",
+    "   (held: rewind, play)",
+    "Down, Up: slower, faster",
+    "Left, Right: 5 s back, on",
+    "Home, End: start, end",
+    "space, Esc: leave",
+    " ",
+    "Joystick: 14 pause",
+    "11, 12: a frame back, on",
+    "d-pad, stick: as the arrows",
+    "8: start  18: end",
+    "Left: back",
+};
 
 const char* const VERSION_NOTICE = "Cliffhop 1.0  climb on!";
 
@@ -303,6 +325,9 @@ void options_sides()
         if (g.recordSlot > 9)
             g.recordSlot = 9;
         break;
+    case OPTION_GHOST:
+        ghostOption = c.left ? 0 : 1;
+        break;
     default:
         break;
     }
@@ -311,13 +336,13 @@ void options_sides()
 int options_step()
 {
     if (controls.select && inputLatch == 0) {
-        if (menuCursor == 4) {
+        if (menuCursor == OPTION_NAME) {
             enter_name_entry();
             inputLatch = 1;
             play_sound(SOUND_CHOOSE);
             return 0;
         }
-        if (menuCursor == 5) {
+        if (menuCursor == OPTION_BACK) {
             go_to_page(SCREEN_MAIN_MENU);
             return 0;
         }
@@ -325,7 +350,7 @@ int options_step()
     if (escape_back())
         return 0;
     options_sides();
-    move_cursor_wrapping(5);
+    move_cursor_wrapping(OPTION_BACK);
     release_latch(true, false);
     return 0;
 }
@@ -472,7 +497,8 @@ void draw_options()
     value_at(std::to_string(g.sfxVolume), VALUE_X, 1, VALUE_X);
     value_at(std::to_string(g.musicVolume), VALUE_X, 2, VALUE_X);
     value_at("Slot " + std::to_string(g.recordSlot), VALUE_X, 3, VALUE_X);
-    value_at(printable_name(g.playerName, static_cast<int>(sizeof g.playerName)), VALUE_X, 4, 208);
+    value_at(printable_name(g.playerName, static_cast<int>(sizeof g.playerName)), VALUE_X, OPTION_NAME, 208);
+    value_at(ghostOption == 1 ? "On" : "Off", VALUE_X, OPTION_GHOST, VALUE_X);
     draw_menu_cursor(1);
 }
 
@@ -581,7 +607,13 @@ void draw_menu_page()
         draw_options();
         break;
     case SCREEN_CONTROLS:
-        draw_controls_page();
+        // Right turns to the keys of a replay being watched, Left back.
+        if (controlsPage == 1) {
+            title("Replay Controls");
+            lines(REPLAY_CONTROL_LINES, count_of(REPLAY_CONTROL_LINES));
+        } else {
+            draw_controls_page();
+        }
         break;
     case SCREEN_CREDITS:
         title("Credits");

@@ -12,6 +12,10 @@ constexpr int HOW_TO_PLAY_LINE_COUNT = 10;
 // The two pages of How To Play: the goal, then the way through a section and how a ship is lost.
 extern const char* const HOW_TO_PLAY_PAGES[2][HOW_TO_PLAY_LINE_COUNT];
 
+// "Ghost" on the options page: 1 when a live game flies beside the best game of its table. The
+// player's own, like the keys: not part of any world, and not in the 100-byte settings.
+extern int32_t ghostOption;
+
 // The branch of the game step for the menu screen in screenState.
 // Returns 1 when the frame's game step must end here (a game or a replay has started).
 int menu_step();

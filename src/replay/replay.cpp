@@ -202,6 +202,21 @@ bool replay_load_header(const std::string& path, ReplayHeader& h)
     return ok;
 }
 
+std::string replay_file_problem(const std::string& path)
+{
+    FILE* f = open_regular_file(path);
+    if (f == nullptr)
+        return "it cannot be read (no such file, or not a regular file)";
+    ReplayHeader h{};
+    const bool whole = replay_header_read(f, h);
+    std::fclose(f);
+    if (!whole)
+        return "it is too short to be a Cliffhop replay";
+    if (h.format != 1 || !replay_header_playable(h))
+        return "it is not a Cliffhop replay (its header names no game mode and skill of the game)";
+    return "";
+}
+
 void replay_begin_recording()
 {
     std::string name = recording_name();

@@ -74,5 +74,8 @@ bool replay_header_from_bytes(const uint8_t* bytes, size_t size, ReplayHeader& h
 bool replay_header_write(FILE* f, const ReplayHeader& h);
 // A mode of 1..3 and a skill of 0 or 1: the only headers that may start a game.
 bool replay_header_playable(const ReplayHeader& h);
+// Why the file at path is no replay this program plays ("" when it is one): it cannot be read, is
+// too short for a header, or names no mode and skill of the game.
+std::string replay_file_problem(const std::string& path);
 // Reads the header of the file at path; false when it cannot be opened or is too short.
 bool replay_load_header(const std::string& path, ReplayHeader& h);

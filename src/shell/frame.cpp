@@ -22,6 +22,8 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "render/surface.h"
+#include "shell/ghost.h"
+#include "shell/replay_watch.h"
 #include "shell/window_events.h"
 
 int32_t framePeriodMs = 25;
@@ -125,9 +127,8 @@ void main_loop()
     }
 }
 
-void run_frame()
+void step_frame()
 {
-    present_frame(screen);
     // Whether the game stands still is decided by the step that runs, not by `paused` at drawing
     // time: a pause taken during this frame's game step, or after it, still lets this frame's
     // debris move, exactly as in the replay of the game.
@@ -143,6 +144,25 @@ void run_frame()
     // The ship thrusts in a frame that flew it with the thrust bit, live or replayed.
     const bool flew = frameRanPauseMenu == 0 && paused == 0 && screenState == SCREEN_PLAYING;
     engine_hum_update(flew && (inputByte & INPUT_THRUST) != 0);
+}
+
+void run_frame()
+{
+    present_frame(screen);
+    if (watch_frame())
+        return;
+    const int32_t stateBefore = screenState;
+    const int32_t playModeBefore = gameRecord.playMode;
+    step_frame();
+    // A game or replay that the menus (or the attract mode) started in this step has its first
+    // picture drawn now: the replay is watched from it, and a live game gets its ghost.
+    const bool started = is_menu_screen(stateBefore) && screenState == SCREEN_PLAYING;
+    if (started && gameRecord.playMode == PLAY_MODE_PLAYBACK && playModeBefore != PLAY_MODE_PLAYBACK)
+        watch_begin();
+    if (started && gameRecord.playMode == PLAY_MODE_RECORD)
+        ghost_begin();
+    else if (frameRanPauseMenu == 0)
+        ghost_step();
     if (screenState != SCREEN_STARTING)
         draw_screen();
 }
@@ -172,6 +192,8 @@ void draw_screen()
     case SCREEN_SHIP_LOST:
         draw_playfield(true);
         draw_hud();
+        // The best game flies on while the player's ship is lost.
+        draw_ghost();
         if (screenState == SCREEN_PLAYING)
             draw_ship();
         if (gameRecord.playMode == PLAY_MODE_PLAYBACK)

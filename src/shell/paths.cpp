@@ -235,3 +235,11 @@ std::string game_folder_name()
     std::string here = real_path(".");
     return here.empty() ? std::string(".") : here;
 }
+
+std::string absolute_path(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
+}

@@ -23,6 +23,9 @@ extern const char* const BUILT_IN_DATA_FOLDER;
 // into it, never replacing anything the player put there. 1 on success, else 0 and why.
 int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why);
 
+// The path as seen from the current folder, made absolute (an absolute one as it is).
+std::string absolute_path(const std::string& path);
+
 // Decides where the game runs and makes that its working folder: the folder it was started in
 // when that holds game data and can be written; otherwise the player's folder, linked to the data
 // named by dataOption (when not empty) or to the installed data. 1 on success, else 0 and why.

@@ -9,6 +9,7 @@
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/display_config.h"
+#include "shell/ghost.h"
 #include "shell/settings.h"
 
 void shutdown_game()
@@ -24,6 +25,7 @@ void shutdown_game()
     close_game_font();
     save_settings();
     save_display_choice_if_changed();
+    save_ghost_choice_if_changed();
     free_surfaces();
     platform_stop();
 }

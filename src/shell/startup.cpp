@@ -20,6 +20,8 @@
 #include "replay/high_scores.h"
 #include "shell/display_config.h"
 #include "shell/frame.h"
+#include "shell/ghost.h"
+#include "shell/replay_watch.h"
 #include "shell/settings.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
@@ -47,6 +49,8 @@ int startup_game(const CommandLine& options)
 {
     // Whatever an earlier run in this process left, the world starts as a fresh process has it.
     world = World{};
+    watch_end();
+    ghost_end();
     reset_shell_state();
     std::printf("Startup.\n");
     std::fflush(stdout);
@@ -89,6 +93,7 @@ int startup_game(const CommandLine& options)
     create_surfaces();
     load_settings();
     load_key_bindings(KEYS_FILE_NAME);
+    load_ghost_choice();
     // An insert cut short is finished only by the one process that holds the folder: a game
     // running beside this one (the replay tool's, say) may be in the middle of its own.
     if (take_folder_lock() == 1)

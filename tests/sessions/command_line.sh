@@ -27,7 +27,8 @@ expect 0 '^usage: cliffhop' --help
 expect 0 '--data DIR' -h
 expect 0 '^cliffhop [0-9]' --version
 expect 2 'unknown option "--no-such-option"' --no-such-option
-expect 2 '^usage: cliffhop' stray-word
+expect 2 'stray-word: it cannot be read' stray-word
+expect 2 'one replay at a time' first-word second-word
 expect 2 '--data needs a folder' --data
 expect 1 "no game data in $work/empty" --data "$work/empty"
 # The build's program finds the data its build made beside it (game/); a copy of it elsewhere, with

@@ -26,6 +26,7 @@
 #include "render.h"
 #include "session.h"
 #include "tool_options.h"
+#include "shot.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ const char* const USAGE =
     "                    (H.264, AAC), .mkv (lossless FFV1, FLAC) or .gif (no sound). Pixels are\n"
     "                    scaled N times (3, up to 8); frames F count from 0, the replay's first\n"
     "                    picture, to the game over (inclusive). Exit 2 when it cannot be made\n"
+    "  shot FILE --at F OUT.png [--scale N]\n"
+    "                    writes the picture of frame F (numbered as render numbers them) as a PNG,\n"
+    "                    pixels scaled N times (1, up to 8): the same picture as that frame of a\n"
+    "                    render. Exit 2 when it cannot be made\n"
     "  --help            this text\n"
     "  --version         the version of the game\n";
 
@@ -227,6 +232,11 @@ int main(int argc, char** argv)
             file = resolve_file(file);
         return command_bench(files, options.passes);
     }
+    if (command == "bench-watch") {
+        for (std::string& file : files)
+            file = resolve_file(file);
+        return command_bench_watch(files, options.budgetMiB);
+    }
     if (command == "render") {
         RenderRequest request = options.render;
         // The video goes where the tool was started, wherever the replay was found.
@@ -244,6 +254,17 @@ int main(int argc, char** argv)
             std::signal(renderStopSignal, SIG_DFL);
             std::raise(renderStopSignal);
         }
+        return result;
+    }
+    if (command == "shot") {
+        ShotRequest request = options.shot;
+        request.replay = resolve_file(request.replay);
+        request.out = in_start_folder(request.out);
+        silence_game_output();
+        if (!start_game_code())
+            return EXIT_UNREADABLE;
+        int result = shot_replay(request, out);
+        stop_game_code();
         return result;
     }
     for (std::string& file : files)

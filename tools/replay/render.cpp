@@ -56,20 +56,7 @@ bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed)
 {
     p = ClipPlayer{};
     p.saved_countdown = gameOverCountdown;
-    seed_streams_for_replay(seed);
-    GameRecord defaults{};
-    game_record_defaults(defaults);
-    // The music is picked only when its volume is not 0: the clip plays at the default volumes
-    // whatever the settings file in the folder says.
-    gameRecord.sfxVolume = defaults.sfxVolume;
-    gameRecord.musicVolume = defaults.musicVolume;
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    paused = 0;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    present_frame(screen);
-    // A hum left on by an earlier clip would never log its start in this one.
-    engine_hum_update(0);
+    prepare_replay_start(seed);
     audio_log.clear();
     audioLogOn = 1;
     if (start_replay(path) != 1)
@@ -352,6 +339,24 @@ Outcome write_clip(const RenderRequest& r, uint32_t seed, long last, VideoOut& v
 }
 
 }  // namespace
+
+void prepare_replay_start(uint32_t seed)
+{
+    seed_streams_for_replay(seed);
+    GameRecord defaults{};
+    game_record_defaults(defaults);
+    // The music is picked only when its volume is not 0: the clip plays at the default volumes
+    // whatever the settings file in the folder says.
+    gameRecord.sfxVolume = defaults.sfxVolume;
+    gameRecord.musicVolume = defaults.musicVolume;
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    paused = 0;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    present_frame(screen);
+    // A hum left on by an earlier clip would never log its start in this one.
+    engine_hum_update(0);
+}
 
 void seed_streams_for_replay(uint32_t seed)
 {

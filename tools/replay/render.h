@@ -39,3 +39,6 @@ int render_replay(const RenderRequest& request, FILE* out);
 // The tool plays a replay with both random streams seeded from its own header, so the same
 // replay always gets the same landscape pictures, colours and music track.
 void seed_streams_for_replay(uint32_t seed);
+// Everything a render does before it starts the replay (start_replay comes next): the streams
+// seeded from the replay, the default volumes, the menu as the place a replay starts from.
+void prepare_replay_start(uint32_t seed);

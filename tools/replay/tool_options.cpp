@@ -3,15 +3,26 @@
 
 namespace {
 
-const char* const COMMANDS[] = {"info", "verify", "bench", "render"};
+const char* const COMMANDS[] = {"info", "verify", "bench", "bench-watch", "render", "shot"};
 
 struct ValueOption {
     const char* name;
-    const char* command;   // the one command it belongs to, or nullptr for any
+    const char* commands[2];   // the commands it belongs to, or none for any
 };
 const ValueOption VALUE_OPTIONS[] = {
-    {"--data", nullptr}, {"--passes", "bench"}, {"--scale", "render"}, {"--from", "render"}, {"--to", "render"},
+    {"--data", {}},          {"--passes", {"bench"}}, {"--scale", {"render", "shot"}}, {"--from", {"render"}},
+    {"--to", {"render"}},    {"--at", {"shot"}},      {"--budget", {"bench-watch"}},
 };
+
+bool belongs(const ValueOption& v, const std::string& command)
+{
+    if (v.commands[0] == nullptr)
+        return true;
+    for (const char* c : v.commands)
+        if (c != nullptr && command == c)
+            return true;
+    return false;
+}
 
 // A whole number of at most nine digits, nothing else.
 bool parse_count(const std::string& text, long& value)
@@ -51,10 +62,20 @@ std::string take_value(const Given& g, ToolOptions& o)
         if (n < 1 || n > 1000)
             return "--passes takes 1 to 1000";
         o.passes = static_cast<int>(n);
+    } else if (g.name == "--scale" && o.command == "shot") {
+        if (n < 1 || n > SHOT_SCALE_MAX)
+            return "--scale takes 1 to " + std::to_string(SHOT_SCALE_MAX);
+        o.shot.scale = static_cast<int>(n);
     } else if (g.name == "--scale") {
         if (n < 1 || n > RENDER_SCALE_MAX)
             return "--scale takes 1 to " + std::to_string(RENDER_SCALE_MAX);
         o.render.scale = static_cast<int>(n);
+    } else if (g.name == "--at") {
+        o.shot.at = n;
+    } else if (g.name == "--budget") {
+        if (n < 1 || n > 4096)
+            return "--budget takes 1 to 4096 (MiB)";
+        o.budgetMiB = n;
     } else if (g.name == "--from") {
         o.render.from = n;
     } else {
@@ -68,10 +89,14 @@ std::string check_files(const ToolOptions& o)
     const size_t n = o.files.size();
     if (o.command == "info" && n != 1)
         return "info takes one replay file";
-    if ((o.command == "verify" || o.command == "bench") && n == 0)
+    if ((o.command == "verify" || o.command == "bench" || o.command == "bench-watch") && n == 0)
         return o.command + " needs at least one replay file";
     if (o.command == "render" && n != 2)
         return "render takes a replay file and the video file to write";
+    if (o.command == "shot" && n != 2)
+        return "shot takes a replay file and the PNG file to write";
+    if (o.command == "shot" && o.shot.at < 0)
+        return "shot needs --at F, the frame to show";
     return "";
 }
 
@@ -128,8 +153,8 @@ ToolOptions parse_tool_options(const std::vector<std::string>& args)
     }
     for (const Given& g : given) {
         for (const ValueOption& v : VALUE_OPTIONS) {
-            if (g.name == v.name && v.command != nullptr && o.command != v.command) {
-                o.error = g.name + " belongs to " + v.command + (o.command.empty() ? "" : ", not " + o.command);
+            if (g.name == v.name && !belongs(v, o.command)) {
+                o.error = g.name + " belongs to " + v.commands[0] + (o.command.empty() ? "" : ", not " + o.command);
                 return o;
             }
         }
@@ -153,6 +178,10 @@ ToolOptions parse_tool_options(const std::vector<std::string>& args)
         }
         o.render.replay = o.files[0];
         o.render.out = o.files[1];
+    }
+    if (o.command == "shot") {
+        o.shot.replay = o.files[0];
+        o.shot.out = o.files[1];
     }
     return o;
 }
