@@ -363,8 +363,12 @@ TEST_F(Menus, ControlsPageTurnsToTheReplayControls)
     EXPECT_EQ(screenState, SCREEN_CONTROLS);
     tap(KEY_LEFT);
     EXPECT_EQ(controlsPage, 0);
+    // A replay's keys are not the player's to choose: Select turns back, and the first page leaves.
     tap(KEY_RIGHT);
     tap(KEY_X);
+    EXPECT_EQ(controlsPage, 0);
+    EXPECT_EQ(screenState, SCREEN_CONTROLS);
+    tap(KEY_ESCAPE);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
 }
 

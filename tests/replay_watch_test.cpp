@@ -341,9 +341,7 @@ Flight fly(const GameCase& c, int32_t with_ghost)
     after_each_frame = nullptr;
     audioLogOn = 0;
     f.heard = audio_log;
-    run_frames(60);
-    tap(screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
-    run_frames(20);
+    leave_the_game_end();
     f.replay = read_file(replay_slot_name(3));
     release_all_keys();
     flying = nullptr;
