@@ -13,9 +13,11 @@
 #include "core/le_bytes.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
+#include "game/key_bindings.h"
 #include "platform/input.h"
 #include "game/new_game.h"
 #include "replay/replay.h"
+#include "shell/display_config.h"
 #include "shell/frame.h"
 #include "terrain/terrain.h"
 
@@ -180,12 +182,30 @@ int main(int argc, char** argv)
     const GameRecordBytes g = game_record_to_bytes(gameRecord);
     seed("settings", "after-a-game", std::string(reinterpret_cast<const char*>(g.data()), g.size()));
 
+    // keys.cfg: as the Controls page writes it after one change, a short one and one of mistakes.
+    key_bindings_defaults();
+    bind_key(ACTION_THRUST, KEY_W);
+    seed("keys", "written", key_bindings_text(""));
+    seed("keys", "hand-edited", "thrust=w\nbomb=left ctrl\npad_bomb=3\n");
+    seed("keys", "mistakes", "# my keys\nthrust = c\njump=j\nthrust w\npad_thrust=15,13,10,9\npad_turn_left=2, 1\n"
+                             "thrust=q\nmenu_up=caps lock\npad_back=none\npad_pause=16\n");
+    key_bindings_defaults();
+
     // Level scripts and musicdir.cfg: the game's own, and a few ways of writing the same.
     for (const auto& e : fs::directory_iterator(data / "bscript"))
         seed("level_script", e.path().filename().string(), fuzz_read_file(e.path().string()));
     seed("musicdir", "game", fuzz_read_file((data / "musicdir.cfg").string()));
     seed("musicdir", "bare", "music\n");
     seed("musicdir", "commented", "# the songs\n\n   \t\n  music   and more words\nsecond\n");
+
+    // display.cfg: the file the game writes, one with the player's notes and lines it does not know,
+    // and one past 64 KiB whose setting comes last.
+    seed("display_config", "game", display_config_text("", DisplayChoice{0, 3}));
+    seed("display_config", "notes", "# mine\n  mode = window \r\nvsync=on\nscale=fill\nnot a setting\n#scale=9\n");
+    std::string long_file;
+    for (int i = 0; i < 3000; i++)
+        long_file += "# note " + std::to_string(i) + " of a long file\n";
+    seed("display_config", "long", long_file + "scale=4");
 
     // High-score tables: whole, partly filled, and as a killed insert leaves them.
     const std::string p1 = with_score(adrenaline, 900), p2 = with_score(arcade, 700), p3 = with_score(classic, 500),

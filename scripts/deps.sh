@@ -8,9 +8,11 @@ cliffhop_packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   vorbis-tools zlib1g-dev
 )
-# The tests also check the install and the Debian package they make, and fuzz the file readers.
-cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox
-  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db
+# The tests also check the install and the Debian package they make (with its replay file type),
+# fuzz the file readers, and run the game again on the SDL 1.2-on-SDL 2 layer, which Debian installs
+# in a folder of its own beside the classic library.
+cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox libsdl1.2-compat
+  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db shared-mime-info libglib2.0-bin
   clang-14 libclang-rt-14-dev)
 
 cliffhop_install() {

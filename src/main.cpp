@@ -1,15 +1,23 @@
 // Cliffhop: fly up, burn through the landscape with your exhaust.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "core/folder_lock.h"
+#include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/frame.h"
+#include "replay/replay.h"
 #include "shell/paths.h"
+#include "shell/replay_watch.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv)
 {
+    // A launcher or a pipe that stops reading the game's lines is no reason to end a game in play:
+    // such a write fails and is let go.
+    std::signal(SIGPIPE, SIG_IGN);
     CommandLine options = parse_command_line(argc, argv);
     if (!options.error.empty()) {
         std::fprintf(stderr, "cliffhop: %s\n%s", options.error.c_str(), COMMAND_LINE_USAGE);
@@ -20,16 +28,35 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) {
-        std::printf("cliffhop %s\n", PROGRAM_VERSION);
+        std::printf("cliffhop %s\nruns on %s\n", PROGRAM_VERSION, sdl_runtime_name().c_str());
         return 0;
+    }
+    std::string replay;
+    if (!options.replayFile.empty()) {
+        // Named from where the program was started, before the game moves to its own folder; a
+        // file that is no replay is turned away before anything of the player's is touched.
+        replay = absolute_path(options.replayFile);
+        const std::string problem = replay_file_problem(replay);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "cliffhop: %s: %s\n", options.replayFile.c_str(), problem.c_str());
+            return 2;
+        }
     }
     std::string why;
     if (enter_game_folder(options.dataDir, why) != 1) {
         std::fprintf(stderr, "cliffhop: %s\n", why.c_str());
         return 1;
     }
+    if (take_folder_lock() == 0) {
+        // Two games on one folder would overwrite each other's recordings and tables.
+        std::fprintf(stderr, "cliffhop: another Cliffhop is running in %s and keeps its files there; close it first\n",
+                     game_folder_name().c_str());
+        return 1;
+    }
     if (startup_game(options) != 0)
         return 1;
+    if (!replay.empty())
+        watch_file(replay, options.quitAtEnd);
     main_loop();
     shutdown_game();
     return 0;

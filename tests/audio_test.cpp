@@ -11,6 +11,7 @@
 
 #include "audio/audio.h"
 #include "fixture.h"
+#include "platform/platform.h"
 #include "platform/sound.h"
 #include "core/game_record.h"
 #include "core/random.h"
@@ -449,4 +450,28 @@ TEST_F(Audio, AReplayedThrustHumsToo)
     run_frames(25);
     EXPECT_EQ(engineHumOn, 0);
     EXPECT_FALSE(hum_sounds());
+}
+
+// An effect on any channel takes the first free one past the hum's, as the mixer itself would; with
+// every channel busy the effect is dropped before the mixer has to say so through SDL's error
+// string, which the SDL 1.2-on-SDL 2 layer allocates anew each time, in the middle of a frame.
+TEST_F(Audio, AnyChannelIsTheFirstFreeOnePastTheHumsAndNoneFreeDropsTheEffect)
+{
+    halt_channel(-1);
+    const int count = mixing_channel_count();
+    ASSERT_EQ(count, EFFECT_CHANNELS + 1);
+    for (int i = 1; i < count; i++) {
+        play_sound_on(1, -1, -1);
+        EXPECT_EQ(channels_playing(i), 1) << "channel " << i;
+    }
+    EXPECT_EQ(channels_playing(ENGINE_HUM_CHANNEL), 0);
+    const std::string error = platform_error();
+    play_sound_on(2, -1, 0);
+    EXPECT_EQ(channels_playing(-1), count - 1);
+    EXPECT_EQ(platform_error(), error);
+    halt_channel(4);
+    play_sound_on(2, -1, -1);
+    EXPECT_EQ(channel_sound(4), 2);
+    EXPECT_EQ(channels_playing(-1), count - 1);
+    halt_channel(-1);
 }

@@ -1,4 +1,5 @@
-// The command line's display options: full screen or window and the scale, read in order.
+// The command line: the display options (full screen or window and the scale, read in order) and a
+// replay file to play.
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST(CommandLine, DisplayOptionsAreReadInOrder)
         {{"--scale", "--help"}, -1, true, 0, "not \"--help\""},
         {{"--scales", "3"}, -1, false, 0, "unknown option \"--scales\""},
         {{"--Window"}, -1, false, 0, "unknown option \"--Window\""},
-        {{"--window", "extra"}, 0, false, 0, "unknown option \"extra\""},
+        {{"--window", "-x"}, 0, false, 0, "unknown option \"-x\""},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -60,6 +61,38 @@ TEST(CommandLine, DisplayOptionsAreReadInOrder)
     // The usage names every option the game takes.
     for (const char* option : {"--fullscreen", "--window", "--scale N", "--data DIR", "--help", "--version"})
         EXPECT_NE(std::string(COMMAND_LINE_USAGE).find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, AReplayFileIsPlayedAndMayEndTheGame)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* file;
+        bool quitAtEnd;
+        const char* error;   // a part of the message, or empty for none
+    };
+    const Case cases[] = {
+        {{"sent.replay"}, "sent.replay", false, ""},
+        {{"--window", "/tmp/replay3", "--quit-at-end"}, "/tmp/replay3", true, ""},
+        {{"--quit-at-end", "a b.replay"}, "a b.replay", true, ""},
+        {{"--", "-odd-name"}, "-odd-name", false, ""},
+        {{"one", "two"}, "one", false, "one replay at a time"},
+        {{"--quit-at-end"}, "", true, "--quit-at-end goes with a replay FILE"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const char* a : c.args)
+            line += std::string(" ") + a;
+        SCOPED_TRACE("cliffhop" + line);
+        const CommandLine got = parse(c.args);
+        EXPECT_EQ(got.replayFile, c.file);
+        EXPECT_EQ(got.quitAtEnd, c.quitAtEnd);
+        if (std::string(c.error).empty())
+            EXPECT_EQ(got.error, "");
+        else
+            EXPECT_NE(got.error.find(c.error), std::string::npos) << got.error;
+    }
+    EXPECT_NE(std::string(COMMAND_LINE_USAGE).find("--quit-at-end"), std::string::npos);
 }
 
 }  // namespace

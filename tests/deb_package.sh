@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents"
 awk '{ print $6 }' "$work/contents" | sed 's|^\./|/|; s|/$||' | LC_ALL=C sort >"$work/paths"
 for path in /usr/games/cliffhop /usr/games/cliffhop-replay \
-            /usr/share/applications/cliffhop.desktop \
+            /usr/share/applications/cliffhop.desktop /usr/share/mime/packages/cliffhop.xml \
             /usr/share/man/man6/cliffhop.6.gz /usr/share/man/man6/cliffhop-replay.6.gz \
             /usr/share/doc/cliffhop/copyright /usr/share/doc/cliffhop/changelog.gz \
             /usr/share/games/cliffhop/Images/Title.bmp /usr/share/games/cliffhop/font/Digirtu_.ttf \
@@ -27,7 +27,7 @@ for path in /usr/games/cliffhop /usr/games/cliffhop-replay \
 done
 grep -qx '/usr/share/metainfo/[^/]*\.metainfo\.xml' "$work/paths" || fail "the package has no AppStream file"
 outside=$(grep -v -e '^/usr$' -e '^/usr/games\(/\|$\)' -e '^/usr/share$' \
-  -e '^/usr/share/\(games\|applications\|metainfo\|icons\|man\|doc\)\(/\|$\)' "$work/paths")
+  -e '^/usr/share/\(games\|applications\|metainfo\|icons\|man\|doc\|mime\)\(/\|$\)' "$work/paths")
 [ -z "$outside" ] || fail "files outside the standard paths: $outside"
 grep -q 'font/Digirtu_.ttf -> \.\./\.\./\.\./fonts/truetype/play/Play-Bold.ttf$' "$work/contents" ||
   fail "the font is not a relative link to the fonts-play font"
@@ -48,6 +48,25 @@ appstreamcli validate-tree --no-net "$root" >"$work/appstream.txt" 2>&1 || fail 
 mkdir -p "$root/usr/share/fonts/truetype"
 ln -s /usr/share/fonts/truetype/play "$root/usr/share/fonts/truetype/play"
 [ -f "$root/usr/share/games/cliffhop/font/Digirtu_.ttf" ] || fail "the font link leads nowhere in the unpacked root"
+# The menu entry opens replay files, and the desktop's database names their type from the header,
+# whatever the file is called.
+desktop-file-validate "$root/usr/share/applications/cliffhop.desktop" >"$work/desktop.txt" 2>&1 ||
+  fail "desktop-file-validate: $(cat "$work/desktop.txt")"
+grep -qx 'MimeType=application/x-cliffhop-replay;' "$root/usr/share/applications/cliffhop.desktop" ||
+  fail "the menu entry names no replay type"
+grep -q '^Exec=cliffhop %f$' "$root/usr/share/applications/cliffhop.desktop" || fail "the menu entry takes no file"
+cp -r "$root/usr/share/mime" "$work/mime"
+update-mime-database "$work/mime" >/dev/null 2>&1 || fail "update-mime-database on the package's type"
+cp "$(dirname "$0")/../docs/climb.replay" "$work/sent-by-a-friend"
+head -c 1052 /dev/zero >"$work/zeros"
+for file in sent-by-a-friend zeros; do
+  type=$(XDG_DATA_DIRS="$work:/usr/share" XDG_DATA_HOME="$work/none" gio info -a standard::content-type "$work/$file" |
+    sed -n 's/^ *standard::content-type: //p')
+  want=application/x-cliffhop-replay
+  [ "$file" = zeros ] && want=application/octet-stream
+  [ "$type" = "$want" ] || fail "$file has the type $type, not $want"
+done
+
 check_installed_start "$root/usr/games/cliffhop" "$root" "$root/usr/share/games/cliffhop" "$work/run" ||
   failures=$((failures + 1))
 

@@ -252,7 +252,7 @@ TEST_F(Desktop, AGameRecordedAcrossPausesAndSwitchesReplaysToItsEnd)
         play_frame();
     }
     release_all_keys();
-    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES);
+    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY);
     const int32_t score = gameRecord.score, height = gameRecord.height;
 
     // Only steering went into the file: thrust, turns, the fast turn.

@@ -108,8 +108,52 @@ TEST(DisplayConfig, AMissingOrStrangeFileGivesTheDefaults)
     fs::create_directory("display.cfg");   // not a file: nothing is read, nothing breaks
     EXPECT_EQ(load_display_config("display.cfg"), DisplayChoice());
     EXPECT_EQ(save_display_config("display.cfg", DisplayChoice{0, 2}), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("display.cfg: cannot be read"), std::string::npos) << said;
+    EXPECT_NE(said.find("left as it is"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_directory("display.cfg"));
+}
+
+TEST(DisplayConfig, ALongFileIsReadWholeAndRewrittenWhole)
+{
+    TempWorkDir work(false);
+    // Ten thousand comment lines (over 64 KiB), the setting at the end, no newline after it.
+    std::string notes;
+    for (int i = 0; i < 10000; i++)
+        notes += "# the player's note number " + std::to_string(i) + "\n";
+    const std::string text = notes + "mode=window\nscale=2";
+    ASSERT_GT(notes.size(), 64u * 1024);
+    write_file("display.cfg", text);
+
+    EXPECT_EQ(load_display_config("display.cfg"), (DisplayChoice{0, 2}));
+    ASSERT_EQ(save_display_config("display.cfg", DisplayChoice{1, 2}), 1);
+    EXPECT_TRUE(read_file("display.cfg") == notes + "mode=fullscreen\nscale=2\n") << "every note kept, the mode changed";
+}
+
+TEST(DisplayConfig, AFileTooLargeToReadIsRefusedAndNeverRewritten)
+{
+    TempWorkDir work(false);
+    const std::string text = "mode=window\n" + std::string(2 * 1024 * 1024, '#') + "\n";
+    write_file("display.cfg", text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_display_config("display.cfg"), DisplayChoice());
+    EXPECT_EQ(save_display_config("display.cfg", DisplayChoice{0, 3}), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("display.cfg: larger than 1024 KiB, so not read; it is left as it is"), std::string::npos)
+        << said;
+    EXPECT_EQ(read_file("display.cfg"), text);
+}
+
+TEST(DisplayConfig, AFolderThatCannotBeWrittenIsToldAndTheFileKept)
+{
+    TempWorkDir work(false);
+    write_file("display.cfg", "mode=window\n");
+    fs::create_directory("display.cfg.new");   // where the new file must go: the save cannot be made
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save_display_config("display.cfg", DisplayChoice{1, 3}), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not save display.cfg"), std::string::npos) << said;
+    EXPECT_EQ(read_file("display.cfg"), "mode=window\n");
 }
 
 TEST(DisplayConfig, TheChoiceLastsFromOneRunToTheNext)

@@ -7,6 +7,7 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "core/world.h"
+#include "menu/name_entry.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 
@@ -40,6 +41,24 @@ void fly_guard_game(const GameCase& c, Outcome& live)
     pilot.play(live, 6);
 }
 
+void leave_the_game_end()
+{
+    if (screenState == SCREEN_NAME_ENTRY) {
+        // The game earned a place: the name is asked for, then the table shows the entry.
+        run_frames(30);
+        Event enter;
+        enter.kind = EVENT_KEY_DOWN;
+        enter.key = KEY_RETURN;
+        name_entry_key(enter);
+        run_frames(30);
+        tap(KEY_SPACE);
+    } else {
+        run_frames(60);
+        tap(screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
+    }
+    run_frames(20);
+}
+
 void record_guard_game(const GameCase& c, const std::string& path)
 {
     skip_to_main_menu();
@@ -49,9 +68,7 @@ void record_guard_game(const GameCase& c, const std::string& path)
     Outcome live;
     fly_guard_game(c, live);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    run_frames(60);
-    tap(screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
-    run_frames(20);
+    leave_the_game_end();
     write_file(path, read_file(replay_slot_name(gameRecord.recordSlot)));
     release_all_keys();
 }

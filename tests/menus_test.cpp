@@ -18,6 +18,7 @@
 #include "core/screen_state.h"
 #include "game/controls.h"
 #include "game/step.h"
+#include "game/key_bindings.h"
 #include "menu/menus.h"
 #include "menu/name_entry.h"
 #include "render/surface.h"
@@ -78,7 +79,7 @@ TEST_F(Menus, CursorWrapsOnEveryPage)
         int32_t page;
         int32_t last;
     };
-    const Case cases[] = {{SCREEN_MAIN_MENU, 7}, {SCREEN_START_MENU, 3}, {SCREEN_OPTIONS, 5}, {SCREEN_HIGH_SCORES, 6}};
+    const Case cases[] = {{SCREEN_MAIN_MENU, 7}, {SCREEN_START_MENU, 3}, {SCREEN_OPTIONS, 6}, {SCREEN_HIGH_SCORES, 6}};
     for (const Case& c : cases) {
         open_page(c.page);
         tap(KEY_UP);
@@ -190,15 +191,16 @@ TEST_F(Menus, TextPagesKeepAMarginAtTheRightEdge)
     ASSERT_TRUE(font_open());
     struct Case {
         int32_t page;
-        int32_t how_to_play_page;
+        int32_t turned;   // the page of How To Play or of Controls
     };
-    const Case cases[] = {{SCREEN_CONTROLS, 0}, {SCREEN_CREDITS, 0}, {SCREEN_HOW_TO_PLAY, 0},
-                          {SCREEN_HOW_TO_PLAY, 1}, {SCREEN_HOW_TO_PLAY, 2}, {SCREEN_MAIN_MENU, 0}};
+    const Case cases[] = {{SCREEN_CONTROLS, 0},    {SCREEN_CONTROLS, 1},    {SCREEN_CREDITS, 0},
+                          {SCREEN_HOW_TO_PLAY, 0}, {SCREEN_HOW_TO_PLAY, 1}, {SCREEN_HOW_TO_PLAY, 2},
+                          {SCREEN_MAIN_MENU, 0}};
     std::set<std::string> drawn;
     for (const Case& c : cases) {
-        SCOPED_TRACE("page " + std::to_string(c.page) + "." + std::to_string(c.how_to_play_page));
+        SCOPED_TRACE("page " + std::to_string(c.page) + "." + std::to_string(c.turned));
         open_page(c.page);
-        howToPlayPage = c.how_to_play_page;
+        (c.page == SCREEN_CONTROLS ? world.menus.controlsPage : howToPlayPage) = c.turned;
         fill_rect(screen, nullptr, 0xFFFF);
         draw_menu_page();
         int right = -1;
@@ -211,6 +213,36 @@ TEST_F(Menus, TextPagesKeepAMarginAtTheRightEdge)
         drawn.insert(std::string(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size() * 2));
     }
     EXPECT_EQ(drawn.size(), std::size(cases)) << "every page looks different";
+}
+
+TEST_F(Menus, HowToPlayShowsThePlayersKeys)
+{
+    ASSERT_TRUE(font_open());
+    for (int page = 0; page < 2; page++) {
+        SCOPED_TRACE(page);
+        key_bindings_defaults();
+        open_page(SCREEN_HOW_TO_PLAY);
+        howToPlayPage = page;
+        fill_rect(screen, nullptr, 0xFFFF);
+        draw_menu_page();
+        const Picture before = screen;
+        // Every key either page names, moved.
+        bind_key(ACTION_THRUST, KEY_W);
+        bind_key(ACTION_TURN_LEFT, KEY_A);
+        bind_key(ACTION_FINE_TURN, KEY_Q);
+        fill_rect(screen, nullptr, 0xFFFF);
+        draw_menu_page();
+        // The text stays; the two lines under it, with the keys, change.
+        int above = 0, below = 0;
+        for (int y = 0; y < screen.height; y++)
+            for (int x = 0; x < screen.width; x++) {
+                const size_t at = static_cast<size_t>(y * screen.pitch + x);
+                if (screen.pixels[at] != before.pixels[at])
+                    (y < 200 ? above : below)++;
+            }
+        EXPECT_EQ(above, 0);
+        EXPECT_GT(below, 50);
+    }
 }
 
 TEST_F(Menus, SelectHeldIntoANewPageDoesNotActThere)
@@ -248,8 +280,9 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
         if (c.page == SCREEN_HIGH_SCORES) {
             EXPECT_EQ(scoreTableIndex, 0);
         }
-        // Every page other than the start menu and options is left with Select, back to its item.
-        if (c.page != SCREEN_START_MENU && c.page != SCREEN_OPTIONS && c.page != SCREEN_HIGH_SCORES) {
+        // Every text page is left with Select (on the Controls page Select chooses a key to change),
+        // back to its item.
+        if (c.page == SCREEN_CREDITS || c.page == SCREEN_HOW_TO_PLAY) {
             if (c.page == SCREEN_HOW_TO_PLAY) {
                 tap(KEY_X);   // through its second page
                 tap(KEY_X);   // and its third, to its "Main Menu"
@@ -348,8 +381,26 @@ TEST_F(Menus, OptionsLeadToNameEntryAndBack)
     EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
     EXPECT_EQ(menuPage, SCREEN_NAME_ENTRY);
     open_page(SCREEN_OPTIONS);
-    menuCursor = 5;
+    menuCursor = 6;   // "Back", below "Ghost"
     tap(KEY_X);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+}
+
+TEST_F(Menus, ControlsPageTurnsToTheReplayControls)
+{
+    open_page(SCREEN_CONTROLS);
+    EXPECT_EQ(controlsPage, 0);
+    tap(KEY_RIGHT);
+    EXPECT_EQ(controlsPage, 1);
+    EXPECT_EQ(screenState, SCREEN_CONTROLS);
+    tap(KEY_LEFT);
+    EXPECT_EQ(controlsPage, 0);
+    // A replay's keys are not the player's to choose: Select turns back, and the first page leaves.
+    tap(KEY_RIGHT);
+    tap(KEY_X);
+    EXPECT_EQ(controlsPage, 0);
+    EXPECT_EQ(screenState, SCREEN_CONTROLS);
+    tap(KEY_ESCAPE);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
 }
 
@@ -426,16 +477,19 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
         inputLatch = 0;
         EXPECT_EQ(sounds_of_press(c.key), c.sounds) << "page " << c.page << " item " << c.cursor << " key " << c.key;
     }
-    // The keyboard page: moving the box and typing are silent, leaving it is not.
+    // The keyboard page: moving the box and typing are silent, leaving it is not. Keys that type
+    // are typing there, so its grid is worked here with Select and Start on keys that do not.
+    bind_key(ACTION_THRUST, KEY_LCTRL);
+    bind_key(ACTION_PAUSE, KEY_RCTRL);
     open_page(SCREEN_NAME_ENTRY);
     nameCell = 0;
     nameLength = 0;
     EXPECT_EQ(sounds_of_press(KEY_RIGHT), none);
-    EXPECT_EQ(sounds_of_press(KEY_X), none);
+    EXPECT_EQ(sounds_of_press(KEY_LCTRL), none);
     nameCell = 29;
-    EXPECT_EQ(sounds_of_press(KEY_X), choose);
+    EXPECT_EQ(sounds_of_press(KEY_LCTRL), choose);
     open_page(SCREEN_NAME_ENTRY);
-    EXPECT_EQ(sounds_of_press(KEY_SPACE), choose);
+    EXPECT_EQ(sounds_of_press(KEY_RCTRL), choose);
 }
 
 TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)
@@ -681,7 +735,7 @@ TEST_F(Menus, CursorStarSitsBesideTheCurrentItem)
         int32_t page;
         int32_t cursor;
     };
-    const Case cases[] = {{SCREEN_MAIN_MENU, 3}, {SCREEN_START_MENU, 2}, {SCREEN_OPTIONS, 5}, {SCREEN_HIGH_SCORES, 6}};
+    const Case cases[] = {{SCREEN_MAIN_MENU, 3}, {SCREEN_START_MENU, 2}, {SCREEN_OPTIONS, 6}, {SCREEN_HIGH_SCORES, 6}};
     for (const Case& c : cases) {
         open_page(c.page);
         menuCursor = c.cursor;

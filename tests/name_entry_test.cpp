@@ -1,4 +1,5 @@
-// The name-entry keyboard: moving the box, typing, delete, the length limit and leaving.
+// The name page: its grid (box, cells, delete, done), typing from the keyboard, the length limit
+// and leaving it.
 #include <cstring>
 #include <string>
 #include <gtest/gtest.h>
@@ -7,10 +8,17 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
+#include "game/key_bindings.h"
 #include "menu/menus.h"
 #include "menu/name_entry.h"
+#include "shell/window_events.h"
 
 namespace {
+
+// The grid is the pad's way to spell: here it is worked with keys that do not type, as a pad's
+// buttons would (x and space type on this page).
+constexpr Key SELECT = KEY_LCTRL;
+constexpr Key START = KEY_RCTRL;
 
 class NameEntry : public GameTest {
 protected:
@@ -19,6 +27,8 @@ protected:
         GameTest::SetUp();
         game_record_defaults(gameRecord);
         set_name("PLAYER");
+        bind_key(ACTION_THRUST, SELECT);
+        bind_key(ACTION_PAUSE, START);
         inputLatch = 0;
         enter_name_entry();
     }
@@ -50,7 +60,7 @@ void type_cell(int cell)
         tap(KEY_RIGHT);
     while (nameCell > cell)
         tap(KEY_LEFT);
-    tap(KEY_X);
+    tap(SELECT);
 }
 
 void type_text(const std::string& text)
@@ -61,18 +71,45 @@ void type_text(const std::string& text)
     }
 }
 
+// A key pressed on the keyboard, as the desktop sends it and the main loop takes it.
+void press(Key key, char text = 0)
+{
+    Event sent;
+    sent.kind = EVENT_KEY_DOWN;
+    sent.key = key;
+    sent.text = text;
+    ASSERT_TRUE(push_event(sent));
+    Event got;
+    while (poll_event(got)) {
+        handle_window_event(got);
+        if (got.kind == EVENT_KEY_DOWN)
+            break;
+    }
+    ASSERT_EQ(got.key, key);
+    ASSERT_EQ(got.text, text);
+}
+
+void type_keys(const std::string& text)
+{
+    for (char c : text) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        press(static_cast<Key>(upper ? c - 'A' + 'a' : c), c);
+    }
+}
+
 std::string name()
 {
     return std::string(gameRecord.playerName, strnlen(gameRecord.playerName, sizeof gameRecord.playerName));
 }
 
-TEST_F(NameEntry, EnteringStartsOnTheFirstCellKeepingTheName)
+TEST_F(NameEntry, EnteringKeepsTheNameAndWritesAtItsEnd)
 {
     EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
     EXPECT_EQ(menuPage, SCREEN_NAME_ENTRY);
     EXPECT_EQ(nameCell, 0);
-    EXPECT_EQ(nameLength, 0);
+    EXPECT_EQ(nameLength, 6);
     EXPECT_EQ(name(), "PLAYER");
+    EXPECT_EQ(nameForTable, 0);
 }
 
 TEST_F(NameEntry, BoxMovesAndStopsAtTheRowEnds)
@@ -104,58 +141,134 @@ TEST_F(NameEntry, HeldKeyMovesOnePerPress)
     EXPECT_EQ(nameCell, 1);
 }
 
-TEST_F(NameEntry, TypingReplacesTheOldName)
+TEST_F(NameEntry, GridAddsToTheNameUpToEightAndDeletesFromItsEnd)
 {
-    type_text("ABC");
-    EXPECT_EQ(name(), "ABC");
-    EXPECT_EQ(nameLength, 3);
-    // Nothing of the old name is left behind the new one.
-    for (size_t i = 3; i < sizeof gameRecord.playerName; i++)
+    type_text("AB");
+    EXPECT_EQ(name(), "PLAYERAB");
+    type_text("C");   // a ninth character is refused
+    EXPECT_EQ(name(), "PLAYERAB");
+    EXPECT_EQ(nameLength, 8);
+    for (int i = 0; i < 7; i++)
+        type_cell(28);
+    EXPECT_EQ(name(), "P");
+    // Nothing of the longer name is left behind the shorter one.
+    for (size_t i = 1; i < sizeof gameRecord.playerName; i++)
         EXPECT_EQ(gameRecord.playerName[i], '\0');
-}
-
-TEST_F(NameEntry, DeleteRemovesTheLastTypedCharacter)
-{
-    type_text("AB-Z");
     type_cell(28);
-    EXPECT_EQ(name(), "AB-");
-    type_cell(28);
-    type_cell(28);
-    type_cell(28);
-    EXPECT_EQ(name(), "");
     type_cell(28);   // nothing left to delete
     EXPECT_EQ(nameLength, 0);
     type_text("Q");
     EXPECT_EQ(name(), "Q");
 }
 
-TEST_F(NameEntry, NinthCharacterIsRefused)
-{
-    type_text("ABCDEFGH");
-    type_text("J");
-    EXPECT_EQ(name(), "ABCDEFGH");
-    EXPECT_EQ(nameLength, 8);
-}
-
-TEST_F(NameEntry, StoredNameOfEightCharactersCanBeReplacedAndShortened)
+TEST_F(NameEntry, StoredNameOfEightCharactersCanBeShortened)
 {
     set_name("LONGNAME");
-    type_text("AB");
-    EXPECT_EQ(name(), "AB");
+    enter_name_entry();
+    type_text("A");
+    EXPECT_EQ(name(), "LONGNAME");
     type_cell(28);
-    EXPECT_EQ(name(), "A");
+    EXPECT_EQ(name(), "LONGNAM");
+}
+
+TEST_F(NameEntry, KeyboardTypesLettersDigitsSpaceAndHyphen)
+{
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"letters keep their case", "Ann", "PLAYERAn"},
+        {"digits, space and hyphen", "2 -", "PLAYER2 "},
+        {"other characters are not taken", "!.*", "PLAYER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_name("PLAYER");
+        enter_name_entry();
+        type_keys(c.typed);
+        EXPECT_EQ(name(), c.name);
+        EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
+    }
+    press(KEY_BACKSPACE);
+    press(KEY_BACKSPACE);
+    EXPECT_EQ(name(), "PLAY");
+    type_keys("-9");
+    EXPECT_EQ(name(), "PLAY-9");
+    press(KEY_RETURN);
+    EXPECT_EQ(screenState, SCREEN_OPTIONS);
+    EXPECT_EQ(name(), "PLAY-9");
+}
+
+TEST_F(NameEntry, EscapeLeavesTheNameAsItWas)
+{
+    press(KEY_BACKSPACE);
+    type_keys("ZZ");
+    EXPECT_EQ(name(), "PLAYEZZ");
+    press(KEY_ESCAPE);
+    EXPECT_EQ(screenState, SCREEN_OPTIONS);
+    EXPECT_EQ(name(), "PLAYER");
+    // The grid's way back (Escape held, or a pad's back button) does the same.
+    enter_name_entry();
+    type_text("Q");
+    tap(KEY_ESCAPE);
+    EXPECT_EQ(screenState, SCREEN_OPTIONS);
+    EXPECT_EQ(name(), "PLAYER");
+}
+
+TEST_F(NameEntry, NameDeletedToNothingStaysAsItWas)
+{
+    for (int i = 0; i < 6; i++)
+        press(KEY_BACKSPACE);
+    EXPECT_EQ(name(), "");
+    press(KEY_KP_ENTER);
+    EXPECT_EQ(screenState, SCREEN_OPTIONS);
+    EXPECT_EQ(name(), "PLAYER");
+}
+
+TEST_F(NameEntry, KeysThatTypeDoNotWorkTheGrid)
+{
+    // x and space are Select and Start by default: on this page they type.
+    key_bindings_defaults();
+    nameCell = 29;   // "done" under the box
+    tap(KEY_X);
+    tap(KEY_SPACE);
+    EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(name(), "PLAYER");
+    type_keys("x ");
+    EXPECT_EQ(name(), "PLAYERx ");
+    // Nor does a Shift bound to Select: it is held to type capitals.
+    bind_key(ACTION_THRUST, KEY_LSHIFT);
+    nameCell = 28;   // delete
+    tap(KEY_LSHIFT);
+    EXPECT_EQ(name(), "PLAYERx ");
+}
+
+TEST_F(NameEntry, KeyHeldAsThePageOpensDoesNotType)
+{
+    // The Select that chose "Change Name:" may still have its press waiting in the queue.
+    key_bindings_defaults();
+    set_key(KEY_X, true);
+    enter_name_entry();
+    type_keys("x");
+    EXPECT_EQ(name(), "PLAYER");
+    tap(KEY_X);   // let go, then pressed again: now it types
+    type_keys("x");
+    EXPECT_EQ(name(), "PLAYERx");
 }
 
 TEST_F(NameEntry, DoneReturnsToOptionsAndStartToMainMenu)
 {
+    type_cell(28);
     type_text("ZED");
     type_cell(29);
     EXPECT_EQ(screenState, SCREEN_OPTIONS);
     EXPECT_EQ(menuPage, SCREEN_OPTIONS);
     EXPECT_EQ(menuCursor, 4) << "back on \"Change Name:\"";
-    EXPECT_EQ(name(), "ZED");
+    EXPECT_EQ(name(), "PLAYEZED");
     enter_name_entry();
-    tap(KEY_SPACE);
+    tap(START);
     EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(menuPage, SCREEN_MAIN_MENU);
 }

@@ -215,7 +215,7 @@ TEST(CommandLine, OptionsAndMistakes)
         {{"--data"}, "", false, false, "--data needs a folder"},
         {{"--data="}, "", false, false, "--data needs a folder"},
         {{"--fullscreen-ish"}, "", false, false, "\"--fullscreen-ish\""},
-        {{"stray"}, "", false, false, "\"stray\""},
+        {{"stray", "second"}, "", false, false, "\"second\""},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("cliffhop")};

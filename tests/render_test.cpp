@@ -21,6 +21,9 @@
 #include "mix.h"
 #include "palette.h"
 #include "render.h"
+#include "session.h"
+#include "shot.h"
+#include "tool_options.h"
 #include "platform/display.h"
 #include "render/hud.h"
 #include "render/surface.h"
@@ -218,7 +221,6 @@ Clip play_clip(const std::string& path, bool keep_pictures)
     present_frame(screen);
     // Drawn as a video draws it: no viewer's instructions, the mode as a title card.
     replayShownAsVideo = 1;
-    titleCardFrames = TITLE_CARD_FRAMES;
     EXPECT_EQ(start_replay(path), 1);
     draw_screen();
     // The starting frame plays the choice beep twice: once for the menu, once for the new game.
@@ -249,7 +251,6 @@ Clip play_clip(const std::string& path, bool keep_pictures)
     stop_music();
     gameOverCountdown = 750;
     replayShownAsVideo = 0;
-    titleCardFrames = 0;
     return clip;
 }
 
@@ -483,6 +484,61 @@ TEST_F(RenderTest, EachFormatHoldsItsCodecsAndTheGamesPictures)
             EXPECT_NEAR(static_cast<double>(d.sound.size() / 2), 40.0 * MIX_FRAME_SAMPLES, 2048.0);
         }
     }
+}
+
+TEST_F(RenderTest, AShotIsThatFrameOfTheLosslessVideo)
+{
+    const std::string game = record_game();
+    without_music();
+    ASSERT_EQ(render(game, "game.mkv"), RENDER_DONE);
+    std::vector<uint64_t> video;
+    Decoded d;
+    ASSERT_TRUE(decode_video("game.mkv", d, [&](long, const uint32_t* pixels, int stride) {
+        video.push_back(fingerprint(unscaled(pixels, stride, 1)));
+    }));
+    const long frames = static_cast<long>(video.size());
+    ASSERT_GT(frames, 300);
+    FILE* null = std::fopen("/dev/null", "w");
+    // Both ends, either side of a snapshot, the middle and the game-over screen, in no order.
+    for (long f : {frames / 2, 0L, 41L, 39L, 40L, 1L, frames - 1, frames - RENDER_GAME_OVER_FRAMES, 200L}) {
+        // One of them enlarged, each pixel a 3 x 3 block.
+        const int scale = f == 200 ? 3 : 1;
+        ShotRequest shot{game, "shot.png", f, scale};
+        ASSERT_EQ(shot_replay(shot, null), EXIT_MATCH) << f;
+        std::vector<uint64_t> picture;
+        Decoded p;
+        ASSERT_TRUE(decode_video("shot.png", p, [&](long, const uint32_t* pixels, int stride) {
+            picture.push_back(fingerprint(unscaled(pixels, stride, scale)));
+        }));
+        ASSERT_EQ(picture.size(), 1u) << f;
+        EXPECT_EQ(p.width, 320 * scale);
+        EXPECT_EQ(picture[0], video[static_cast<size_t>(f)]) << "frame " << f;
+    }
+    // Past the end: refused, and nothing written.
+    ShotRequest past{game, "past.png", frames, 1};
+    EXPECT_EQ(shot_replay(past, null), EXIT_UNREADABLE);
+    EXPECT_FALSE(fs::exists("past.png"));
+    std::fclose(null);
+}
+
+TEST(ShotArgs, OptionsAreReadOrRefused)
+{
+    const ToolOptions o = parse_tool_options({"shot", "replay0", "--at", "400", "out.png", "--scale", "3"});
+    ASSERT_EQ(o.error, "");
+    const ShotRequest& r = o.shot;
+    EXPECT_EQ(r.replay, "replay0");
+    EXPECT_EQ(r.out, "out.png");
+    EXPECT_EQ(r.at, 400);
+    EXPECT_EQ(r.scale, 3);
+    const std::vector<std::vector<std::string>> refused = {
+        {"shot", "replay0", "out.png"},                         // no frame
+        {"shot", "replay0", "--at", "-1", "out.png"},
+        {"shot", "replay0", "--at", "5"},                       // no picture file
+        {"shot", "replay0", "--at", "5", "out.png", "--scale", "9"},
+        {"shot", "replay0", "--at", "5", "out.png", "--from", "2"},
+    };
+    for (const auto& args : refused)
+        EXPECT_NE(parse_tool_options(args).error, "") << args.size();
 }
 
 TEST_F(RenderTest, RequestsThatCannotBeMadeFailWithoutLeavingAFile)

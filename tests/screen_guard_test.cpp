@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
+#include "menu/name_entry.h"
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
@@ -197,19 +199,34 @@ TEST_F(ScreenGuard, MenuPages)
     tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_NAME_ENTRY);
     record.checkpoint("name-entry");
-    for (Key k : {KEY_RIGHT, KEY_X, KEY_DOWN, KEY_X, KEY_RIGHT, KEY_X, KEY_DOWN, KEY_X})
+    // The box moves with the arrows; the name is typed on the keyboard, one key a frame or two
+    // apart, a mistake taken back, and Enter gives it.
+    for (Key k : {KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_DOWN})
         tap(k);
-    for (int i = 0; i < 9; i++)   // along the bottom row to the OK key
-        tap(KEY_RIGHT);
+    for (const auto& [key, text] : {std::pair{KEY_BACKSPACE, '\0'}, std::pair{KEY_Z, 'Z'}, std::pair{KEY_E, 'e'},
+                                    std::pair{KEY_X, 'x'}, std::pair{KEY_BACKSPACE, '\0'}, std::pair{KEY_D, 'd'},
+                                    std::pair{KEY_MINUS, '-'}, std::pair{KEY_1, '1'}}) {
+        Event e;
+        e.kind = EVENT_KEY_DOWN;
+        e.key = key;
+        e.text = text;
+        name_entry_key(e);
+        frames(2);
+    }
     frames(10);
-    tap(KEY_X);
+    Event enter;
+    enter.kind = EVENT_KEY_DOWN;
+    enter.key = KEY_RETURN;
+    name_entry_key(enter);
+    frames(1);
     ASSERT_EQ(screenState, SCREEN_OPTIONS);
     frames(20);
-    tap(KEY_DOWN);   // from "Change Name:" on to "Back"
+    tap(KEY_DOWN);   // from "Change Name:" past "Ghost" on to "Back"
+    tap(KEY_DOWN);
     tap(KEY_X);
     ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
-    // Each text page in turn (back from each, the cursor is on its item), then the high scores
-    // and the start-game page.
+    // Controls and each text page in turn (back from each, the cursor is on its item), then the
+    // high scores and the start-game page.
     for (int item : {2, 5, 6}) {
         move_cursor_to(item);
         tap(KEY_X);
@@ -221,6 +238,12 @@ TEST_F(ScreenGuard, MenuPages)
             tap(KEY_X);
             frames(25);
             tap(KEY_DOWN);
+        }
+        if (item == 2) {   // Controls: thrust waits for a new key, Escape keeps x; up round to "Back"
+            tap(KEY_X);
+            frames(10);
+            tap(KEY_ESCAPE);
+            tap(KEY_UP);
         }
         tap(KEY_X);
         ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
@@ -289,13 +312,25 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
     fly_guard_game(c, live);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES) << screenState;
+    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY) << screenState;
     note_result("live", live);
     // Worth guarding only if the game went through a section exchange and lost its ship.
     EXPECT_GE(live.height, 240);
     EXPECT_GT(live.byLandscape + live.bySide + live.byTime, 0);
-    frames(60);   // the table the game entered, or the game-over screen
-    tap(screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
+    if (screenState == SCREEN_NAME_ENTRY) {
+        // The game earned a place: the name is asked for, then the table shows the entry.
+        frames(30);
+        Event enter;
+        enter.kind = EVENT_KEY_DOWN;
+        enter.key = KEY_RETURN;
+        name_entry_key(enter);
+        ASSERT_EQ(screenState, SCREEN_HIGH_SCORES);
+        frames(30);
+        tap(KEY_SPACE);
+    } else {
+        frames(60);   // the game-over screen
+        tap(KEY_X);
+    }
     frames(20);
 
     const std::string file = "kept.rep";

@@ -81,7 +81,7 @@ TEST_F(SoakTest, RandomGamesInEveryModeAndSkillReplayExactly)
         pilot.play(live, g % 2 == 1 ? 8 : 0);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES) << screenState;
+        ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY) << screenState;
         EXPECT_LE(gameRecord.lives, 0);
         const int32_t endX = ship.x, endY = ship.y;
         if (bombs)
@@ -168,7 +168,7 @@ TEST_F(SoakTest, ScriptedGameReplaysInTheGameAndInTheTool)
         return;
     Outcome live;
     pilot.play(live, 10);
-    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES);
+    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY);
     ASSERT_GT(live.frames, 100);
     const std::string file = kept_copy(0);
 
@@ -270,7 +270,7 @@ TEST_F(SoakTest, LongClimbThroughManySectionsReplaysExactly)
         frame(live);
     }
     release_all_keys();
-    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES);
+    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY);
     EXPECT_GE(levelReached, 5);
     live.score = gameRecord.score;
     live.height = gameRecord.height;
@@ -302,7 +302,7 @@ TEST_F(SoakTest, GamesReplayExactlyUnderAScriptMadeOfBlack)
             return;
         Outcome live;
         pilot.play(live, 0);
-        ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_HIGH_SCORES);
+        ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY);
         EXPECT_GT(live.byLandscape, 0) << "the pilot never met the rock";
 
         use_only_scripts({{"only.lev", recordedInBlack ? bright : black}});

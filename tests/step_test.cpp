@@ -1,4 +1,5 @@
 // The game's rules frame by frame: time, lives, respawn, game over, and how a replay ends.
+#include <cstring>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -9,11 +10,16 @@
 #include "game/controls.h"
 #include "game/new_game.h"
 #include "game/step.h"
+#include "menu/name_entry.h"
 #include "render/playfield.h"
 #include "platform/display.h"
 #include "render/surface.h"
+#include "replay/high_scores.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
+#include "shell/shutdown.h"
+#include "shell/startup.h"
+#include "shell/window_events.h"
 #include "terrain/generate.h"
 #include "terrain/terrain.h"
 
@@ -156,13 +162,103 @@ TEST_F(StepTest, ClassicEndsAtTheFirstLoss)
     ASSERT_EQ(screenState, SCREEN_SHIP_LOST);
     EXPECT_EQ(gameRecord.lives, 0);
     frames_until_state_leaves(SCREEN_SHIP_LOST, 5000);
-    // An empty table takes any game: the table is shown in place of the game-over screen.
-    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
-    EXPECT_EQ(menuPage, SCREEN_HIGH_SCORES);
+    // An empty table takes any game: the player is asked for a name in place of the game-over screen.
+    EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(menuPage, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(nameForTable, 1);
     EXPECT_EQ(inputLatch, 1);
     EXPECT_EQ(replay_out, nullptr);
     EXPECT_EQ(file_size("replay0"), 52 + 1000);
     EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+}
+
+// After a game that earns a place: the name asked for, prefilled, typed, and only then the entry.
+class TableEntry : public StepTest {
+protected:
+    void lose_classic_game(const char* stored_name)
+    {
+        std::memset(gameRecord.playerName, 0, sizeof gameRecord.playerName);
+        std::memcpy(gameRecord.playerName, stored_name, std::strlen(stored_name));
+        begin_game(GAME_MODE_CLASSIC);
+        make_safe();
+        run_frames(5);
+        ship.x = -9 * ONE;
+        ship.vx = -ONE;
+        frames_until_state_leaves(SCREEN_PLAYING, 10);
+        frames_until_state_leaves(SCREEN_SHIP_LOST, 5000);
+    }
+    static void press(Key key, char text = 0)
+    {
+        Event e;
+        e.kind = EVENT_KEY_DOWN;
+        e.key = key;
+        e.text = text;
+        handle_window_event(e);
+    }
+    static std::string entry_name(const std::string& path)
+    {
+        ReplayHeader h{};
+        EXPECT_TRUE(replay_load_header(path, h));
+        return std::string(h.name, strnlen(h.name, sizeof h.name));
+    }
+};
+
+TEST_F(TableEntry, NameGivenGoesIntoTheEntryAndTheTableShowsIt)
+{
+    lose_classic_game("ROOT");
+    ASSERT_EQ(screenState, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(std::string(gameRecord.playerName), "ROOT");   // prefilled with the stored name
+    EXPECT_EQ(file_size("HiScore/cle01"), -1);               // nothing entered yet
+    run_frames(30);
+    EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);   // the page waits for the player
+    for (int i = 0; i < 4; i++)
+        press(KEY_BACKSPACE);
+    for (char c : std::string("Kim-7"))
+        press(static_cast<Key>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), c);
+    press(KEY_RETURN);
+    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(menuPage, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(menuCursor, 0);   // on the new entry
+    EXPECT_EQ(std::string(high_score_table[0].name), "Kim-7");
+    EXPECT_EQ(entry_name("HiScore/cle01"), "Kim-7");
+    EXPECT_EQ(entry_name("replay0"), "Kim-7");
+    EXPECT_EQ(std::string(gameRecord.playerName), "Kim-7");
+    EXPECT_EQ(nameForTable, 0);
+    // Kept for the next game, and in the settings written at the end.
+    shutdown_game();
+    const std::string settings = read_file("Cliffhop.cfg");
+    ASSERT_EQ(settings.size(), 100u);
+    EXPECT_EQ(settings.substr(60, 6), std::string("Kim-7\0", 6));
+    ASSERT_EQ(startup_game(), 0);
+}
+
+TEST_F(TableEntry, EscapeEntersTheGameUnderTheNameAsItWas)
+{
+    lose_classic_game("ROOT");
+    press(KEY_BACKSPACE);
+    press(KEY_ESCAPE);
+    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(entry_name("HiScore/cle01"), "ROOT");
+}
+
+TEST_F(TableEntry, QuitOnThePageStillMakesTheEntry)
+{
+    lose_classic_game("ROOT");
+    press(KEY_BACKSPACE);
+    finish_pending_table_entry();   // what the shutdown does first
+    EXPECT_EQ(entry_name("HiScore/cle01"), "ROOT");
+    EXPECT_EQ(nameForTable, 0);
+}
+
+TEST_F(TableEntry, GameThatEarnsNoPlaceAsksForNothing)
+{
+    // Five entries of score 0: a game of score 0 beats none of them.
+    for (int place = 1; place <= 5; place++)
+        write_replay_file("HiScore/cle0" + std::to_string(place), GAME_MODE_CLASSIC, {{1, 0}});
+    lose_classic_game("ROOT");
+    ASSERT_EQ(gameRecord.score, 0);
+    EXPECT_EQ(screenState, SCREEN_GAME_OVER);
+    EXPECT_EQ(nameForTable, 0);
 }
 
 TEST_F(StepTest, LandscapeAndSideInOneFrameAreTwoDeaths)

@@ -30,6 +30,7 @@ std::string audio_notice;
 int32_t audioLogOn = 0;
 std::vector<AudioLogEntry> audio_log;
 int32_t engineHumOn = 0;
+int32_t soundHeld = 0;
 
 namespace {
 
@@ -106,7 +107,7 @@ void start_audio()
 void engine_hum_update(int thrusting)
 {
     const int32_t on = thrusting != 0 ? 1 : 0;
-    if (on == engineHumOn)
+    if (on == engineHumOn || soundHeld > 0)
         return;
     engineHumOn = on;
     if (!audioAvailable || !sound_loaded(0))
@@ -175,7 +176,7 @@ void load_effects()
 
 void play_sound(int id)
 {
-    if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || !sound_loaded(id))
+    if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || !sound_loaded(id) || soundHeld > 0)
         return;
     log_audio(AUDIO_LOG_EFFECT, id);
     play_sound_on(id, -1, 0);
@@ -197,7 +198,7 @@ void play_random_music()
     // (the landscapes' colours) must not depend on the audio being on or the music being heard.
     int32_t r = effect_random_range(0, std::max(music_track_count, 1) - 1);
     menuMusicAsked = 0;
-    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0)
+    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0 || soundHeld > 0)
         return;
     stop_music();
     play_track(r);
@@ -207,7 +208,7 @@ void play_next_music()
 {
     // The player asked for other music: the next track, drawn from nothing, so that asking
     // changes no looks of the game in play (its replay never asks).
-    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0)
+    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0 || soundHeld > 0)
         return;
     stop_music();
     play_track(currentTrack < 0 ? 0 : (currentTrack + 1) % music_track_count);
@@ -224,6 +225,8 @@ void keep_music_in_menus()
 
 void stop_music()
 {
+    if (soundHeld > 0)
+        return;
     if (audioAvailable)
         log_audio(AUDIO_LOG_MUSIC_STOP, 0);
     if (audioAvailable && music_playing())

@@ -26,6 +26,11 @@ extern int32_t engineHumOn;
 // Once per frame with whether the ship thrusts in it; starts or stops the hum on a change.
 void engine_hum_update(int thrusting);
 
+// Above 0 while the game runs frames nobody hears (a replay seeking, the ghost's world): effects,
+// the hum and the starts and stops of music stay silent and unlogged, but a music choice still
+// takes its number from the effect stream, exactly as a heard frame does.
+extern int32_t soundHeld;
+
 void start_audio();
 void scan_music();
 void load_effects();

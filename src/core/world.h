@@ -173,11 +173,21 @@ struct MenuState {
     int32_t attractCountdown = 1000;
     int32_t replaySlot = 0;
     int32_t howToPlayPage = 0;   // 0 the goal, 1 the way through a section, 2 losing the ship
+    int32_t controlsPage = 0;    // 0 the game's controls, 1 a replay's
     // The cursor star turns a little every time it is drawn.
     std::array<float, 16> cursorVertices = {0, -8, 2, -2, 8, 0, 2, 2, 0, 8, -2, 2, -8, 0, -2, -2};
     int32_t pauseInputLatch = 0;
     int32_t nameCell = 0;
     int32_t nameLength = 0;
+    // 1 while the name page asks for the name of a game that earned a table place: the entry is
+    // made when the page is left.
+    int32_t nameForTable = 0;
+    char nameBefore[12] = {};   // the name as it was when the page opened, which Escape keeps
+    // The Controls page: the action waiting for its new key or button (-1 for none), whether the
+    // controls that chose it have been let go yet, and the first row shown.
+    int32_t remapAction = -1;
+    int32_t remapReleased = 0;
+    int32_t controlsTopRow = 0;
     int32_t scoreTableIndex = 0;
     std::array<HighScoreEntry, 5> highScores = {};
     // A line the page shows for a while in place of its footer ("Slot 3: no game to replay").
@@ -208,6 +218,9 @@ struct ReplayState {
     size_t playbackRead = 0;              // how far the playback has read in it
     // A shipped climb being shown: captions are drawn over it (and only drawn).
     bool demo = false;
+    // Frames of input the playback has given since it opened: what a video's title card is timed by,
+    // so a frame sought to shows the card exactly as the frame played to does.
+    int32_t framesPlayed = 0;
 };
 
 struct World {
@@ -290,9 +303,11 @@ inline int16_t* ripple_previous() { return world.playfield.grids[static_cast<siz
 inline int32_t& attractCountdown = world.menus.attractCountdown;
 inline int32_t& replaySlot = world.menus.replaySlot;
 inline int32_t& howToPlayPage = world.menus.howToPlayPage;
+inline int32_t& controlsPage = world.menus.controlsPage;
 inline int32_t& pauseInputLatch = world.menus.pauseInputLatch;
 inline int32_t& nameCell = world.menus.nameCell;
 inline int32_t& nameLength = world.menus.nameLength;
+inline int32_t& nameForTable = world.menus.nameForTable;
 inline int32_t& scoreTableIndex = world.menus.scoreTableIndex;
 inline std::array<HighScoreEntry, 5>& high_score_table = world.menus.highScores;
 

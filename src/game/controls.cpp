@@ -1,30 +1,30 @@
 // The controls sampled once per frame, the frame's control byte and the run-length recorder.
 #include "game/controls.h"
 
-#include <initializer_list>
-
 #include "audio/audio.h"
 #include "core/screen_state.h"
 #include "core/world.h"
+#include "game/key_bindings.h"
 #include "platform/input.h"
 #include "replay/replay.h"
 
+int32_t controlsHeldOff = 0;
+
 namespace {
 
-bool held(Key key, std::initializer_list<int> buttons)
+// A key that types on the name page counts there as typing, not as the control it is bound to.
+bool held(Action action, bool skip_typing_keys)
 {
-    if (key_held(key))
+    const Binding& b = keyBindings[static_cast<size_t>(action)];
+    if (key_held(b.key) && !(skip_typing_keys && key_types_text(b.key)))
         return true;
-    for (int b : buttons)
-        if (pad_button(b))
-            return true;
-    return false;
+    return pad_action_held(action);
 }
 
 void joystick_volume_buttons()
 {
-    bool louder = pad_button(16) != 0;
-    bool softer = pad_button(17) != 0;
+    bool louder = pad_button(PAD_VOLUME_UP) != 0;
+    bool softer = pad_button(PAD_VOLUME_DOWN) != 0;
     if (louder) {
         if (gameRecord.sfxVolume <= 127) {
             gameRecord.sfxVolume++;
@@ -57,21 +57,39 @@ void joystick_volume_buttons()
 
 }  // namespace
 
-ControlState read_controls()
+ControlState read_controls(bool skip_typing_keys)
 {
     ControlState c{};
-    c.select = held(KEY_X, {15, 13, 10});
-    c.up = held(KEY_UP, {0});
-    c.down = held(KEY_DOWN, {4});
-    c.left = held(KEY_LEFT, {2, 1, 3});
-    c.right = held(KEY_RIGHT, {6, 7, 5});
-    c.start = held(KEY_SPACE, {9});
-    c.fine = held(KEY_Z, {11, 12});
-    c.bomb = held(KEY_C, {14});
-    c.escape = key_held(KEY_ESCAPE);
+    c.select = held(ACTION_THRUST, skip_typing_keys);
+    c.up = held(ACTION_MENU_UP, skip_typing_keys);
+    c.down = held(ACTION_MENU_DOWN, skip_typing_keys);
+    c.left = held(ACTION_TURN_LEFT, skip_typing_keys);
+    c.right = held(ACTION_TURN_RIGHT, skip_typing_keys);
+    c.start = held(ACTION_PAUSE, skip_typing_keys);
+    c.fine = held(ACTION_FINE_TURN, skip_typing_keys);
+    c.bomb = held(ACTION_BOMB, skip_typing_keys);
+    c.escape = held(ACTION_BACK, skip_typing_keys);
     if (pad_attached())
         add_pad_directions(c, pad_hat(), pad_axis(0), pad_axis(1));
     return c;
+}
+
+bool pad_action_held(Action action)
+{
+    for (int8_t b : keyBindings[static_cast<size_t>(action)].buttons)
+        if (b != NO_BUTTON && pad_button(b))
+            return true;
+    return false;
+}
+
+bool key_types_text(Key key)
+{
+    // The printable keys, Backspace and Enter that edit there, and the Shift and AltGr keys held
+    // to type capitals and other characters. Escape is left to its action: as the back control it
+    // does on the name page what the page does with it anyway.
+    return (key >= KEY_SPACE && key < KEY_DELETE) || key == KEY_BACKSPACE || key == KEY_RETURN ||
+           key == KEY_KP_ENTER || (key >= KEY_KP0 && key <= KEY_KP9) || key == KEY_KP_MINUS || key == KEY_LSHIFT ||
+           key == KEY_RSHIFT || key == KEY_RALT || key == KEY_MODE;
 }
 
 void add_pad_directions(ControlState& c, uint8_t hat, int16_t axis_x, int16_t axis_y)
@@ -98,6 +116,11 @@ int take_pause_key_press()
 
 void sample_controls()
 {
+    if (controlsHeldOff > 0) {
+        controls = ControlState{};
+        sample_pause_key(controls);
+        return;
+    }
     controls = read_controls();
     sample_pause_key(controls);
     joystick_volume_buttons();
@@ -160,5 +183,6 @@ int next_replay_input()
         inputByte = static_cast<uint8_t>(b);
     }
     inputRunLength--;
+    world.replay.framesPlayed++;
     return 1;
 }

@@ -2,6 +2,7 @@
 #include "game/new_game.h"
 
 #include "audio/audio.h"
+#include "core/files.h"
 #include "core/world.h"
 #include "core/random.h"
 #include "core/screen_state.h"
@@ -35,6 +36,8 @@ void start_new_game(int32_t mode)
     lastInputByte = 0;
 
     screenState = SCREEN_STARTING;
+    // A save that failed is told on the game-over screen of the game it belongs to, no later one.
+    clear_save_problem();
     // The game stream is seeded here, before anything of the new game draws from it.
     if (gameRecord.playMode == PLAY_MODE_RECORD)
         replay_begin_recording();
@@ -70,6 +73,7 @@ int start_replay(const std::string& path)
 
     gameRecord.playMode = PLAY_MODE_PLAYBACK;
     savedSkill = gameRecord.skill;
+    replay_hold_player_settings();
     replay_read(0, 1);
     replay_read(1, 0);
     start_replayed_game();

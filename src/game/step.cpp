@@ -8,6 +8,7 @@
 #include "game/controls.h"
 #include "game/ship.h"
 #include "menu/menus.h"   // up a floor: the game step runs the menu page of the menu screens
+#include "menu/name_entry.h"   // up a floor too: a game that earns a table place asks for a name
 #include "render/playfield.h"
 #include "replay/high_scores.h"
 #include "replay/replay.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr int32_t FRAMES_PER_TIME_UNIT = 60;
 constexpr int32_t FULL_TIME = 99;
 constexpr int32_t GAME_OVER_FRAMES = 750;
-// Half a second in which the table of a new high score takes no control.
-constexpr int32_t TABLE_SETTLE_FRAMES = 20;
 
 // Returns 0 when the frame must not fly the ship: the playback ended in it (Start, or no input
 // left). The menus are on screen by then, and a ship flown into a side there would put the game
@@ -61,13 +60,11 @@ void game_over()
         // Without its finished recording the slot still holds an older game, which must not
         // enter a table in this game's name.
         const int recorded = replay_finish(inputByte);
-        if (recorded == 1 && high_score_insert() == 1) {
+        // A game that earns a place asks for the player's name first; the page makes the entry.
+        if (recorded == 1 && high_score_place_for_game() != 0) {
             inputLatch = 1;
-            world.menus.tableSettleFrames = TABLE_SETTLE_FRAMES;
-            screenState = SCREEN_HIGH_SCORES;
-            menuPage = SCREEN_HIGH_SCORES;
             load_background(1);
-            high_scores_load();
+            enter_name_entry_for_table();
         }
     } else if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
         replay_end_playback();

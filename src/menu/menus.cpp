@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "audio/audio.h"
 #include "core/world.h"
@@ -12,7 +13,9 @@
 #include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/controls.h"
+#include "game/key_bindings.h"
 #include "game/new_game.h"
+#include "menu/controls_page.h"
 #include "menu/name_entry.h"
 #include "render/shapes.h"
 #include "render/surface.h"
@@ -29,10 +32,12 @@ const char* const HOW_TO_PLAY_PAGES[HOW_TO_PLAY_PAGE_COUNT][HOW_TO_PLAY_LINE_COU
     {"Your goal is to fly", "your ship as high as", "possible.", " ", "Your only weapon is", "the thrust from your",
      "engines which will", "erode the landscape.", " ", "Good Luck!"},
     {"Each section ends in a", "full line of rock. As", "it comes in sight, turn", "the nose down and", "thrust: the exhaust",
-     "burns up through it.", " ", "Hold z while turning", "for a fine turn, to aim", "the nose just right."},
+     "burns up through it.", " ", "Hold the fine-turn key", "while turning, to aim", "the nose just right."},
     {"Touching rock loses the", "ship, and so does a", "side edge or the clock", "running out. Each",
      "section passed adds", "time.", " ", " ", "Watch a climb", "Main Menu"}};
 const char* const DEMO_FILES[DEMO_COUNT] = {"demos/classic.replay", "demos/arcade.replay", "demos/adrenaline.replay"};
+
+int32_t ghostOption = 0;
 
 namespace {
 
@@ -40,9 +45,9 @@ constexpr int SOUND_MOVE = 4;
 constexpr int SOUND_CHOOSE = 5;
 constexpr int32_t ATTRACT_FRAMES = 1000;
 
-constexpr int ITEM_X = 100;
-constexpr int ITEM_Y = 48;
-constexpr int LINE_STEP = 14;
+constexpr int ITEM_X = MENU_ITEM_X;
+constexpr int ITEM_Y = MENU_ITEM_Y;
+constexpr int LINE_STEP = MENU_LINE_STEP;
 constexpr int VALUE_X = 245;
 constexpr int CURSOR_X = 80;
 constexpr int CURSOR_Y = 55;
@@ -50,30 +55,56 @@ constexpr int CURSOR_Y = 55;
 const char MAIN_ITEMS[8][30] = {"Start Game", "Options", "Controls", "High Scores",
                                 "Replay Game", "Credits", "How To Play", "Exit"};
 const char START_ITEMS[4][30] = {"Classic", "Arcade", "Adrenaline", "Back"};
-const char OPTION_ITEMS[6][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Back"};
+const char OPTION_ITEMS[7][30] = {"Skill Level", "SFX Vol", "Music", "Record Game:", "Change Name:", "Ghost", "Back"};
+constexpr int32_t OPTION_NAME = 4;
+constexpr int32_t OPTION_GHOST = 5;
+constexpr int32_t OPTION_BACK = 6;
 const char* const START_DESCRIPTIONS[3] = {"1 Life only", "3 Lives", "3 Lives, Thrust on"};
 
-const char* const HOW_TO_PLAY_FOOTERS[HOW_TO_PLAY_PAGE_COUNT] = {"Select or Right: more", "Select or Right: more",
-                                                                  "Left: back"};
 // The rows of the last page's two items.
 constexpr int32_t HOW_TO_PLAY_WATCH_ROW = 8;
 constexpr int32_t HOW_TO_PLAY_MENU_ROW = 9;
-constexpr int HOW_TO_PLAY_FOOTER_Y = 202;
+// A blank line under the text, then the keys and the way on.
+constexpr int HOW_TO_PLAY_KEYS_Y = 202;
+constexpr int HOW_TO_PLAY_FOOTER_Y = 217;
 
-const char* const CONTROL_LINES[] = {
-    "x: thrust, select",
-    "Left, Right: turn, change",
-    "z + turn: fine turn   c: bomb",
-    "Up, Down: move in menus",
-    "space: pause, resume, back",
-    "Esc: pause, resume, back",
-    "Alt+Enter, F11: full screen",
+// The keys each page needs, and how to turn it, in the player's own keys; composed in place, as a
+// page that stays on the screen allocates nothing per frame.
+void how_to_play_lines(int page, char (&keys)[80], char (&footer)[80])
+{
+    const auto key = [](Action a) { return key_text(keyBindings[static_cast<size_t>(a)].key); };
+    if (page == 0) {
+        std::snprintf(keys, sizeof keys, "%s: thrust   %s, %s: turn", key(ACTION_THRUST).c_str(),
+                      key(ACTION_TURN_LEFT).c_str(), key(ACTION_TURN_RIGHT).c_str());
+        std::snprintf(footer, sizeof footer, "%s or %s: more", key(ACTION_THRUST).c_str(),
+                      key(ACTION_TURN_RIGHT).c_str());
+    } else if (page == 1) {
+        std::snprintf(keys, sizeof keys, "%s: fine turn  %s: bomb  %s: pause", key(ACTION_FINE_TURN).c_str(),
+                      key(ACTION_BOMB).c_str(), key(ACTION_PAUSE).c_str());
+        std::snprintf(footer, sizeof footer, "%s: back   %s: more", key(ACTION_TURN_LEFT).c_str(),
+                      key(ACTION_THRUST).c_str());
+    } else {
+        std::snprintf(keys, sizeof keys, "%s, %s: choose   %s: select", key(ACTION_MENU_UP).c_str(),
+                      key(ACTION_MENU_DOWN).c_str(), key(ACTION_THRUST).c_str());
+        std::snprintf(footer, sizeof footer, "%s: back", key(ACTION_TURN_LEFT).c_str());
+    }
+}
+
+// The second page: the controls of a replay being watched.
+const char* const REPLAY_CONTROL_LINES[] = {
+    "p: pause, resume",
+    ", and .: a frame back, on",
+    "   (held: rewind, play)",
+    "Down, Up: slower, faster",
+    "Left, Right: 5 s back, on",
+    "Home, End: start, end",
+    "space, Esc: leave",
     " ",
-    "Joystick: d-pad, stick steer",
-    "15, 13, 10: thrust, select",
-    "2, 1, 3: left  6, 7, 5: right",
-    "0: up  4: down  9: pause",
-    "11, 12: fine 14: bomb 16, 17: vol",
+    "Joystick: 14 pause",
+    "11, 12: a frame back, on",
+    "d-pad, stick: as the arrows",
+    "8: start  18: end",
+    "Left: back",
 };
 
 const char* const VERSION_NOTICE = "Cliffhop 1.0  climb on!";
@@ -144,7 +175,7 @@ bool start_chosen_replay(const std::string& path, const std::string& none, int32
 
 void menu_move_sparkle()
 {
-    spawn_ring(PARTICLE_SPARK, game_random_range(0, 7), 8, CURSOR_X, cursor_row_y(), 2, 2, 60);
+    menu_move_sparkle_on_row(menuCursor);
 }
 
 void menu_start_sparkle()
@@ -229,7 +260,7 @@ int main_menu_step()
             go_to_page(SCREEN_OPTIONS);
             break;
         case 2:
-            go_to_page(SCREEN_CONTROLS);
+            enter_controls_page();
             break;
         case 3:
             scoreTableIndex = 0;
@@ -351,6 +382,9 @@ void options_sides()
         if (g.recordSlot > 9)
             g.recordSlot = 9;
         break;
+    case OPTION_GHOST:
+        ghostOption = c.left ? 0 : 1;
+        break;
     default:
         break;
     }
@@ -359,13 +393,13 @@ void options_sides()
 int options_step()
 {
     if (controls.select && inputLatch == 0) {
-        if (menuCursor == 4) {
+        if (menuCursor == OPTION_NAME) {
             enter_name_entry();
             inputLatch = 1;
             play_sound(SOUND_CHOOSE);
             return 0;
         }
-        if (menuCursor == 5) {
+        if (menuCursor == OPTION_BACK) {
             go_to_page(SCREEN_MAIN_MENU);
             return 0;
         }
@@ -373,12 +407,12 @@ int options_step()
     if (escape_back())
         return 0;
     options_sides();
-    move_cursor_wrapping(5);
+    move_cursor_wrapping(OPTION_BACK);
     release_latch(true, false);
     return 0;
 }
 
-// Credits and controls: text pages that Select leaves.
+// Credits: a text page that Select leaves.
 int text_page_step()
 {
     if (controls.select && inputLatch == 0)
@@ -543,7 +577,8 @@ void draw_options()
     value_at(std::to_string(g.sfxVolume), VALUE_X, 1, VALUE_X);
     value_at(std::to_string(g.musicVolume), VALUE_X, 2, VALUE_X);
     value_at("Slot " + std::to_string(g.recordSlot), VALUE_X, 3, VALUE_X);
-    value_at(printable_name(g.playerName, static_cast<int>(sizeof g.playerName)), VALUE_X, 4, 208);
+    value_at(printable_name(g.playerName, static_cast<int>(sizeof g.playerName)), VALUE_X, OPTION_NAME, 208);
+    value_at(ghostOption == 1 ? "On" : "Off", VALUE_X, OPTION_GHOST, VALUE_X);
     draw_menu_cursor(1);
 }
 
@@ -589,13 +624,39 @@ int start_demo(int32_t mode)
 
 void draw_menu_cursor(int with_particle)
 {
+    draw_menu_cursor_on_row(menuCursor, with_particle);
+}
+
+void draw_menu_cursor_on_row(int row, int with_particle)
+{
     // A black star whose points turn a little further at every drawing.
+    const int y = CURSOR_Y + LINE_STEP * row;
     VectorShape cursor_shape = {1, 8, 0, 0, rgb565(0, 0, 0), world.menus.cursorVertices.data()};
-    move_shape(&cursor_shape, CURSOR_X, cursor_row_y());
+    move_shape(&cursor_shape, CURSOR_X, y);
     rotate_shape(&cursor_shape, 8);
     draw_shape(&cursor_shape);
     if (with_particle)
-        spawn_burst(PARTICLE_FLICKER, game_random_range(0, 7), 10, CURSOR_X, cursor_row_y(), 1, 1, 1);
+        spawn_burst(PARTICLE_FLICKER, game_random_range(0, 7), 10, CURSOR_X, y, 1, 1, 1);
+}
+
+void menu_move_sparkle_on_row(int row)
+{
+    spawn_ring(PARTICLE_SPARK, game_random_range(0, 7), 8, CURSOR_X, CURSOR_Y + LINE_STEP * row, 2, 2, 60);
+}
+
+void menu_go_to_page(int32_t page)
+{
+    go_to_page(page);
+}
+
+void menu_text(std::string_view text, int x, int y)
+{
+    text_at(text, x, y);
+}
+
+void menu_title(std::string_view text, int y)
+{
+    title(text, y);
 }
 
 int menu_step()
@@ -610,6 +671,7 @@ int menu_step()
     case SCREEN_OPTIONS:
         return options_step();
     case SCREEN_CONTROLS:
+        return controls_page_step();
     case SCREEN_CREDITS:
         return text_page_step();
     case SCREEN_HOW_TO_PLAY:
@@ -637,8 +699,13 @@ void draw_menu_page()
         draw_options();
         break;
     case SCREEN_CONTROLS:
-        title("Controls");
-        lines(CONTROL_LINES, count_of(CONTROL_LINES));
+        // Right turns to the keys of a replay being watched, Left back.
+        if (controlsPage == 1) {
+            title("Replay Controls");
+            lines(REPLAY_CONTROL_LINES, count_of(REPLAY_CONTROL_LINES));
+        } else {
+            draw_controls_page();
+        }
         break;
     case SCREEN_CREDITS:
         title("Credits");
@@ -648,8 +715,17 @@ void draw_menu_page()
         const int page = std::clamp<int32_t>(howToPlayPage, 0, HOW_TO_PLAY_PAGE_COUNT - 1);
         title("How To Play");
         lines(HOW_TO_PLAY_PAGES[page], HOW_TO_PLAY_LINE_COUNT);
-        const bool notice = world.menus.noticeFrames > 0;
-        text_at(notice ? world.menus.notice.c_str() : HOW_TO_PLAY_FOOTERS[page], ITEM_X, HOW_TO_PLAY_FOOTER_Y);
+        char keys[80], footer[80];
+        how_to_play_lines(page, keys, footer);
+        // A notice (no climb to watch) stands in place of the footer for a while.
+        const char* const foot = world.menus.noticeFrames > 0 ? world.menus.notice.c_str() : footer;
+        // Long key names may not fit beside the text's left edge: then the line is centred.
+        for (const auto& [text, y] : {std::pair<const char*, int>{keys, HOW_TO_PLAY_KEYS_Y},
+                                      std::pair<const char*, int>{foot, HOW_TO_PLAY_FOOTER_Y}}) {
+            int w = 0, h = 0;
+            text_size(text, &w, &h);
+            text_at(text, ITEM_X + w > screen_width ? centred_x(text) : ITEM_X, y);
+        }
         if (page == HOW_TO_PLAY_PAGE_COUNT - 1)
             draw_menu_cursor(1);
         break;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/world.h"
+#include "platform/input.h"
 
 struct NameKey {
     int32_t character;
@@ -13,6 +14,16 @@ struct NameKey {
 extern const NameKey name_keys[30];
 // The cell under the box (nameCell) and the letters typed (nameLength) are the world's.
 
+// From the options page: the stored name is edited from its end.
 void enter_name_entry();
+// After a game that earned a table place: the name is asked for, prefilled with the stored one,
+// and the entry is made when the page is left.
+void enter_name_entry_for_table();
+// The page's grid, driven by the pad and by the bound keys that do not type.
 void name_entry_step();
+// A key pressed on the page: a letter, digit, space or hyphen is typed, Backspace deletes,
+// Enter accepts and Escape leaves the name as it was.
+void name_entry_key(const Event& event);
+// The program is ending on the page: an entry asked for is still made, under the name as it was.
+void finish_pending_table_entry();
 void draw_name_entry();

@@ -17,6 +17,7 @@
 
 #include "core/screen_state.h"
 #include "core/tables.h"
+#include "platform/platform.h"
 
 DisplayChoice displayChoice;
 Rect displayPicture = {0, 0, 0, 0};
@@ -29,6 +30,10 @@ namespace {
 // The real video surface (the monitor or the window); the game never draws on it, only the presenter.
 SDL_Surface* display = nullptr;
 int desktop_bits = 0;
+// The SDL 1.2-on-SDL 2 layer shows an update of part of the display only some milliseconds later (at
+// its next update or event poll), so the display would show the frame before; an update of the
+// whole display it shows at once.
+bool update_whole_display = false;
 // Frames that still paint the whole display (borders included): two, for a double-buffered display.
 int repaint_frames = 0;
 
@@ -212,7 +217,8 @@ void write_screen_dump(const Picture& picture)
     }
     // Beside it, what the game was doing, so a session can tell a pause from a frozen picture.
     if (std::FILE* f = std::fopen((dump_path + ".txt").c_str(), "w")) {
-        std::fprintf(f, "screenState %d\npaused %d\n", static_cast<int>(screenState), static_cast<int>(paused));
+        std::fprintf(f, "screenState %d\npaused %d\nmenuCursor %d\n", static_cast<int>(screenState),
+                     static_cast<int>(paused), static_cast<int>(menuCursor));
         std::fclose(f);
     }
     std::raise(SIGSTOP);
@@ -268,12 +274,15 @@ void note_desktop_size()
     char driver[32] = "";
     SDL_VideoDriverName(driver, sizeof driver);
     presentToDisplay = std::strcmp(driver, "dummy") == 0 ? 0 : 1;
+    update_whole_display = sdl_runtime().compat;
 }
 
 int open_display(const DisplayChoice& choice)
 {
     DisplayChoice c = choice;
     SDL_Surface* s = set_mode(c);
+    if (s == nullptr && platform_drop_renderer_choice())
+        s = set_mode(c);
     if (s == nullptr && c.fullscreen != 0) {
         // No full screen to be had: a window still lets the game be played.
         c.fullscreen = 0;
@@ -411,7 +420,7 @@ void present_frame(const Picture& picture)
         SDL_UnlockSurface(display);
     if ((display->flags & SDL_DOUBLEBUF) == SDL_DOUBLEBUF) {
         SDL_Flip(display);
-    } else if (whole) {
+    } else if (whole || update_whole_display) {
         SDL_UpdateRect(display, 0, 0, 0, 0);
     } else {
         // Only the picture changes from frame to frame; the black around it stays.

@@ -77,7 +77,7 @@ uint32_t display_pixel(uint16_t pixel, const PixelLayout& layout);
 void fill_pixels(const PixelBuffer& dst, uint32_t value);
 
 // For the session tests: with CLIFFHOP_SCREEN_DUMP=FILE.bmp in the environment, SIGUSR1 makes the
-// game write the 320 x 240 picture it presents next to FILE.bmp (and its screen state and pause
-// flag to FILE.bmp.txt) and then stop itself (SIGSTOP), so a screenshot of the same frame can be
+// game write the 320 x 240 picture it presents next to FILE.bmp (and its screen state, pause
+// flag and menu cursor to FILE.bmp.txt) and then stop itself (SIGSTOP), so a screenshot of the same frame can be
 // taken; SIGCONT lets it go on. Without the variable the signal keeps its usual meaning.
 void install_screen_dump_hook();

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 static_assert(int{KEY_LEFT} == int{SDLK_LEFT} && int{KEY_F11} == int{SDLK_F11} && int{KEY_X} == int{SDLK_x} &&
+                  int{KEY_KP9} == int{SDLK_KP9} && int{KEY_KP_MINUS} == int{SDLK_KP_MINUS} &&
+                  int{KEY_CAPSLOCK} == int{SDLK_CAPSLOCK} && int{KEY_MODE} == int{SDLK_MODE} &&
                   int{KEY_KP_ENTER} == int{SDLK_KP_ENTER} && int{KEY_LALT} == int{SDLK_LALT} &&
                   int{KEY_COUNT} == int{SDLK_LAST},
               "the game's keys are numbered as SDL 1.2 numbers them");
@@ -16,6 +18,19 @@ SDL_Joystick* pad = nullptr;
 Uint8* key_state(int* count)
 {
     return SDL_GetKeyState(count);
+}
+
+// The keyboard's own translation when there is one; without it (a driver that gives none) the
+// key's character, upper-case with Shift.
+char typed_character(const SDL_keysym& key)
+{
+    if (key.unicode != 0)
+        return key.unicode >= 32 && key.unicode < 127 ? static_cast<char>(key.unicode) : 0;
+    if (key.sym < SDLK_SPACE || key.sym >= SDLK_DELETE)
+        return 0;
+    const char c = static_cast<char>(key.sym);
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    return shift && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -47,7 +62,9 @@ std::string key_name(Key key)
 {
     if (key <= 0 || key >= KEY_COUNT)
         return "unknown key";
-    return SDL_GetKeyName(static_cast<SDLKey>(key));
+    // The names are SDL's own table, filled when the video starts.
+    const char* name = SDL_GetKeyName(static_cast<SDLKey>(key));
+    return name != nullptr ? name : "unknown key";
 }
 
 void open_pad()
@@ -112,6 +129,7 @@ bool poll_event(Event& event)
         event.kind = EVENT_KEY_DOWN;
         event.key = static_cast<Key>(e.key.keysym.sym);
         event.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        event.text = typed_character(e.key.keysym);
         break;
     case SDL_VIDEORESIZE:
         event.kind = EVENT_RESIZE;
@@ -145,6 +163,7 @@ bool push_event(const Event& event)
         e.key.state = SDL_PRESSED;
         e.key.keysym.sym = static_cast<SDLKey>(event.key);
         e.key.keysym.mod = event.alt ? KMOD_LALT : KMOD_NONE;
+        e.key.keysym.unicode = static_cast<Uint16>(static_cast<unsigned char>(event.text));
         break;
     case EVENT_RESIZE:
         e.type = SDL_VIDEORESIZE;

@@ -12,23 +12,33 @@ enum Key : int32_t {
     KEY_RETURN = 13,
     KEY_ESCAPE = 27,
     KEY_SPACE = 32,
+    KEY_COMMA = 44,
     KEY_MINUS = 45,
+    KEY_PERIOD = 46,
     KEY_0 = 48, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9,
     KEY_A = 97, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
     KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
     KEY_DELETE = 127,
+    KEY_KP0 = 256, KEY_KP1, KEY_KP2, KEY_KP3, KEY_KP4, KEY_KP5, KEY_KP6, KEY_KP7, KEY_KP8, KEY_KP9,
+    KEY_KP_MINUS = 269,
     KEY_KP_ENTER = 271,
     KEY_UP = 273,
     KEY_DOWN = 274,
     KEY_RIGHT = 275,
     KEY_LEFT = 276,
+    KEY_HOME = 278,
+    KEY_END = 279,
     KEY_F11 = 292,
+    KEY_NUMLOCK = 300,
+    KEY_CAPSLOCK = 301,
+    KEY_SCROLLOCK = 302,
     KEY_RSHIFT = 303,
     KEY_LSHIFT = 304,
     KEY_RCTRL = 305,
     KEY_LCTRL = 306,
     KEY_RALT = 307,
     KEY_LALT = 308,
+    KEY_MODE = 313,   // AltGr on many keyboards
     KEY_COUNT = 323,   // one past the highest key
 };
 
@@ -38,7 +48,8 @@ bool key_held(Key key);
 // through its real controls.
 void set_key_held(Key key, bool down);
 void release_all_keys();
-// The key's name as the keyboard library gives it ("x", "left", "space"), for messages.
+// The key's name as the keyboard library gives it ("x", "left", "space", "left ctrl"); "unknown
+// key" for a number it has no name for.
 std::string key_name(Key key);
 
 // Pad 0, read from its state once per frame; without a pad every button reads as released.
@@ -58,7 +69,7 @@ void update_pad();            // takes the pad's state for this frame
 enum EventKind : int32_t {
     EVENT_OTHER = 0,
     EVENT_QUIT,
-    EVENT_KEY_DOWN,   // key, alt
+    EVENT_KEY_DOWN,   // key, alt, text
     EVENT_RESIZE,     // width, height
     EVENT_EXPOSE,
     EVENT_FOCUS,      // gained; input (the keyboard focus changed) or shown (the window was (de)iconified)
@@ -67,6 +78,9 @@ struct Event {
     EventKind kind = EVENT_OTHER;
     Key key = KEY_UNKNOWN;
     bool alt = false;
+    // The character the key types with the keyboard's layout and Shift (0 for none, or one
+    // outside plain ASCII).
+    char text = 0;
     int32_t width = 0, height = 0;
     bool gained = false;
     bool input = false;

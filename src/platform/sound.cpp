@@ -17,6 +17,8 @@ Mix_Music* track = nullptr;
 // The stream the track plays from: the mixer reads it while the track plays, and it is closed once
 // the track is released.
 SDL_RWops* track_stream = nullptr;
+// Channels kept back from "any channel", as the mixer was last told.
+int reserved_channels = 0;
 
 bool in_range(int slot)
 {
@@ -41,6 +43,7 @@ Mix_MusicType music_type_of(const std::string& path)
 
 bool open_audio_device()
 {
+    reserved_channels = 0;   // as a newly opened mixer starts
     return Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 256) == 0;
 }
 
@@ -52,7 +55,7 @@ void close_audio_device()
 void set_mixing_channels(int count, int reserved)
 {
     Mix_AllocateChannels(count);
-    Mix_ReserveChannels(reserved);
+    reserved_channels = Mix_ReserveChannels(reserved);
 }
 
 bool load_sound(int slot, const std::string& path)
@@ -82,8 +85,21 @@ void free_sounds()
 
 void play_sound_on(int slot, int channel, int loops)
 {
-    if (sound_loaded(slot))
-        Mix_PlayChannelTimed(channel, sounds[static_cast<size_t>(slot)], loops, -1);
+    if (!sound_loaded(slot))
+        return;
+    // Any channel: the one the mixer would take, the first free one past the reserved. When all are
+    // busy the mixer would say so through SDL's error string, which the SDL 1.2-on-SDL 2 layer
+    // allocates anew each time, in the middle of a frame; the effect is dropped here instead.
+    if (channel == -1) {
+        const int count = Mix_AllocateChannels(-1);
+        for (int i = reserved_channels; i < count && channel == -1; i++) {
+            if (Mix_Playing(i) == 0)
+                channel = i;
+        }
+        if (channel == -1)
+            return;
+    }
+    Mix_PlayChannelTimed(channel, sounds[static_cast<size_t>(slot)], loops, -1);
 }
 
 void halt_channel(int channel)

@@ -3,12 +3,14 @@
 
 #include <cstdio>
 
+#include "core/files.h"
 #include "core/world.h"
 #include "render/surface.h"
 
 // Space (or the pad's start button) is what ends a replay; Select does nothing there.
 const char* const REPLAY_NOTICE = "Replay - Space or pad Start to exit";
 const char* const GAME_OVER_TEXT = "GAME OVER";
+const char* const SAVE_PROBLEM_TEXT = "Could not save: ";
 
 namespace {
 
@@ -91,18 +93,23 @@ void draw_game_over()
     int w = 0, h = 0;
     text_size(GAME_OVER_TEXT, &w, &h);
     draw_over_playfield(GAME_OVER_TEXT, screen_width / 2 - w / 2, screen_height / 2 - h / 2);
+    // A game that could not be kept says so where the player is looking, not only on a terminal.
+    if (!saveProblem.empty()) {
+        const std::string text = SAVE_PROBLEM_TEXT + saveProblem;
+        int tw = 0, th = 0;
+        text_size(text, &tw, &th);
+        draw_over_playfield(text, screen_width / 2 - tw / 2, screen_height / 2 + h);
+    }
 }
 
 int32_t replayShownAsVideo = 0;
-int32_t titleCardFrames = 0;
 
 void draw_replay_overlay()
 {
     if (replayShownAsVideo != 0) {
         // A video has no viewer to instruct: the mode shows as a card over its first seconds,
         // high above the ship's row.
-        if (titleCardFrames > 0) {
-            titleCardFrames--;
+        if (world.replay.framesPlayed < TITLE_CARD_FRAMES) {
             const std::string label = replay_mode_label();
             draw_over_playfield(label, centred_x(label), TITLE_CARD_Y);
         }

@@ -11,6 +11,7 @@ struct HudField {
 
 extern const char* const REPLAY_NOTICE;   // names the key that really ends a replay
 extern const char* const GAME_OVER_TEXT;  // "GAME OVER"
+extern const char* const SAVE_PROBLEM_TEXT;  // "Could not save: ", then what went wrong
 
 // The top row of the HUD numbers' text boxes.
 int hud_text_y();
@@ -26,8 +27,8 @@ void draw_game_over();
 void draw_replay_overlay();
 
 // A replay made into a video (the replay tool's render): no instructions for a viewer, and the
-// mode and skill as a title card for the first titleCardFrames frames. Not the world's: only drawn.
+// mode and skill as a title card over the first TITLE_CARD_FRAMES frames of its input. How it is
+// shown is not the world's: only drawn.
 extern int32_t replayShownAsVideo;
-extern int32_t titleCardFrames;
 constexpr int32_t TITLE_CARD_FRAMES = 120;
 constexpr int TITLE_CARD_Y = 24;

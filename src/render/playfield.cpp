@@ -18,7 +18,6 @@ namespace {
 
 constexpr int FIELD_W = 160;
 constexpr int FIELD_H = 120;
-constexpr int FIELD_CELLS = FIELD_W * FIELD_H;
 static_assert(FIELD_W == RIPPLE_FIELD_W && FIELD_H == RIPPLE_FIELD_H, "one field, one size");
 
 const float SHIP_TEMPLATE[18] = {
@@ -270,5 +269,61 @@ void draw_ship()
         int x = cx + d[0], y = cy + d[1];
         if (x >= 0 && y >= 0 && x < screen.width && y < screen.height)
             picture_row(screen, y)[x] = red;
+    }
+}
+
+namespace {
+
+// The ghost's outline is drawn here first, then laid over the screen half seen through.
+Picture ghost_layer;
+
+uint16_t mix565(uint16_t under, uint16_t over, int alpha)
+{
+    const int r = ((under >> 11) * (256 - alpha) + (over >> 11) * alpha) >> 8;
+    const int g = ((under >> 5 & 0x3F) * (256 - alpha) + (over >> 5 & 0x3F) * alpha) >> 8;
+    const int b = ((under & 0x1F) * (256 - alpha) + (over & 0x1F) * alpha) >> 8;
+    return static_cast<uint16_t>(r << 11 | g << 5 | b);
+}
+
+}  // namespace
+
+void draw_ghost_ship(const Ship& ghost)
+{
+    if (picture_empty(screen))
+        return;
+    if (ghost_layer.width != screen.width || ghost_layer.height != screen.height)
+        ghost_layer = make_picture(screen.width, screen.height);
+    float work_vertices[18];
+    std::memcpy(work_vertices, SHIP_TEMPLATE, sizeof work_vertices);
+    VectorShape work = ship_shape;
+    work.vertices = work_vertices;
+    work.colour = 0xFFFF;
+    const int32_t cx = (ghost.x >> 16) + ghost.width / 2;
+    const int32_t cy = (ghost.y >> 16) + ghost.height / 2;
+    move_shape(&work, cx, cy);
+    rotate_shape(&work, ghost.angle);
+    // The outline twice, a pixel apart: thicker than the player's, in a blue that no level gives a
+    // ship (pale over dark ground, deep over bright), and half transparent, so it never passes for
+    // the ship being flown and shows over any backdrop.
+    std::swap(screen, ghost_layer);
+    draw_shape(&work);
+    work.x += 1;
+    draw_shape(&work);
+    std::swap(screen, ghost_layer);
+    const uint16_t pale = rgb565(170, 225, 255);
+    const uint16_t deep = rgb565(10, 40, 150);
+    const int x0 = std::max(0, cx - 24), x1 = std::min(screen.width, cx + 25);
+    const int y0 = std::max(0, cy - 24), y1 = std::min(screen.height, cy + 25);
+    for (int y = y0; y < y1; y++) {
+        uint16_t* mark = picture_row(ghost_layer, y);
+        uint16_t* row = picture_row(screen, y);
+        for (int x = x0; x < x1; x++) {
+            if (mark[x] == 0)
+                continue;
+            const Rgb under = rgb_of(row[x]);
+            const bool bright = under.r * 3 + under.g * 6 + under.b > 1400;
+            row[x] = mix565(row[x], bright ? deep : pale, 150);
+            mark[x] = 0;
+        }
     }
 }

@@ -21,3 +21,6 @@ void refract_background();
 void draw_background();
 void draw_terrain_layer();
 void draw_ship();
+// Another game's ship (the ghost of a best game) over the picture: its outline, pale and half
+// transparent. Moves nothing of the world.
+void draw_ghost_ship(const Ship& ghost);

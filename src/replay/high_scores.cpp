@@ -1,6 +1,7 @@
 // High-score tables: five replay files per mode and skill in "HiScore/".
 #include "replay/high_scores.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -241,6 +242,7 @@ void high_scores_repair()
         const int32_t place = complete ? place_taken(table, h.score) : 0;
         if (place != 0) {
             move_into_table(table, place);
+            sync_folder_of(fresh);
             return;
         }
         ::unlink(fresh.c_str());
@@ -280,24 +282,35 @@ int copy_file(const std::string& source, const std::string& target)
     FILE* raw = create_fresh_file(target);
     if (raw == nullptr)
         return 0;
-    bool ok = true;
+    int err = 0;
     char buffer[4096];
     for (;;) {
         size_t n = std::fread(buffer, 1, sizeof buffer, in.get());
         if (n > 0 && std::fwrite(buffer, 1, n, raw) != n) {
-            ok = false;
+            err = errno != 0 ? errno : EIO;
             break;
         }
         if (n < sizeof buffer) {
             if (std::ferror(in.get()))
-                ok = false;
+                err = errno != 0 ? errno : EIO;
             break;
         }
     }
     // On disk before any rename can make it part of a table.
-    if (!close_synced(raw))
-        ok = false;
-    return ok ? 1 : 0;
+    if (!close_synced(raw) && err == 0)
+        err = errno;
+    // The caller may want to say why.
+    errno = err;
+    return err == 0 ? 1 : 0;
+}
+
+int32_t high_score_place_for_game()
+{
+    const int32_t mode = gameRecord.gameMode;
+    const int32_t skill = gameRecord.skill;
+    if (mode < GAME_MODE_CLASSIC || mode > GAME_MODE_ADRENALINE || skill < SKILL_EASY || skill > SKILL_HARD)
+        return 0;
+    return place_taken(2 * (mode - 1) + skill, static_cast<uint32_t>(gameRecord.score));
 }
 
 int high_score_insert()
@@ -319,19 +332,29 @@ int high_score_insert()
     // The new entry is copied whole before any place is touched: a failed copy leaves the table as it was.
     const std::string source = replay_slot_name(gameRecord.recordSlot);
     const std::string fresh = in_high_score_dir(NEW_PLACE_NAME);
-    if (!is_complete_replay(source) || copy_file(source, fresh) != 1 || !is_complete_replay(fresh)) {
+    if (!is_complete_replay(source))
+        return 0;
+    if (copy_file(source, fresh) != 1 || !is_complete_replay(fresh)) {
+        const int err = errno != 0 ? errno : EIO;
         ::unlink(fresh.c_str());
+        report_save_problem(place_path(table, place), err);
         return 0;
     }
     if (stopped_after_step())
         return 0;
     switch (move_into_table(table, place)) {
     case Placed::Yes:
+        // The table the player is about to see is the one on the disk, power cut or not.
+        if (!sync_folder_of(fresh))
+            report_save_problem(place_path(table, place), errno);
         menuCursor = place - 1;
         return 1;
-    case Placed::Failed:
+    case Placed::Failed: {
+        const int err = errno != 0 ? errno : EIO;
         ::unlink(fresh.c_str());
+        report_save_problem(place_path(table, place), err);
         return 0;
+    }
     case Placed::Stopped:
         return 0;
     }

@@ -17,6 +17,9 @@ std::string high_score_file_name(int32_t place);   // of table scoreTableIndex
 // and the insert call it first, and so does the start-up.
 void high_scores_repair();
 void high_scores_load();
+// The place the game just finished (its mode, skill and score) would take in its table: 1..5, or 0.
+// Nothing of the table changes.
+int32_t high_score_place_for_game();
 int high_score_insert();
 int copy_file(const std::string& source, const std::string& target);
 // A name from a place file made fit to draw: at most 8 printable characters.

@@ -2,6 +2,7 @@
 #include "replay/replay.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -13,8 +14,33 @@
 #include "platform/clock.h"
 
 FILE* replay_out = nullptr;
+int replayRecordingError = 0;
 
 namespace {
+
+// The fields of the game record that a replay's header sets, as the player had them.
+struct HeldSettings {
+    bool held = false;
+    int32_t gameMode = 0;
+    int32_t skill = 0;
+    int32_t particleGravityX = 0;
+    int32_t particleGravityY = 0;
+    int32_t shipGravityX = 0;
+    int32_t shipGravityY = 0;
+    int32_t spareSetting = 0;
+};
+HeldSettings playerSettings;
+
+void put_back_player_settings(GameRecord& r)
+{
+    r.gameMode = playerSettings.gameMode;
+    r.skill = playerSettings.skill;
+    r.particleGravityX = playerSettings.particleGravityX;
+    r.particleGravityY = playerSettings.particleGravityY;
+    r.shipGravityX = playerSettings.shipGravityX;
+    r.shipGravityY = playerSettings.shipGravityY;
+    r.spareSetting = playerSettings.spareSetting;
+}
 
 // Up to n more bytes of the file played back, as a read of the file would give them.
 size_t read_playback(uint8_t* into, size_t n)
@@ -176,6 +202,21 @@ bool replay_load_header(const std::string& path, ReplayHeader& h)
     return ok;
 }
 
+std::string replay_file_problem(const std::string& path)
+{
+    FILE* f = open_regular_file(path);
+    if (f == nullptr)
+        return "it cannot be read (no such file, or not a regular file)";
+    ReplayHeader h{};
+    const bool whole = replay_header_read(f, h);
+    std::fclose(f);
+    if (!whole)
+        return "it is too short to be a Cliffhop replay";
+    if (h.format != 1 || !replay_header_playable(h))
+        return "it is not a Cliffhop replay (its header names no game mode and skill of the game)";
+    return "";
+}
+
 void replay_begin_recording()
 {
     std::string name = recording_name();
@@ -184,6 +225,7 @@ void replay_begin_recording()
         replay_out = nullptr;
     }
     replay_out = create_fresh_file(name);
+    replayRecordingError = replay_out == nullptr ? (errno != 0 ? errno : EIO) : 0;
     uint32_t seed = ticks_ms() - 0x10000000u;
     if (replay_out != nullptr) {
         ReplayHeader h{};
@@ -237,21 +279,31 @@ int replay_finish(uint8_t b)
     replay_append(b);
     if (replay_out == nullptr)
         replay_out = reopen_recording();
-    if (replay_out == nullptr)
+    if (replay_out == nullptr) {
+        report_save_problem(slot_name(), replayRecordingError != 0 ? replayRecordingError : EIO);
         return 0;
+    }
     bool ok = std::fwrite(replay_block.data(), 1, replay_block.size(), replay_out) == replay_block.size();
     std::array<uint8_t, 8> patch{};
     put_le32(patch.data(), static_cast<uint32_t>(gameRecord.score));
     put_le32(patch.data() + 4, static_cast<uint32_t>(gameRecord.height));
     ok = std::fseek(replay_out, 8, SEEK_SET) == 0 && ok;
     ok = std::fwrite(patch.data(), 1, patch.size(), replay_out) == patch.size() && ok;
-    ok = close_synced(replay_out) && ok;
+    int err = ok ? 0 : (errno != 0 ? errno : EIO);
+    if (!close_synced(replay_out) && err == 0)
+        err = errno;
     replay_out = nullptr;
     const std::string name = recording_name();
-    if (!ok || std::rename(name.c_str(), slot_name().c_str()) != 0) {
+    if (err == 0 && std::rename(name.c_str(), slot_name().c_str()) != 0)
+        err = errno;
+    if (err != 0) {
         ::unlink(name.c_str());
+        report_save_problem(slot_name(), err);
         return 0;
     }
+    // Once the game over shows, a power cut must not take the game back.
+    if (!sync_folder_of(slot_name()))
+        report_save_problem(slot_name(), errno);
     return 1;
 }
 
@@ -275,6 +327,7 @@ int replay_read(int close, int reseed)
     }
     r.playbackOpen = true;
     r.playbackRead = REPLAY_HEADER_BYTES;
+    r.framesPlayed = 0;
     gameRecord.gameMode = h.gameMode;
     gameRecord.skill = h.skill;
     gameRecord.particleGravityX = h.particleGravityX;
@@ -310,6 +363,36 @@ void replay_end_playback()
 {
     replay_read(1, 0);
     gameRecord.skill = savedSkill;
+    if (playerSettings.held) {
+        put_back_player_settings(gameRecord);
+        playerSettings.held = false;
+    }
+}
+
+void replay_hold_player_settings()
+{
+    // A replay started while another's header is in force (never by the menus) keeps the
+    // player's values from before the first.
+    if (playerSettings.held)
+        return;
+    playerSettings.held = true;
+    playerSettings.gameMode = gameRecord.gameMode;
+    playerSettings.skill = gameRecord.skill;
+    playerSettings.particleGravityX = gameRecord.particleGravityX;
+    playerSettings.particleGravityY = gameRecord.particleGravityY;
+    playerSettings.shipGravityX = gameRecord.shipGravityX;
+    playerSettings.shipGravityY = gameRecord.shipGravityY;
+    playerSettings.spareSetting = gameRecord.spareSetting;
+}
+
+GameRecord player_settings_record()
+{
+    GameRecord r = gameRecord;
+    if (playerSettings.held) {
+        put_back_player_settings(r);
+        r.playMode = PLAY_MODE_RECORD;
+    }
+    return r;
 }
 
 int replay_file_exists(const std::string& path)
@@ -318,5 +401,33 @@ int replay_file_exists(const std::string& path)
     if (f == nullptr)
         return 0;
     std::fclose(f);
+    return 1;
+}
+
+int replay_set_player_name(const std::string& path, const char* name, size_t size)
+{
+    std::vector<uint8_t> bytes;
+    if (!read_whole_file(path, bytes) || bytes.size() < static_cast<size_t>(REPLAY_HEADER_BYTES) ||
+        bytes.size() >= REPLAY_PLAYBACK_BYTES_MAX)
+        return 0;
+    for (size_t i = 0; i < 8; i++)
+        bytes[16 + i] = i < size ? static_cast<uint8_t>(name[i]) : 0;
+    // Everything after the first NUL is cleared too: an older, longer name leaves nothing behind.
+    bool ended = false;
+    for (size_t i = 0; i < 8; i++) {
+        ended = ended || bytes[16 + i] == 0;
+        if (ended)
+            bytes[16 + i] = 0;
+    }
+    const std::string temp = path + ".name";
+    FILE* f = create_fresh_file(temp);
+    if (f == nullptr)
+        return 0;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = close_synced(f) && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
     return 1;
 }

@@ -31,6 +31,8 @@ struct ReplayHeader {
 
 // The file a live game is being recorded into: the process's handle, never part of a world.
 extern FILE* replay_out;
+// Why the recording file could not be made at the start of the game (an errno), or 0.
+extern int replayRecordingError;
 
 std::string replay_slot_name(int32_t slot);   // "replay%d"
 // A game is recorded beside its slot, in "replay%d.new", and only moved over the slot when its
@@ -52,8 +54,19 @@ int replay_read(int close, int reseed);
 bool replay_playback_open();
 // Ends a recording that is not kept: the slot keeps the game it held before.
 void replay_abandon_recording();
+// Ends a playback and puts back every setting of the player's that the replay's header took over.
 void replay_end_playback();
+// Keeps the player's own mode, skill and physics fields before a replay's header replaces them
+// (outside the world, so no snapshot of a playback can carry them off). start_replay calls it.
+void replay_hold_player_settings();
+// The game record as the player's settings file keeps it: during a playback, the player's own
+// values stand in for the replay's.
+GameRecord player_settings_record();
 int replay_file_exists(const std::string& path);
+// Puts the name (up to 8 bytes, the rest of the field cleared) into the header of the finished
+// replay at path, through a synced copy that replaces it whole. 1 on success; on failure the file
+// is as it was.
+int replay_set_player_name(const std::string& path, const char* name, size_t size);
 
 // Header codec, little-endian, field by field. read returns false on a short or unreadable header.
 bool replay_header_read(FILE* f, ReplayHeader& h);
@@ -61,5 +74,8 @@ bool replay_header_from_bytes(const uint8_t* bytes, size_t size, ReplayHeader& h
 bool replay_header_write(FILE* f, const ReplayHeader& h);
 // A mode of 1..3 and a skill of 0 or 1: the only headers that may start a game.
 bool replay_header_playable(const ReplayHeader& h);
+// Why the file at path is no replay this program plays ("" when it is one): it cannot be read, is
+// too short for a header, or names no mode and skill of the game.
+std::string replay_file_problem(const std::string& path);
 // Reads the header of the file at path; false when it cannot be opened or is too short.
 bool replay_load_header(const std::string& path, ReplayHeader& h);

@@ -12,7 +12,7 @@
 const char* const PROGRAM_VERSION = CLIFFHOP_VERSION;
 
 const char* const COMMAND_LINE_USAGE =
-    "usage: cliffhop [--fullscreen | --window] [--scale N] [--data DIR]\n"
+    "usage: cliffhop [--fullscreen | --window] [--scale N] [--data DIR] [FILE [--quit-at-end]]\n"
     "Fly up through the rock; your engine's exhaust is the only way through.\n"
     "\n"
     "  --fullscreen   full screen (the default): the picture as large as the monitor takes it\n"
@@ -21,6 +21,9 @@ const char* const COMMAND_LINE_USAGE =
     "  --scale N      the window's size: N times 320 x 240 (1 to 32); \"auto\" takes the largest\n"
     "                 that fits the desktop, \"fill\" fills the height in full screen, aspect kept\n"
     "  --data DIR     read the game data (Images/, font/, sounds/ ...) from DIR\n"
+    "  FILE           a replay (a game recorded by Cliffhop, e.g. one a friend sent): it plays\n"
+    "                 at once, then the main menu shows\n"
+    "  --quit-at-end  with FILE: the game ends when the replay does\n"
     "  --help         this text\n"
     "  --version      the version of the game\n"
     "\n"
@@ -67,9 +70,19 @@ CommandLine parse_command_line(int argc, const char* const* argv)
             c.dataDir = option_value(arg, 6, argc, argv, i);
             if (c.dataDir.empty())
                 c.error = "--data needs a folder";
+        } else if (std::strcmp(arg, "--quit-at-end") == 0) {
+            c.quitAtEnd = true;
+        } else if (std::strcmp(arg, "--") == 0 && i + 1 < argc && c.replayFile.empty()) {
+            c.replayFile = argv[++i] != nullptr ? argv[i] : "";
+        } else if (arg[0] != '-' && arg[0] != '\0' && c.replayFile.empty()) {
+            c.replayFile = arg;
+        } else if (arg[0] != '-' && arg[0] != '\0') {
+            c.error = "one replay at a time: \"" + c.replayFile + "\" and \"" + arg + "\"";
         } else {
             c.error = std::string("unknown option \"") + arg + "\"";
         }
     }
+    if (c.error.empty() && c.quitAtEnd && c.replayFile.empty())
+        c.error = "--quit-at-end goes with a replay FILE";
     return c;
 }

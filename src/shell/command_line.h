@@ -11,6 +11,8 @@ struct CommandLine {
     int32_t fullscreen = -1;   // --fullscreen 1, --window 0; -1 as display.cfg says
     bool scaleGiven = false;   // --scale N
     int32_t scale = 0;         // a whole number, SCALE_AUTO or SCALE_FILL (platform/display.h)
+    std::string replayFile;    // FILE: a replay to play at once, then the main menu
+    bool quitAtEnd = false;    // --quit-at-end: leave when that replay ends instead
     std::string error;         // not empty: the command line is wrong and this says how
 };
 

@@ -3,18 +3,19 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 #include <vector>
+
+#include "core/files.h"
 
 const char* const DISPLAY_CONFIG_FILE_NAME = "display.cfg";
 DisplayChoice displayChoiceOnFile;
 
 namespace {
 
-// Far more than the file ever needs; a bigger one is read this far.
-constexpr size_t FILE_LIMIT = 64 * 1024;
+// Far more than the file ever needs. A bigger one is not read at all, and never rewritten:
+// rewriting the part that was read would lose the rest.
+constexpr size_t FILE_LIMIT = 1024 * 1024;
 
 const char* const NEW_FILE_HEADER =
     "# Cliffhop's display, kept between runs.\n"
@@ -70,19 +71,20 @@ std::string mode_text(int32_t fullscreen)
     return fullscreen != 0 ? "fullscreen" : "window";
 }
 
-// The file's text when it is a plain file, else empty.
-std::string read_text(const std::string& path)
+// The file's text: 0 when it was read whole (a missing file reads as empty), else why not.
+int read_text(const std::string& path, std::string& text)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::string();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return std::string();
-    std::string text(FILE_LIMIT, '\0');
-    text.resize(std::fread(&text[0], 1, FILE_LIMIT, f));
-    std::fclose(f);
-    return text;
+    const int err = read_file_whole(path, text, FILE_LIMIT);
+    return err == ENOENT ? 0 : err;
+}
+
+void say_unread(const std::string& path, int err)
+{
+    if (err == EFBIG)
+        std::fprintf(stderr, "%s: larger than %zu KiB, so not read; it is left as it is\n", path.c_str(),
+                     FILE_LIMIT / 1024);
+    else
+        std::fprintf(stderr, "%s: cannot be read (%s); it is left as it is\n", path.c_str(), std::strerror(err));
 }
 
 }  // namespace
@@ -162,7 +164,11 @@ DisplayChoice parse_display_config(const std::string& text, const std::string& f
 
 DisplayChoice load_display_config(const std::string& path)
 {
-    displayChoiceOnFile = parse_display_config(read_text(path), path);
+    std::string text;
+    const int err = read_text(path, text);
+    if (err != 0)
+        say_unread(path, err);
+    displayChoiceOnFile = parse_display_config(text, path);
     return displayChoiceOnFile;
 }
 
@@ -194,27 +200,16 @@ std::string display_config_text(const std::string& old_text, const DisplayChoice
 
 int save_display_config(const std::string& path, const DisplayChoice& choice)
 {
-    const std::string text = display_config_text(read_text(path), choice);
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0)
+    std::string old_text;
+    const int read_err = read_text(path, old_text);
+    if (read_err != 0) {
+        say_unread(path, read_err);
         return 0;
-    bool written = true;
-    for (size_t at = 0; at < text.size() && written;) {
-        const ssize_t n = write(fd, text.data() + at, text.size() - at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        if (written)
-            at += static_cast<size_t>(n);
     }
-    // mkstemp makes the file private; give it the permissions any file the game writes gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    written = written && fchmod(fd, 0666 & ~mask) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
+    const std::string text = display_config_text(old_text, choice);
+    const int err = write_file_safely(path, text.data(), text.size());
+    if (err != 0) {
+        report_save_problem(path, err);
         return 0;
     }
     return 1;

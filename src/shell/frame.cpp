@@ -23,6 +23,8 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "render/surface.h"
+#include "shell/ghost.h"
+#include "shell/replay_watch.h"
 #include "shell/window_events.h"
 
 int32_t framePeriodMs = 25;
@@ -118,16 +120,16 @@ void main_loop()
         wait_for_frame_time();
         lastFrameTick = ticks_ms();
         run_frame();
-        if (pad_button(9) && paused == 0 && screenState == SCREEN_PLAYING && take_pause_key_press() == 1) {
+        if (pad_action_held(ACTION_PAUSE) && paused == 0 && screenState == SCREEN_PLAYING &&
+            take_pause_key_press() == 1) {
             set_paused(1);
             pauseInputLatch = 1;
         }
     }
 }
 
-void run_frame()
+void step_frame()
 {
-    present_frame(screen);
     // Whether the game stands still is decided by the step that runs, not by `paused` at drawing
     // time: a pause taken during this frame's game step, or after it, still lets this frame's
     // debris move, exactly as in the replay of the game.
@@ -146,6 +148,25 @@ void run_frame()
     if (screenState == SCREEN_TITLE || is_menu_screen(screenState))
         keep_music_in_menus();
     line_hint_step();
+}
+
+void run_frame()
+{
+    present_frame(screen);
+    if (watch_frame())
+        return;
+    const int32_t stateBefore = screenState;
+    const int32_t playModeBefore = gameRecord.playMode;
+    step_frame();
+    // A game or replay that the menus (or the attract mode) started in this step has its first
+    // picture drawn now: the replay is watched from it, and a live game gets its ghost.
+    const bool started = is_menu_screen(stateBefore) && screenState == SCREEN_PLAYING;
+    if (started && gameRecord.playMode == PLAY_MODE_PLAYBACK && playModeBefore != PLAY_MODE_PLAYBACK)
+        watch_begin();
+    if (started && gameRecord.playMode == PLAY_MODE_RECORD)
+        ghost_begin();
+    else if (frameRanPauseMenu == 0)
+        ghost_step();
     if (screenState != SCREEN_STARTING)
         draw_screen();
 }
@@ -176,6 +197,8 @@ void draw_screen()
         draw_playfield(true);
         draw_hud();
         draw_line_marker();
+        // The best game flies on while the player's ship is lost.
+        draw_ghost();
         if (screenState == SCREEN_PLAYING)
             draw_ship();
         draw_line_hint();

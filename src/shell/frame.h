@@ -13,6 +13,9 @@ void quit_on_hang_up();
 
 void main_loop();
 void run_frame();
+// One frame's logic, nothing presented or drawn: the pause menu's step or the game step, then the
+// engine hum. run_frame is present, step_frame, draw_screen.
+void step_frame();
 void draw_screen();
 // Draws the title and shows it at once, at the end of the start-up: the first frame would only show
 // what it draws when the next frame begins, a frame period or two later.

@@ -154,10 +154,12 @@ std::string player_folder()
 std::string installed_data_folder()
 {
     // Beside the program first: an install under any prefix, or one unpacked somewhere else, then
-    // finds its own data rather than another version's.
+    // finds its own data rather than another version's; a program in its build tree finds the
+    // data that build made (game/, beside it).
     std::string program = program_folder();
     for (const std::string& candidate :
-         {program.empty() ? std::string() : program + "/" + CLIFFHOP_DATA_FROM_PROGRAM, std::string(CLIFFHOP_DATA_DIR)}) {
+         {program.empty() ? std::string() : program + "/" + CLIFFHOP_DATA_FROM_PROGRAM,
+          program.empty() ? std::string() : program + "/game", std::string(CLIFFHOP_DATA_DIR)}) {
         if (!candidate.empty() && holds_game_data(candidate))
             return real_path(candidate);
     }
@@ -226,4 +228,18 @@ int enter_game_folder(const std::string& dataOption, std::string& why)
         return 0;
     }
     return 1;
+}
+
+std::string game_folder_name()
+{
+    std::string here = real_path(".");
+    return here.empty() ? std::string(".") : here;
+}
+
+std::string absolute_path(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
 }

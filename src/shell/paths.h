@@ -12,8 +12,9 @@ std::string player_folder_from(const char* xdgDataHome, const char* home);
 // The same from this process's environment, with the password database standing in for HOME.
 std::string player_folder();
 
-// The installed game data: the folder the install layout puts beside the program, else the one
-// built in. Empty when neither holds game data.
+// The installed game data: the folder the install layout puts beside the program, else the
+// build's own (game/ beside a program in its build tree), else the one built in. Empty when none
+// holds game data.
 std::string installed_data_folder();
 // The data folder built into the program, for messages.
 extern const char* const BUILT_IN_DATA_FOLDER;
@@ -22,7 +23,13 @@ extern const char* const BUILT_IN_DATA_FOLDER;
 // into it, never replacing anything the player put there. 1 on success, else 0 and why.
 int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why);
 
+// The path as seen from the current folder, made absolute (an absolute one as it is).
+std::string absolute_path(const std::string& path);
+
 // Decides where the game runs and makes that its working folder: the folder it was started in
 // when that holds game data and can be written; otherwise the player's folder, linked to the data
 // named by dataOption (when not empty) or to the installed data. 1 on success, else 0 and why.
 int enter_game_folder(const std::string& dataOption, std::string& why);
+
+// The folder the game works in, for messages.
+std::string game_folder_name();

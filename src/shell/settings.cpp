@@ -8,13 +8,13 @@
 #include "audio/audio.h"
 #include "core/files.h"
 #include "core/world.h"
+#include "replay/replay.h"
 #include "shell/player_name.h"
 
 const char* const SETTINGS_FILE_NAME = "Cliffhop.cfg";
 
 namespace {
 
-const char* const SETTINGS_TEMP_NAME = "Cliffhop.cfg.new";
 const char* const HIGH_SCORE_DIR = "HiScore";
 
 constexpr int16_t VOLUME_MAX = 128;
@@ -107,14 +107,10 @@ void save_settings()
 {
     if (leave_file_alone)
         return;
-    // The old file stays in place until the new one is complete: a full disk or a failed write
-    // must not leave the player with a truncated settings file.
-    std::FILE* f = create_fresh_file(SETTINGS_TEMP_NAME);
-    if (f == nullptr)
-        return;
-    GameRecordBytes bytes = game_record_to_bytes(gameRecord);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = close_synced(f) && ok;
-    if (!ok || std::rename(SETTINGS_TEMP_NAME, SETTINGS_FILE_NAME) != 0)
-        std::remove(SETTINGS_TEMP_NAME);
+    // A replay running at the exit holds the record with its own mode, skill and physics: the
+    // file keeps the player's.
+    GameRecordBytes bytes = game_record_to_bytes(player_settings_record());
+    int err = write_file_safely(SETTINGS_FILE_NAME, bytes.data(), bytes.size());
+    if (err != 0)
+        report_save_problem(SETTINGS_FILE_NAME, err);
 }

@@ -4,10 +4,12 @@
 #include "audio/audio.h"
 #include "core/screen_state.h"
 #include "core/world.h"
+#include "menu/name_entry.h"
 #include "platform/platform.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/display_config.h"
+#include "shell/ghost.h"
 #include "shell/settings.h"
 
 void shutdown_game()
@@ -17,10 +19,13 @@ void shutdown_game()
     bool live_game = screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
     if (gameRecord.playMode == PLAY_MODE_RECORD && live_game && replay_out != nullptr)
         replay_finish(inputByte);
+    // A game that earned a table place is entered under the name as it was, if none was given.
+    finish_pending_table_entry();
     stop_audio();
     close_game_font();
     save_settings();
     save_display_choice_if_changed();
+    save_ghost_choice_if_changed();
     free_surfaces();
     platform_stop();
 }

@@ -2,14 +2,17 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "audio/audio.h"
+#include "core/folder_lock.h"
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
 #include "core/world.h"
 #include "fx/particles.h"
 #include "game/line_hint.h"
+#include "game/key_bindings.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -18,14 +21,37 @@
 #include "replay/high_scores.h"
 #include "shell/display_config.h"
 #include "shell/frame.h"
+#include "shell/ghost.h"
+#include "shell/replay_watch.h"
 #include "shell/settings.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
+
+std::string no_display_message(const char* display, const char* driver, const std::string& error)
+{
+    std::string m = "cliffhop: ";
+    const std::string d = display != nullptr ? display : "";
+    const std::string v = driver != nullptr ? driver : "";
+    if (!v.empty() && v != "x11") {
+        m += "the video driver \"" + v + "\" named by SDL_VIDEODRIVER could not be opened (" + error +
+             ").\nTry SDL_VIDEODRIVER=x11, or unset it.\n";
+    } else if (d.empty()) {
+        m += "no display to open: DISPLAY is not set (" + error +
+             ").\nStart the game from your desktop, or set DISPLAY to your X display, e.g. DISPLAY=:0.\n";
+    } else {
+        m += "cannot open the display \"" + d + "\" named by DISPLAY (" + error +
+             ").\nIs an X server running there, and may you use it? Start the game from your desktop, or set "
+             "DISPLAY to your X display, e.g. DISPLAY=:0.\n";
+    }
+    return m;
+}
 
 int startup_game(const CommandLine& options)
 {
     // Whatever an earlier run in this process left, the world starts as a fresh process has it.
     world = World{};
+    watch_end();
+    ghost_end();
     reset_shell_state();
     std::printf("Startup.\n");
     std::fflush(stdout);
@@ -36,8 +62,11 @@ int startup_game(const CommandLine& options)
     if (open_display(display_choice_at_start(options)) != 0) {
         // Every colour and picture of the game is made for a screen: without one there is
         // nothing to run.
-        std::printf("SDL_SetVideoMode screen not initialised.\n%s\n", platform_error().c_str());
+        std::printf("SDL_SetVideoMode screen not initialised.\n");
         std::fflush(stdout);
+        std::fprintf(stderr, "%s", no_display_message(std::getenv("DISPLAY"), std::getenv("SDL_VIDEODRIVER"),
+                                                     platform_error()).c_str());
+        std::fflush(stderr);
         platform_stop();
         return 1;
     }
@@ -56,7 +85,6 @@ int startup_game(const CommandLine& options)
 
     init_ship_startup_values();
     init_ship_shape();
-    build_trig_tables();
     build_particle_palette();
     reset_particle_pools();
 
@@ -66,7 +94,12 @@ int startup_game(const CommandLine& options)
     create_surfaces();
     load_settings();
     line_hint_load();
-    high_scores_repair();
+    load_key_bindings(KEYS_FILE_NAME);
+    load_ghost_choice();
+    // An insert cut short is finished only by the one process that holds the folder: a game
+    // running beside this one (the replay tool's, say) may be in the middle of its own.
+    if (take_folder_lock() == 1)
+        high_scores_repair();
     reset_particle_pools();
     level_files_scan();
     build_refraction_table();

@@ -5,6 +5,7 @@
 
 #include "core/world.h"
 #include "core/screen_state.h"
+#include "menu/name_entry.h"
 #include "menu/pause_menu.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -57,6 +58,10 @@ void handle_window_event(const Event& event)
             toggle_fullscreen();
             last_switch_tick = ticks_ms();
             switched_once = true;
+        } else if (screenState == SCREEN_NAME_ENTRY && paused == 0) {
+            // Typing is taken from the events, with the layout's characters; every control the
+            // game steers by is read from the keys held.
+            name_entry_key(event);
         }
         break;
     case EVENT_RESIZE:

@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
+#include "menu/name_entry.h"
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
@@ -52,6 +53,17 @@ void count_to_here()
         logged->push_back({beforeFrame, watched_now(), n, opensReplay, gameRecord.playMode == PLAY_MODE_PLAYBACK});
 }
 
+// A key typed on the name page, taken between two frames as the main loop takes it.
+void press_on_name_page(Key key, char text)
+{
+    Event e;
+    e.kind = EVENT_KEY_DOWN;
+    e.key = key;
+    e.text = text;
+    name_entry_key(e);
+    run_watched_frame();
+}
+
 // A walk through the menu pages, then a whole live game with its pauses, its losses, the screen
 // after it and the way back to the menus: every screen a player meets.
 void one_session(uint32_t seed)
@@ -60,9 +72,16 @@ void one_session(uint32_t seed)
         tap(k);
     for (Key k : {KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_X})   // name entry
         tap(k);
-    for (Key k : {KEY_RIGHT, KEY_X, KEY_DOWN, KEY_DOWN, KEY_X})
+    // The box moves; the name is cleared and typed afresh, the same in every session; Enter gives it.
+    for (Key k : {KEY_RIGHT, KEY_DOWN, KEY_DOWN})
         tap(k);
-    tap(KEY_SPACE);   // back to the main menu
+    for (int i = 0; i < 8; i++)
+        press_on_name_page(KEY_BACKSPACE, 0);
+    for (char c : std::string("Ann-2"))
+        press_on_name_page(static_cast<Key>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), c);
+    press_on_name_page(KEY_RETURN, 0);
+    tap(KEY_UP);   // from options, through "Back" wrapping round, to the main menu
+    tap(KEY_X);
     for (int page : {2, 3, 5, 6}) {   // controls, high scores, credits, how to play
         for (int i = 0; i < page; i++)
             tap(KEY_DOWN);
@@ -90,6 +109,11 @@ void one_session(uint32_t seed)
     pilot.play(o, 8);
     for (int i = 0; i < 40; i++)
         run_watched_frame();
+    if (screenState == SCREEN_NAME_ENTRY) {   // the name for the table, as it stands
+        press_on_name_page(KEY_RETURN, 0);
+        for (int i = 0; i < 20; i++)
+            run_watched_frame();
+    }
     tap(screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
     for (int i = 0; i < 20; i++)
         run_watched_frame();

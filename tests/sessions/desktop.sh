@@ -3,7 +3,9 @@
 # game's own picture at 4x, centred on black, pixel for pixel; Alt+Enter and F11 switch to a 3x window
 # and back while a game goes on; Escape and Space pause and resume; a lost focus and a minimised
 # window pause; the game recorded across all of it verifies. --window --scale 3 opens a 960 x 720
-# window, and the choice is kept in display.cfg until --fullscreen.
+# window, and the choice is kept in display.cfg until --fullscreen. In both, a key shows on the
+# screen one frame after the game reads it: the picture presented is the one on the screen.
+# Run with the SDL 1.2-on-SDL 2 layer's folder first on LD_LIBRARY_PATH, it checks that runtime.
 # Usage: bash desktop.sh BUILD_DIR
 set -u
 build=$(cd "${1:?usage: desktop.sh BUILD_DIR}" && pwd)
@@ -46,7 +48,41 @@ dump() {
   kill -CONT "$game_pid"
 }
 
+# The same, but the game is left standing after the picture (continue with present_next or go_on).
+dump_and_hold() {
+  local i
+  rm -f "$CLIFFHOP_SCREEN_DUMP" "$CLIFFHOP_SCREEN_DUMP.txt"
+  kill -USR1 "$game_pid"
+  for i in $(seq 1 100); do
+    [ "$(game_state)" = T ] && break
+    sleep 0.05
+  done
+  [ "$(game_state)" = T ] || fail "the game did not stop for the picture $1"
+  shot "$x11_tmp/$1.png"
+  cp "$CLIFFHOP_SCREEN_DUMP" "$x11_tmp/$1.bmp"
+  cp "$CLIFFHOP_SCREEN_DUMP.txt" "$x11_tmp/$1.txt"
+}
+
+# present_next NAME: lets a held game run to its next present only, and holds it there again.
+present_next() {
+  local i
+  rm -f "$CLIFFHOP_SCREEN_DUMP" "$CLIFFHOP_SCREEN_DUMP.txt"
+  kill -USR1 "$game_pid"          # waits, pending, until the game goes on
+  kill -CONT "$game_pid"
+  for i in $(seq 1 40); do
+    [ -e "$CLIFFHOP_SCREEN_DUMP.txt" ] && [ "$(game_state)" = T ] && break
+    sleep 0.05
+  done
+  [ "$(game_state)" = T ] && [ -e "$CLIFFHOP_SCREEN_DUMP.txt" ] || fail "the game did not stop at the present $1"
+  shot "$x11_tmp/$1.png"
+  cp "$CLIFFHOP_SCREEN_DUMP" "$x11_tmp/$1.bmp"
+  cp "$CLIFFHOP_SCREEN_DUMP.txt" "$x11_tmp/$1.txt"
+}
+
+go_on() { kill -CONT "$game_pid"; }
+
 state_of() { awk '$1 == "screenState" {print $2}' "$x11_tmp/$1.txt"; }
+cursor_in() { awk '$1 == "menuCursor" {print $2}' "$x11_tmp/$1.txt"; }
 paused_in() { awk '$1 == "paused" {print $2}' "$x11_tmp/$1.txt"; }
 
 # differing NAME SCALE X Y: how many screenshot pixels differ from the game's picture scaled SCALE
@@ -86,6 +122,35 @@ expect_window_picture() {   # NAME: a 3x window where the window system put it
   [ "$n" = 0 ] || fail "$1: $n pixels of the window differ from the game's picture at 3x"
 }
 
+# key_to_picture EXPECT: in the main menu, how many presents pass from a key press to the first
+# picture on the screen that shows it. The game is held right after a present; Down goes down
+# while it stands; then it runs one present at a time, and at each the screen must be exactly the
+# picture presented. The game reads the keys once a frame, before it steps and draws, and shows
+# what it drew at the start of the next frame: a key that comes while a frame is being shown is
+# read at the next frame and on the screen one frame later, at the second present. A runtime that
+# showed a frame late would take a third. EXPECT checks a screenshot against its picture.
+key_to_picture() {
+  local expect=$1 n i moved=""
+  dump_and_hold key0
+  [ "$(state_of key0)" = 9 ] || { go_on; fail "key to picture: not in the main menu"; }
+  $expect key0
+  xdotool keydown Down
+  for i in 1 2 3 4; do
+    present_next "key$i"
+    $expect "key$i"
+    if [ "$(cursor_in "key$i")" != "$(cursor_in key0)" ]; then
+      moved=$i
+      break
+    fi
+  done
+  xdotool keyup Down
+  go_on
+  key_tap Up                    # the cursor back on "Start Game"
+  [ -n "$moved" ] || fail "key to picture: Down never showed on the screen"
+  echo "key to picture: shown at present $moved after the key ($((moved - 1)) frame after the game read it)"
+  [ "$moved" = 2 ] || fail "key to picture: shown at present $moved after the key, not at the second"
+}
+
 expect_playing() {   # NAME PAUSED
   [ "$(state_of "$1")" = 2 ] || fail "$1: screen state $(state_of "$1"), not playing"
   [ "$(paused_in "$1")" = "$2" ] || fail "$1: paused is $(paused_in "$1"), expected $2"
@@ -101,6 +166,7 @@ for i in $(seq 1 60); do
 done
 [ "$(state_of menu)" = 9 ] || fail "the main menu never showed"
 expect_full_screen_picture menu
+key_to_picture expect_full_screen_picture
 
 key_tap x                     # "Start Game"
 key_tap Down                  # "Arcade": three lives
@@ -177,6 +243,12 @@ sleep 1
 focus_game
 dump window3
 expect_window_picture window3
+for i in $(seq 1 60); do
+  dump window3menu
+  [ "$(state_of window3menu)" = 9 ] && break
+  sleep 0.25
+done
+key_to_picture expect_window_picture
 game_quit
 game_wait_exit 20 || fail "the game did not end after the quit request"
 [ "$game_status" = 0 ] || fail "exit status $game_status"
@@ -199,4 +271,4 @@ game_quit
 game_wait_exit 20 || fail "the game did not end after the quit request"
 grep -qx "mode=fullscreen" "$game_dir/display.cfg" || fail "--fullscreen was not kept"
 
-echo "PASS: 4x full screen and 3x window pixel for pixel, switches, pauses and focus, a verified replay, display.cfg"
+echo "PASS: 4x full screen and 3x window pixel for pixel, key to picture in one frame, switches, pauses and focus, a verified replay, display.cfg"

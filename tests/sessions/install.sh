@@ -39,7 +39,11 @@ appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli validate"
 grep -q '<launchable type="desktop-id">cliffhop.desktop</launchable>' "${metainfo[0]}" ||
   fail "the AppStream file does not name the menu entry"
 grep -q '<image[^>]*>https://[^<]*\.png</image>' "${metainfo[0]}" || fail "the AppStream file has no screenshot"
-grep -qx 'Exec=cliffhop' "$prefix/share/applications/cliffhop.desktop" || fail "the menu entry does not start cliffhop"
+grep -qx 'Exec=cliffhop %f' "$prefix/share/applications/cliffhop.desktop" || fail "the menu entry does not start cliffhop"
+grep -qx 'MimeType=application/x-cliffhop-replay;' "$prefix/share/applications/cliffhop.desktop" ||
+  fail "the menu entry does not open replay files"
+grep -q 'type="application/x-cliffhop-replay"' "$prefix/share/mime/packages/cliffhop.xml" ||
+  fail "the install has no type for replay files"
 grep -qx 'Icon=cliffhop' "$prefix/share/applications/cliffhop.desktop" || fail "the menu entry has no icon"
 for page in cliffhop cliffhop-replay; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$prefix/share/man/man6/$page.6.gz" 2>&1 >/dev/null)

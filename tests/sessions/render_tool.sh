@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The replay tool's render command from the shell: exit codes, the file it leaves, its progress
-# bar on a terminal only, and Ctrl+C in the middle of a render.
+# bar on a terminal only, and the signals that stop it in the middle of a render.
 set -uo pipefail
 build=$(cd "${1:?usage: render_tool.sh BUILD_DIR}" && pwd)
 . "$(dirname "$0")/lib/tool.sh"
@@ -42,23 +42,27 @@ script -qec "'$tool' render long-game bar.mkv --scale 1 --to 1999" /dev/null >ba
   fail "render on a terminal: $(cat bar.txt)"
 grep -q '/2000 frames .* fps .* left' bar.txt || fail "no progress bar on a terminal: $(tail -c 300 bar.txt)"
 
-# Ctrl+C stops the render, removes its temporary file, and ends the tool by the signal.
-"$tool" render long-game long.webm >out.txt 2>err.txt &
-render_pid=$!
-for i in $(seq 1 300); do
-  [ -n "$(leftovers)" ] && break
-  sleep 0.1
+# Ctrl+C, a kill, a closed terminal, Ctrl+\ and a closed pipe each stop the render, remove its
+# temporary file, and end the tool by that signal.
+for sig in INT TERM HUP QUIT PIPE; do
+  "$tool" render long-game long.mkv --scale 1 >out.txt 2>err.txt &
+  render_pid=$!
+  for i in $(seq 1 300); do
+    [ -n "$(leftovers)" ] && break
+    sleep 0.1
+  done
+  [ -n "$(leftovers)" ] || fail "SIG$sig: no temporary file appeared beside long.mkv"
+  sleep 1
+  kill -"$sig" "$render_pid"
+  wait "$render_pid"
+  status=$?
+  render_pid=""
+  expected=$((128 + $(kill -l "$sig")))
+  [ "$status" = "$expected" ] || fail "SIG$sig: exit $status, expected death by the signal ($expected); $(cat err.txt)"
+  grep -q 'stopped' err.txt || fail "SIG$sig: the interruption is not told: $(cat err.txt)"
+  [ -e long.mkv ] && fail "SIG$sig: an interrupted render left long.mkv"
+  [ -z "$(leftovers)" ] || fail "SIG$sig: an interrupted render left $(leftovers)"
 done
-[ -n "$(leftovers)" ] || fail "no temporary file appeared beside long.webm"
-sleep 2
-kill -INT "$render_pid"
-wait "$render_pid"
-status=$?
-render_pid=""
-[ "$status" = 130 ] || fail "interrupted render: exit $status, expected death by SIGINT (130); $(cat err.txt)"
-grep -q 'stopped' err.txt || fail "the interruption is not told: $(cat err.txt)"
-[ -e long.webm ] && fail "an interrupted render left long.webm"
-[ -z "$(leftovers)" ] || fail "an interrupted render left $(leftovers)"
 
 [ -e Cliffhop.cfg ] && fail "the tool wrote a settings file"
 [ -e HiScore ] && fail "the tool left a high-score folder behind"

@@ -20,8 +20,6 @@
 #include "session.h"
 #include "shell/frame.h"
 
-namespace {
-
 const char* const BENCH_HELP =
     "usage: cliffhop-replay [--data DIR] bench FILE... [--passes N]\n"
     "\n"
@@ -48,6 +46,8 @@ const char* const BENCH_HELP =
     "\n"
     "Every 100 frames of play, outside the frames' times, the world is copied (a snapshot, as\n"
     "seeking takes) and put back: the world's size and the median and slowest time of each.\n";
+
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -200,24 +200,8 @@ double median_of(std::vector<double> v)
 
 }  // namespace
 
-int command_bench(const std::vector<std::string>& args)
+int command_bench(const std::vector<std::string>& files, int passes)
 {
-    std::vector<std::string> files;
-    int passes = 5;
-    for (size_t i = 0; i < args.size(); i++) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            std::fputs(BENCH_HELP, stdout);
-            return EXIT_MATCH;
-        }
-        if (args[i] == "--passes" && i + 1 < args.size())
-            passes = std::atoi(args[++i].c_str());
-        else
-            files.push_back(resolve_file(args[i]));
-    }
-    if (files.empty() || passes < 1 || passes > 1000) {
-        std::fprintf(stderr, "cliffhop-replay: bench takes replay files and --passes 1..1000\n%s", BENCH_HELP);
-        return EXIT_UNREADABLE;
-    }
     for (const std::string& f : files) {
         Recorded r;
         if (!read_recorded(f, r))

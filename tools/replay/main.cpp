@@ -25,6 +25,8 @@
 
 #include "render.h"
 #include "session.h"
+#include "tool_options.h"
+#include "shot.h"
 
 namespace {
 
@@ -32,10 +34,12 @@ namespace {
 constexpr long FRAME_LIMIT = 20000000;
 
 const char* const USAGE =
-    "usage: cliffhop-replay [--data DIR] COMMAND FILE...\n"
+    "usage: cliffhop-replay [--data DIR] COMMAND FILE... [OPTIONS] [--] [FILE...]\n"
     "Plays replays headless with the game's own code and data, where the game runs: the folder it\n"
     "is started in when that holds game data, else the player's folder. A FILE not found here is\n"
     "looked for in the player's folder (replay0, HiScore/cle01 ...).\n"
+    "\n"
+    "Options may come anywhere on the line; -- ends them, for a FILE whose name begins with -.\n"
     "\n"
     "  --data DIR        the game data folder to use instead of the one found\n"
     "  info FILE         the header in words, the number of pairs and frames recorded\n"
@@ -50,6 +54,10 @@ const char* const USAGE =
     "                    scaled N times (3, up to 8); frames F count from 0, the replay's first\n"
     "                    picture, to the game over (inclusive). --captions adds the captions the\n"
     "                    game shows over its shipped climbs. Exit 2 when it cannot be made\n"
+    "  shot FILE --at F OUT.png [--scale N]\n"
+    "                    writes the picture of frame F (numbered as render numbers them) as a PNG,\n"
+    "                    pixels scaled N times (1, up to 8): the same picture as that frame of a\n"
+    "                    render. Exit 2 when it cannot be made\n"
     "  --help            this text\n"
     "  --version         the version of the game\n";
 
@@ -201,47 +209,37 @@ int command_verify(const std::vector<std::string>& files)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0].rfind("--data", 0) == 0) {
-        bool joined = args[0].rfind("--data=", 0) == 0;
-        dataFolderOption = joined ? args[0].substr(7) : (args.size() > 1 ? args[1] : "");
-        args.erase(args.begin(), args.begin() + (joined || args.size() < 2 ? 1 : 2));
-        if (dataFolderOption.empty()) {
-            std::fprintf(stderr, "cliffhop-replay: --data needs a folder\n%s", USAGE);
-            return EXIT_UNREADABLE;
-        }
-    }
-    if (args.empty()) {
-        std::fputs(USAGE, stderr);
+    const ToolOptions options = parse_tool_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "cliffhop-replay: %s\n%s", options.error.c_str(), USAGE);
         return EXIT_UNREADABLE;
     }
-    const std::string& command = args[0];
-    std::vector<std::string> files(args.begin() + 1, args.end());
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(USAGE, stdout);
+    if (options.help) {
+        std::fputs(options.command == "bench" ? BENCH_HELP : USAGE, stdout);
         return EXIT_MATCH;
     }
-    if (command == "--version") {
+    if (options.version) {
         std::printf("cliffhop-replay %s\n", PROGRAM_VERSION);
         return EXIT_MATCH;
     }
+    dataFolderOption = options.dataDir;
+    std::vector<std::string> files = options.files;
+    const std::string& command = options.command;
 
-    if (command == "info") {
-        if (files.size() != 1) {
-            std::fprintf(stderr, "cliffhop-replay: info takes one replay file\n%s", USAGE);
-            return EXIT_UNREADABLE;
-        }
+    if (command == "info")
         return command_info(resolve_file(files[0]));
+    if (command == "bench") {
+        for (std::string& file : files)
+            file = resolve_file(file);
+        return command_bench(files, options.passes);
     }
-    if (command == "bench")
-        return command_bench(files);
+    if (command == "bench-watch") {
+        for (std::string& file : files)
+            file = resolve_file(file);
+        return command_bench_watch(files, options.budgetMiB);
+    }
     if (command == "render") {
-        RenderRequest request;
-        std::string problem;
-        if (!parse_render_args(files, request, problem)) {
-            std::fprintf(stderr, "cliffhop-replay: %s\n%s", problem.c_str(), USAGE);
-            return EXIT_UNREADABLE;
-        }
+        RenderRequest request = options.render;
         // The video goes where the tool was started, wherever the replay was found.
         request.replay = resolve_file(request.replay);
         request.out = in_start_folder(request.out);
@@ -259,15 +257,18 @@ int main(int argc, char** argv)
         }
         return result;
     }
-    if (command == "verify") {
-        if (files.empty()) {
-            std::fprintf(stderr, "cliffhop-replay: verify needs at least one replay file\n%s", USAGE);
+    if (command == "shot") {
+        ShotRequest request = options.shot;
+        request.replay = resolve_file(request.replay);
+        request.out = in_start_folder(request.out);
+        silence_game_output();
+        if (!start_game_code())
             return EXIT_UNREADABLE;
-        }
-        for (std::string& file : files)
-            file = resolve_file(file);
-        return command_verify(files);
+        int result = shot_replay(request, out);
+        stop_game_code();
+        return result;
     }
-    std::fprintf(stderr, "cliffhop-replay: unknown command \"%s\"\n%s", command.c_str(), USAGE);
-    return EXIT_UNREADABLE;
+    for (std::string& file : files)
+        file = resolve_file(file);
+    return command_verify(files);
 }

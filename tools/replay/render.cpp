@@ -1,5 +1,6 @@
 // cliffhop-replay render: a replay played headless, frame by frame, into a video file with its sound.
 #include "render.h"
+#include "tool_options.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,19 +32,10 @@ using Clock = std::chrono::steady_clock;
 
 // No recorded game comes near this; it only keeps a broken build from rendering for ever.
 constexpr long CLIP_FRAME_LIMIT = 20000000;
-constexpr int RENDER_SCALE_MAX = 8;
 
 void complain(const std::string& text)
 {
     std::fprintf(stderr, "cliffhop-replay: %s\n", text.c_str());
-}
-
-bool parse_count(const std::string& text, long& value)
-{
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::stol(text);
-    return true;
 }
 
 // ---- Playing the clip ------------------------------------------------------------------------
@@ -65,25 +57,11 @@ bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed, bool capt
 {
     p = ClipPlayer{};
     p.saved_countdown = gameOverCountdown;
-    seed_streams_for_replay(seed);
-    GameRecord defaults{};
-    game_record_defaults(defaults);
-    // The music is picked only when its volume is not 0: the clip plays at the default volumes
-    // whatever the settings file in the folder says.
-    gameRecord.sfxVolume = defaults.sfxVolume;
-    gameRecord.musicVolume = defaults.musicVolume;
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    paused = 0;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    present_frame(screen);
-    // A hum left on by an earlier clip would never log its start in this one.
-    engine_hum_update(0);
+    prepare_replay_start(seed);
     audio_log.clear();
     audioLogOn = 1;
     // A video shows the game, not the keys that would end its replay: the mode is a title card.
     replayShownAsVideo = 1;
-    titleCardFrames = TITLE_CARD_FRAMES;
     if (start_replay(path) != 1)
         return false;
     world.replay.demo = captions;
@@ -121,7 +99,6 @@ void clip_stop(const ClipPlayer& p)
     }
     gameOverCountdown = p.saved_countdown;
     replayShownAsVideo = 0;
-    titleCardFrames = 0;
     world.replay.demo = false;
 }
 
@@ -252,9 +229,13 @@ bool make_temp_beside(const std::string& out, std::string& temp, std::string& er
     return true;
 }
 
+// Every signal that asks a program to stop, as a terminal, a shell or a pipe gives them: the
+// render stops at the next frame, and nothing is left under any name.
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr size_t STOP_SIGNAL_COUNT = sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0];
+
 struct StopSignals {
-    struct sigaction old_int {};
-    struct sigaction old_term {};
+    struct sigaction old[STOP_SIGNAL_COUNT] {};
 };
 
 void on_stop_signal(int sig)
@@ -268,14 +249,14 @@ void catch_stop_signals(StopSignals& s)
     struct sigaction a {};
     a.sa_handler = on_stop_signal;
     sigemptyset(&a.sa_mask);
-    sigaction(SIGINT, &a, &s.old_int);
-    sigaction(SIGTERM, &a, &s.old_term);
+    for (size_t i = 0; i < STOP_SIGNAL_COUNT; i++)
+        sigaction(STOP_SIGNALS[i], &a, &s.old[i]);
 }
 
 void release_stop_signals(const StopSignals& s)
 {
-    sigaction(SIGINT, &s.old_int, nullptr);
-    sigaction(SIGTERM, &s.old_term, nullptr);
+    for (size_t i = 0; i < STOP_SIGNAL_COUNT; i++)
+        sigaction(STOP_SIGNALS[i], &s.old[i], nullptr);
 }
 
 // ---- The two passes --------------------------------------------------------------------------
@@ -365,6 +346,24 @@ Outcome write_clip(const RenderRequest& r, uint32_t seed, long last, VideoOut& v
 
 }  // namespace
 
+void prepare_replay_start(uint32_t seed)
+{
+    seed_streams_for_replay(seed);
+    GameRecord defaults{};
+    game_record_defaults(defaults);
+    // The music is picked only when its volume is not 0: the clip plays at the default volumes
+    // whatever the settings file in the folder says.
+    gameRecord.sfxVolume = defaults.sfxVolume;
+    gameRecord.musicVolume = defaults.musicVolume;
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    paused = 0;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    present_frame(screen);
+    // A hum left on by an earlier clip would never log its start in this one.
+    engine_hum_update(0);
+}
+
 void seed_streams_for_replay(uint32_t seed)
 {
     // The playback seeds both again from the header; seeding here as well keeps whatever the
@@ -376,46 +375,13 @@ void seed_streams_for_replay(uint32_t seed)
 
 bool parse_render_args(const std::vector<std::string>& args, RenderRequest& request, std::string& problem)
 {
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); i++) {
-        const std::string& a = args[i];
-        if (a == "--scale" || a == "--from" || a == "--to") {
-            long value = 0;
-            if (i + 1 >= args.size() || !parse_count(args[i + 1], value)) {
-                problem = a + " takes a whole number";
-                return false;
-            }
-            i++;
-            if (a == "--scale") {
-                if (value < 1 || value > RENDER_SCALE_MAX) {
-                    problem = "--scale takes 1 to " + std::to_string(RENDER_SCALE_MAX);
-                    return false;
-                }
-                request.scale = static_cast<int>(value);
-            } else if (a == "--from") {
-                request.from = value;
-            } else {
-                request.to = value;
-            }
-        } else if (a == "--captions") {
-            request.captions = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            problem = "render has no option " + a;
-            return false;
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (files.size() != 2) {
-        problem = "render takes a replay file and the video file to write";
+    std::vector<std::string> line = {"render"};
+    line.insert(line.end(), args.begin(), args.end());
+    const ToolOptions o = parse_tool_options(line);
+    problem = o.error;
+    if (!problem.empty())
         return false;
-    }
-    if (request.to >= 0 && request.to < request.from) {
-        problem = "--to comes before --from";
-        return false;
-    }
-    request.replay = files[0];
-    request.out = files[1];
+    request = o.render;
     return true;
 }
 

@@ -9,6 +9,7 @@
 constexpr int RENDER_DONE = 0;
 constexpr int RENDER_FAILED = 2;      // the tool's code for anything that cannot be read or written
 constexpr int RENDER_STOPPED = 130;   // interrupted; nothing was left under OUT's name
+constexpr int RENDER_SCALE_MAX = 8;
 
 // The game-over screen stays in the clip this long after a game ends (3 s): the game-over sound
 // gets to play, and the clip does not stop on the very frame the game ends.
@@ -24,7 +25,7 @@ struct RenderRequest {
     bool captions = false;   // --captions: the captions a shipped climb shows in the game
 };
 
-// The signal that interrupted a render (SIGINT or SIGTERM), or 0.
+// The signal that interrupted a render (SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE), or 0.
 extern volatile std::sig_atomic_t renderStopSignal;
 
 // "FILE OUT [--scale N] [--from F] [--to F] [--captions]"; false with the reason when they make no request.
@@ -39,3 +40,6 @@ int render_replay(const RenderRequest& request, FILE* out);
 // The tool plays a replay with both random streams seeded from its own header, so the same
 // replay always gets the same landscape pictures, colours and music track.
 void seed_streams_for_replay(uint32_t seed);
+// Everything a render does before it starts the replay (start_replay comes next): the streams
+// seeded from the replay, the default volumes, the menu as the place a replay starts from.
+void prepare_replay_start(uint32_t seed);

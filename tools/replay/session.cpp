@@ -8,6 +8,7 @@
 
 #include "audio/audio.h"
 #include "core/files.h"
+#include "core/folder_lock.h"
 #include "platform/platform.h"
 #include "render/surface.h"
 #include "replay/high_scores.h"
@@ -104,6 +105,9 @@ bool start_game_code()
         std::fprintf(stderr, "cliffhop-replay: the game could not start (no video mode)\n");
         return false;
     }
+    // The start-up finished what it may under the folder's lock; the tool writes nothing there,
+    // and a game started while it plays must find the folder free.
+    release_folder_lock();
     return true;
 }
 

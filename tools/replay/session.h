@@ -37,5 +37,10 @@ void silence_game_output();
 bool start_game_code();
 void stop_game_code();
 
-// `bench FILE... [--passes N]`, in bench.cpp.
-int command_bench(const std::vector<std::string>& args);
+// `bench FILE... [--passes N]`, in bench.cpp: the files found, the passes checked.
+int command_bench(const std::vector<std::string>& files, int passes);
+// bench's own --help.
+extern const char* const BENCH_HELP;
+// `bench-watch FILE... [--budget MiB]`, in watch_bench.cpp: seeking, rewinding and the ghost, timed and
+// checked; a budget below 0 keeps the game's own.
+int command_bench_watch(const std::vector<std::string>& files, long budget_mib);

@@ -1,0 +1,29 @@
+// The ghost: the best game of the table being played, flown beside a live game and drawn over it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "shell/aside.h"
+
+// The player's choice ("Ghost" on the options page) is kept in this file of the game's folder, as
+// a line "ghost=on" or "ghost=off": the 100-byte settings file has no room for it.
+extern const char* const GHOST_CONFIG_FILE_NAME;   // "ghost.cfg"
+
+struct Ghost {
+    bool active = false;   // flying: its world is in play
+    AsideWorld aside;
+};
+extern Ghost ghost;
+
+// Called with a live game just started (its first picture not drawn yet): when the player wants a
+// ghost and the table of the game's mode and skill has a best game, that game starts beside it.
+void ghost_begin();
+// One frame of the ghost beside a frame of live play; it ends with the live game, or its own.
+void ghost_step();
+void ghost_end();
+// Draws the ghost's ship over the live game's picture, where the ship of the best game was.
+void draw_ghost();
+
+// ghost.cfg: reads the choice into ghostOption (off without a file) / writes it when it changed.
+void load_ghost_choice();
+void save_ghost_choice_if_changed();

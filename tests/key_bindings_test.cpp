@@ -1,0 +1,209 @@
+// The player's keys: keys.cfg read and written, swaps instead of doubles, and the controls they steer.
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fixture.h"
+#include "core/game_record.h"
+#include "game/controls.h"
+#include "game/key_bindings.h"
+
+namespace {
+
+class KeyBindings : public GameTest {};
+
+Binding binding(Action a)
+{
+    return keyBindings[static_cast<size_t>(a)];
+}
+
+std::array<int8_t, BUTTONS_PER_ACTION> buttons(int a, int b = NO_BUTTON, int c = NO_BUTTON)
+{
+    return {static_cast<int8_t>(a), static_cast<int8_t>(b), static_cast<int8_t>(c)};
+}
+
+// Every key held by at most one action.
+void expect_no_key_doubled()
+{
+    for (int a = 0; a < ACTION_COUNT; a++)
+        for (int b = a + 1; b < ACTION_COUNT; b++)
+            EXPECT_NE(binding(static_cast<Action>(a)).key, binding(static_cast<Action>(b)).key)
+                << ACTIONS[a].name << " and " << ACTIONS[b].name;
+}
+
+bool mentions(const std::vector<std::string>& messages, const std::string& part)
+{
+    for (const std::string& m : messages)
+        if (m.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(KeyBindings, DefaultsAreTheGamesKeysAndButtons)
+{
+    EXPECT_EQ(binding(ACTION_THRUST).key, KEY_X);
+    EXPECT_EQ(binding(ACTION_THRUST).buttons, buttons(15, 13, 10));
+    EXPECT_EQ(binding(ACTION_TURN_LEFT).key, KEY_LEFT);
+    EXPECT_EQ(binding(ACTION_PAUSE).key, KEY_SPACE);
+    EXPECT_EQ(binding(ACTION_BACK).key, KEY_ESCAPE);
+    EXPECT_EQ(buttons_text(binding(ACTION_BACK)), "none");
+    EXPECT_EQ(key_text(KEY_LEFT), "left");
+    EXPECT_EQ(key_from_name("Left"), KEY_LEFT);
+    EXPECT_EQ(key_from_name("left ctrl"), KEY_LCTRL);
+    EXPECT_EQ(key_from_name("no such key"), KEY_UNKNOWN);
+    expect_no_key_doubled();
+}
+
+// Each case: a keys.cfg text, what it must leave bound, and a piece of each message it must give.
+TEST_F(KeyBindings, ReaderTakesGoodLinesAndExplainsTheOthers)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        Action action;
+        Key key;
+        std::array<int8_t, BUTTONS_PER_ACTION> pad;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"good lines, comments, blanks and spaces", "# my keys\n\nthrust = w\r\npad_thrust=2\nturn_left=a\n",
+         ACTION_THRUST, KEY_W, buttons(2), {"pad_turn_left has 1,3, not 2,1,3"}},
+        {"a list of buttons", "pad_bomb=20, 21,22\n", ACTION_BOMB, KEY_C, buttons(20, 21, 22), {}},
+        {"no button", "pad_thrust=none\n", ACTION_THRUST, KEY_X, buttons(NO_BUTTON), {}},
+        {"a name in capitals", "THRUST=Left Ctrl\n", ACTION_THRUST, KEY_LCTRL, buttons(15, 13, 10), {}},
+        {"unknown action", "jump=j\nthrust=w\n", ACTION_THRUST, KEY_W, buttons(15, 13, 10),
+         {"keys.cfg:1: unknown action \"jump\""}},
+        {"no equals sign", "thrust w\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"keys.cfg:1: not an action=key"}},
+        {"no such key", "thrust=warp\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"keys.cfg:1: no key is named so"}},
+        {"empty key", "thrust=\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"no key is named so"}},
+        {"the display key", "thrust=f11\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"f11 switches"}},
+        {"a lock key", "thrust=caps lock\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"lock key"}},
+        {"button out of range", "pad_thrust=32\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"0 to 31"}},
+        {"volume button", "pad_thrust=16\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"16 and 17"}},
+        {"button not a number", "pad_thrust=a\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"0 to 31"}},
+        {"too many buttons", "pad_thrust=1,2,3,4\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"at most 3"}},
+        {"the same action twice: the last line counts", "thrust=w\nthrust=q\n", ACTION_THRUST, KEY_Q,
+         buttons(15, 13, 10), {"keys.cfg:2: thrust is set again (line 1)"}},
+        {"a key another action has by default is swapped", "thrust=c\n", ACTION_BOMB, KEY_X, buttons(14),
+         {"bomb has x, not c"}},
+        {"two actions given one key: the later line keeps it", "thrust=q\nbomb=q\n", ACTION_THRUST, KEY_C,
+         buttons(15, 13, 10), {"thrust has c, not q"}},
+        {"a whole swapped set gives no message", "thrust=c\nbomb=x\n", ACTION_BOMB, KEY_X, buttons(14), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> messages = parse_key_bindings(c.text, "keys.cfg");
+        EXPECT_EQ(binding(c.action).key, c.key);
+        EXPECT_EQ(binding(c.action).buttons, c.pad);
+        EXPECT_EQ(messages.size(), c.messages.size());
+        for (const std::string& part : c.messages)
+            EXPECT_TRUE(mentions(messages, part)) << part << " not in: " << (messages.empty() ? "" : messages[0]);
+        expect_no_key_doubled();
+    }
+}
+
+TEST_F(KeyBindings, SwappedNotDoubled)
+{
+    EXPECT_EQ(bind_key(ACTION_THRUST, KEY_UP), ACTION_MENU_UP);
+    EXPECT_EQ(binding(ACTION_THRUST).key, KEY_UP);
+    EXPECT_EQ(binding(ACTION_MENU_UP).key, KEY_X);
+    EXPECT_EQ(bind_key(ACTION_THRUST, KEY_W), ACTION_COUNT);
+    EXPECT_EQ(binding(ACTION_MENU_UP).key, KEY_X);
+
+    // A button leaves the action that had it; one left with none takes the chooser's old ones.
+    EXPECT_EQ(bind_button(ACTION_BOMB, 13), ACTION_THRUST);
+    EXPECT_EQ(binding(ACTION_BOMB).buttons, buttons(13));
+    EXPECT_EQ(binding(ACTION_THRUST).buttons, buttons(15, 10));
+    EXPECT_EQ(bind_button(ACTION_PAUSE, 13), ACTION_BOMB);
+    EXPECT_EQ(binding(ACTION_PAUSE).buttons, buttons(13));
+    EXPECT_EQ(binding(ACTION_BOMB).buttons, buttons(9));
+}
+
+TEST_F(KeyBindings, WriterKeepsThePlayersLinesAndReadsBackTheSame)
+{
+    const std::string old_text = "# mine\nthrust=w\njump=j\nthrust=q\npad_thrust=broken\n\n";
+    parse_key_bindings(old_text, "keys.cfg");
+    bind_key(ACTION_BOMB, KEY_B);
+    bind_button(ACTION_BACK, 8);
+    const std::string text = key_bindings_text(old_text);
+    // The comment, the unknown line and the blank line stay where they were; thrust's first line
+    // takes the value in force and its later one goes; the actions it lacked follow.
+    EXPECT_EQ(text.rfind("# mine\nthrust=q\njump=j\npad_thrust=15,13,10\n\nturn_left=left\n", 0), 0u) << text;
+    EXPECT_NE(text.find("bomb=b\n"), std::string::npos);
+    EXPECT_NE(text.find("pad_back=8\n"), std::string::npos);
+    const auto before = keyBindings;
+    key_bindings_defaults();
+    const std::vector<std::string> messages = parse_key_bindings(text, "keys.cfg");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(mentions(messages, "unknown action \"jump\""));
+    for (int a = 0; a < ACTION_COUNT; a++) {
+        EXPECT_EQ(keyBindings[static_cast<size_t>(a)].key, before[static_cast<size_t>(a)].key) << ACTIONS[a].name;
+        EXPECT_EQ(keyBindings[static_cast<size_t>(a)].buttons, before[static_cast<size_t>(a)].buttons);
+    }
+}
+
+TEST_F(KeyBindings, FileIsWrittenWholeAndReadAtTheNextStart)
+{
+    EXPECT_EQ(file_size(KEYS_FILE_NAME), -1);   // nothing is written until the player changes a key
+    bind_key(ACTION_THRUST, KEY_W);
+    ASSERT_EQ(save_key_bindings(KEYS_FILE_NAME), 1);
+    const std::string text = read_file(KEYS_FILE_NAME);
+    EXPECT_EQ(text[0], '#');
+    EXPECT_NE(text.find("\nthrust=w\n"), std::string::npos);
+    EXPECT_EQ(file_size("keys.cfg.new"), -1);
+    key_bindings_defaults();
+    load_key_bindings(KEYS_FILE_NAME);
+    EXPECT_EQ(binding(ACTION_THRUST).key, KEY_W);
+    // With the file gone the defaults come back.
+    std::remove(KEYS_FILE_NAME);
+    load_key_bindings(KEYS_FILE_NAME);
+    EXPECT_EQ(binding(ACTION_THRUST).key, KEY_X);
+}
+
+TEST_F(KeyBindings, FileThatCannotBeReadIsLeftAlone)
+{
+    // A folder of that name stands for anything that is there but cannot be read as a file.
+    ASSERT_EQ(mkdir(KEYS_FILE_NAME, 0755), 0);
+    load_key_bindings(KEYS_FILE_NAME);
+    EXPECT_EQ(binding(ACTION_THRUST).key, KEY_X);
+    bind_key(ACTION_THRUST, KEY_W);
+    EXPECT_EQ(save_key_bindings(KEYS_FILE_NAME), 0);
+    struct stat st;
+    ASSERT_EQ(stat(KEYS_FILE_NAME, &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(KeyBindings, ControlsFollowThePlayersKeys)
+{
+    write_file(KEYS_FILE_NAME, "thrust=w\nturn_left=a\nback=q\n");
+    load_key_bindings(KEYS_FILE_NAME);
+    struct Case {
+        Key key;
+        bool ControlState::*flag;
+        bool held;
+    };
+    const Case cases[] = {
+        {KEY_W, &ControlState::select, true}, {KEY_X, &ControlState::select, false},
+        {KEY_A, &ControlState::left, true},   {KEY_LEFT, &ControlState::left, false},
+        {KEY_Q, &ControlState::escape, true}, {KEY_ESCAPE, &ControlState::escape, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(key_text(c.key));
+        release_all_keys();
+        set_key(c.key, true);
+        sample_controls();
+        EXPECT_EQ(controls.*c.flag, c.held);
+        // On the name page a key that types is typing, not a control.
+        EXPECT_FALSE(read_controls(true).*c.flag);
+    }
+    release_all_keys();
+    set_key(KEY_W, true);
+    gameRecord.gameMode = GAME_MODE_ARCADE;
+    gameRecord.playMode = 0;   // not recording: only the byte is under test
+    sample_controls();
+    form_input_byte();
+    EXPECT_EQ(inputByte, INPUT_THRUST);
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// The real programs and their surroundings: a closed output, a second game on the same folder, no display, the replay tool's command line.
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "core/folder_lock.h"
+#include "core/game_record.h"
+#include "shell/settings.h"
+#include "tool_options.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string BUILD = CLIFFHOP_BUILD_DIR;
+
+struct Started {
+    pid_t pid = -1;
+    std::string out;   // the file standard output goes to ("" when it goes to out_fd)
+    std::string err;
+};
+
+// Starts a program of the build in dir with the dummy drivers (unless env says otherwise) and its
+// HOME in the test's own folder. Standard output goes to out_fd when it is given, else to a file.
+Started start(const std::string& dir, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env = {}, int out_fd = -1)
+{
+    Started s;
+    static int serial = 0;
+    const std::string stem = dir + ".run" + std::to_string(serial++);
+    s.out = out_fd < 0 ? stem + ".out" : "";
+    s.err = stem + ".err";
+    s.pid = fork();
+    if (s.pid == 0) {
+        int out = out_fd >= 0 ? out_fd : ::open(s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("HOME", (dir + ".home").c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+        for (const auto& [name, value] : env) {
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return s;
+}
+
+struct Ended {
+    bool exited = false;
+    int status = -1;   // the exit status, or the signal that ended it
+    bool hung = false;
+};
+
+// Waits for the program to end by itself (a generous bound catches a hang; nothing is timed).
+Ended wait_end(pid_t pid, int seconds = 60)
+{
+    Ended e;
+    int w = 0;
+    const auto limit = Clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(pid, &w, WNOHANG) != pid) {
+        if (Clock::now() > limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &w, 0);
+            e.hung = true;
+            return e;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    e.exited = WIFEXITED(w);
+    e.status = e.exited ? WEXITSTATUS(w) : WTERMSIG(w);
+    return e;
+}
+
+// Waits until a condition holds (or the bound passes); false when it never did.
+template <typename F>
+bool wait_for(F holds, int seconds = 60)
+{
+    const auto limit = Clock::now() + std::chrono::seconds(seconds);
+    while (!holds()) {
+        if (Clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool says(const std::string& file, const std::string& text)
+{
+    return read_file(file).find(text) != std::string::npos;
+}
+
+// A complete high-score entry left by an insert cut short: the next start under the folder's lock
+// finishes it into place 1 of Classic Easy.
+void leave_an_insert_cut_short()
+{
+    fs::create_directories("HiScore");
+    write_replay_file("HiScore/new.tmp", GAME_MODE_CLASSIC, {{10, 0x01}}, true);
+}
+
+class Programs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(file_size(BUILD + "/cliffhop"), 0) << "the game is not built";
+        ASSERT_GT(file_size(BUILD + "/cliffhop-replay"), 0) << "the replay tool is not built";
+        work = std::make_unique<TempWorkDir>();
+        fs::create_directories(work->path() + ".home");
+    }
+    void TearDown() override
+    {
+        const std::string dir = work->path();
+        work.reset();
+        std::error_code ec;
+        fs::remove_all(dir + ".home", ec);
+        for (const auto& e : fs::directory_iterator(fs::path(dir).parent_path(), ec))
+            if (e.path().string().rfind(dir + ".run", 0) == 0)
+                fs::remove(e.path(), ec);
+    }
+    std::unique_ptr<TempWorkDir> work;
+};
+
+TEST_F(Programs, AClosedOutputDoesNotStopTheGame)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ::close(fds[0]);   // nobody reads: every line the game prints meets a closed pipe
+    Started game = start(work->path(), {BUILD + "/cliffhop"}, {}, fds[1]);
+    ::close(fds[1]);
+    // The lock is taken before the first line is printed; the high-score folder is made late in
+    // the start-up, well after the first lines met the closed pipe.
+    ASSERT_TRUE(wait_for([] { return fs::exists(FOLDER_LOCK_NAME) && fs::exists("HiScore"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(game.pid, SIGTERM);
+    const Ended e = wait_end(game.pid);
+    EXPECT_FALSE(e.hung);
+    EXPECT_TRUE(e.exited) << "ended by signal " << e.status << "; " << read_file(game.err);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(file_size(SETTINGS_FILE_NAME), 100) << "the settings are written at the end";
+}
+
+TEST_F(Programs, ASecondGameOnTheSameFolderIsRefusedAndTouchesNothing)
+{
+    Started first = start(work->path(), {BUILD + "/cliffhop"});
+    ASSERT_TRUE(wait_for([&] { return says(first.out, "Serial Cable"); })) << read_file(first.err);
+    // What the first game is in the middle of: a recording, an insert into a table.
+    write_file("replay0.new", "the first game's recording");
+    write_replay_file("replay0", GAME_MODE_CLASSIC, {{10, 0x01}}, true);
+    leave_an_insert_cut_short();
+    const std::string entry = read_file("HiScore/new.tmp");
+
+    Started second = start(work->path(), {BUILD + "/cliffhop"});
+    const Ended e = wait_end(second.pid, 30);
+    EXPECT_TRUE(e.exited && e.status == 1) << read_file(second.err);
+    EXPECT_TRUE(says(second.err, "another Cliffhop is running in " + fs::canonical(work->path()).string()))
+        << read_file(second.err);
+    EXPECT_FALSE(says(second.out, "Startup.")) << "the second game never starts";
+    EXPECT_EQ(read_file("replay0.new"), "the first game's recording");
+
+    // The replay tool reads the folder beside the game, and finishes nothing of the game's.
+    Started tool = start(work->path(), {BUILD + "/cliffhop-replay", "verify", "replay0"});
+    EXPECT_FALSE(wait_end(tool.pid).hung);
+    EXPECT_EQ(read_file("HiScore/new.tmp"), entry) << "the tool must leave the game's insert alone";
+    EXPECT_FALSE(fs::exists("HiScore/cle01"));
+
+    kill(first.pid, SIGTERM);
+    const Ended f = wait_end(first.pid);
+    EXPECT_TRUE(f.exited && f.status == 0) << read_file(first.err);
+    EXPECT_EQ(file_size(SETTINGS_FILE_NAME), 100);
+
+    // With the folder free, the tool's start finishes the insert that was cut short.
+    Started again = start(work->path(), {BUILD + "/cliffhop-replay", "verify", "replay0"});
+    EXPECT_FALSE(wait_end(again.pid).hung);
+    EXPECT_FALSE(fs::exists("HiScore/new.tmp"));
+    EXPECT_EQ(read_file("HiScore/cle01"), entry);
+}
+
+TEST_F(Programs, WithoutADisplayTheGameSaysWhichAndWhatToTry)
+{
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* said;
+        const char* to_try;
+    };
+    const Case cases[] = {
+        {{{"SDL_VIDEODRIVER", "no-such-driver"}}, "the video driver \"no-such-driver\" named by SDL_VIDEODRIVER",
+         "Try SDL_VIDEODRIVER=x11, or unset it."},
+        {{{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":4093"}}, "cannot open the display \":4093\" named by DISPLAY",
+         "e.g. DISPLAY=:0"},
+        {{{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ""}}, "DISPLAY is not set", "e.g. DISPLAY=:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        Started game = start(work->path(), {BUILD + "/cliffhop"}, c.env);
+        const Ended e = wait_end(game.pid, 30);
+        EXPECT_TRUE(e.exited && e.status == 1);
+        const std::string err = read_file(game.err);
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find(c.to_try), std::string::npos) << "what to try: " << err;
+        EXPECT_TRUE(says(game.out, "SDL_SetVideoMode screen not initialised."));
+    }
+    EXPECT_FALSE(fs::exists(SETTINGS_FILE_NAME)) << "a game that never ran saves nothing";
+}
+
+TEST_F(Programs, TheReplayToolRefusesAWrongCommandLineWithItsUsage)
+{
+    write_replay_file("replay0", GAME_MODE_CLASSIC, {{10, 0x01}}, true);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* said;   // on standard error
+    };
+    const Case cases[] = {
+        {{"--database", "x", "info", "replay0"}, 2, "unknown option \"--database\""},
+        {{"bench", "replay0", "--passes", "1x"}, 2, "--passes takes a whole number"},
+        {{"info", "replay0", "--scale", "2"}, 2, "--scale belongs to render"},
+        {{"info"}, 2, "info takes one replay file"},
+        {{"info", "--", "-replay"}, 2, "cannot open"},
+        {{"info", "replay0", "--data", "."}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {BUILD + "/cliffhop-replay"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.said);
+        Started tool = start(work->path(), args);
+        const Ended e = wait_end(tool.pid);
+        EXPECT_TRUE(e.exited && e.status == c.status) << read_file(tool.err);
+        const std::string err = read_file(tool.err);
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        if (c.status == 2 && std::string(c.said).find("cannot open") == std::string::npos) {
+            EXPECT_NE(err.find("usage: cliffhop-replay"), std::string::npos) << err;
+        }
+    }
+}
+
+TEST_F(Programs, TheReplayToolInItsBuildTreeFindsTheBuildsData)
+{
+    // A folder with no game data, and a player's folder that does not exist yet: the data can
+    // only come from beside the program.
+    const std::string elsewhere = work->path() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    write_replay_file(elsewhere + "/short", GAME_MODE_CLASSIC, {{3, 0x01}}, true);
+    Started tool = start(elsewhere, {BUILD + "/cliffhop-replay", "verify", "short"});
+    const Ended e = wait_end(tool.pid);
+    EXPECT_FALSE(e.hung);
+    EXPECT_FALSE(says(tool.err, "no game data")) << read_file(tool.err);
+    EXPECT_TRUE(says(tool.out, "short: ")) << read_file(tool.out) << read_file(tool.err);
+}
+
+// --- the replay tool's command line, read without running anything ---
+
+TEST(ReplayToolOptions, OptionsAnywhereByExactNamesWithCheckedNumbers)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;   // part of the message; "" for none
+        std::string command;
+        std::vector<std::string> files;
+        std::string data;
+        int passes;
+    };
+    const Case cases[] = {
+        {{"info", "r"}, "", "info", {"r"}, "", 5},
+        {{"--data", "d", "info", "r"}, "", "info", {"r"}, "d", 5},
+        {{"info", "r", "--data", "d"}, "", "info", {"r"}, "d", 5},
+        {{"verify", "a", "--data=d", "b"}, "", "verify", {"a", "b"}, "d", 5},
+        {{"bench", "a", "--passes", "3"}, "", "bench", {"a"}, "", 3},
+        {{"--passes=7", "bench", "a"}, "", "bench", {"a"}, "", 7},
+        {{"verify", "--", "--data", "-x"}, "", "verify", {"--data", "-x"}, "", 5},
+        {{"-", "x"}, "unknown command \"-\"", "", {}, "", 5},
+        {{"--database", "d", "info", "r"}, "unknown option \"--database\"", "", {}, "", 5},
+        {{"--dat", "d", "info", "r"}, "unknown option \"--dat\"", "", {}, "", 5},
+        {{"info", "r", "--data"}, "--data needs a value", "", {}, "", 5},
+        {{"info", "r", "--data="}, "--data needs a folder", "", {}, "", 5},
+        {{"bench", "a", "--passes", "1x"}, "--passes takes a whole number", "", {}, "", 5},
+        {{"bench", "a", "--passes", "0"}, "--passes takes 1 to 1000", "", {}, "", 5},
+        {{"bench", "a", "--passes", "-1"}, "--passes takes a whole number, not \"-1\"", "", {}, "", 5},
+        {{"verify", "a", "--passes", "2"}, "--passes belongs to bench, not verify", "", {}, "", 5},
+        {{"render", "a", "b.mkv", "--passes", "2"}, "--passes belongs to bench", "", {}, "", 5},
+        {{"replay", "a"}, "unknown command \"replay\"", "", {}, "", 5},
+        {{}, "no command", "", {}, "", 5},
+        {{"info"}, "info takes one replay file", "", {}, "", 5},
+        {{"info", "a", "b"}, "info takes one replay file", "", {}, "", 5},
+        {{"verify"}, "verify needs at least one replay file", "", {}, "", 5},
+        {{"bench", "--passes", "2"}, "bench needs at least one replay file", "", {}, "", 5},
+        {{"render", "a"}, "render takes a replay file and the video file", "", {}, "", 5},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        const ToolOptions o = parse_tool_options(c.args);
+        if (c.error[0] != '\0') {
+            EXPECT_NE(o.error.find(c.error), std::string::npos) << o.error;
+            continue;
+        }
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.command, c.command);
+        EXPECT_EQ(o.files, c.files);
+        EXPECT_EQ(o.dataDir, c.data);
+        EXPECT_EQ(o.passes, c.passes);
+    }
+}
+
+TEST(ReplayToolOptions, HelpAndVersionStandAlone)
+{
+    EXPECT_TRUE(parse_tool_options({"--help"}).help);
+    EXPECT_TRUE(parse_tool_options({"help"}).help);
+    const ToolOptions bench_help = parse_tool_options({"bench", "--help"});
+    EXPECT_TRUE(bench_help.help);
+    EXPECT_EQ(bench_help.command, "bench");
+    EXPECT_EQ(bench_help.error, "");
+    EXPECT_TRUE(parse_tool_options({"--version"}).version);
+    EXPECT_NE(parse_tool_options({"--help", "--bogus"}).error, "") << "a wrong option is wrong even with --help";
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+// Watching a replay: seeks and rewinds show what playing straight shows, the replay controls in the
+// game's own loop, a replay file opened from the command line, and the ghost of the best game.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "guard_games.h"
+#include "pilot.h"
+#include "audio/audio.h"
+#include "core/screen_state.h"
+#include "game/new_game.h"
+#include "menu/menus.h"
+#include "platform/display.h"
+#include "render.h"
+#include "render/playfield.h"
+#include "render/surface.h"
+#include "replay/high_scores.h"
+#include "replay/replay.h"
+#include "shell/frame.h"
+#include "shell/ghost.h"
+#include "shell/replay_watch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every picture of a replay played straight through as a render plays it: the first one, every
+// frame of the game and the game-over screen's first frames.
+std::vector<uint64_t> straight_pictures(const std::string& path)
+{
+    std::vector<uint64_t> pictures;
+    ReplayHeader h{};
+    EXPECT_TRUE(replay_load_header(path, h));
+    prepare_replay_start(h.seed);
+    EXPECT_EQ(start_replay(path), 1);
+    draw_screen();
+    pictures.push_back(screen_hash());
+    long over = 0;
+    while (over < WATCH_GAME_OVER_FRAMES) {
+        run_frame();
+        if (screenState != SCREEN_PLAYING && screenState != SCREEN_SHIP_LOST && screenState != SCREEN_GAME_OVER)
+            break;
+        if (screenState == SCREEN_GAME_OVER)
+            over++;
+        pictures.push_back(screen_hash());
+    }
+    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback();
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    stop_music();
+    return pictures;
+}
+
+void start_watching(const std::string& path)
+{
+    ReplayHeader h{};
+    ASSERT_TRUE(replay_load_header(path, h));
+    prepare_replay_start(h.seed);
+    ASSERT_EQ(start_replay(path), 1);
+    watch_begin();
+    draw_screen();
+}
+
+class WatchGuardGame : public GameTest, public ::testing::WithParamInterface<GameCase> {};
+
+TEST_P(WatchGuardGame, SeeksInAnyOrderShowWhatPlayingStraightShows)
+{
+    const GameCase& c = GetParam();
+    record_guard_game(c, "game.rep");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string recorded = read_file("game.rep");
+    const std::vector<uint64_t> straight = straight_pictures("game.rep");
+    const long last = static_cast<long>(straight.size()) - 1;
+    ASSERT_GT(last, 1000);
+
+    // Around the snapshots, both ends, backwards and forwards, then any frame in any order.
+    std::vector<long> targets = {3, 0, 41, 40, 39, 80, 79, last, last - 1, last - 130, 1, 500, 499, 2, last / 2};
+    std::mt19937 rng(c.seed);
+    for (int i = 0; i < 40; i++)
+        targets.push_back(static_cast<long>(rng() % static_cast<unsigned>(last + 1)));
+    start_watching("game.rep");
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < targets.size(); i++) {
+        // Half of them before the replay has been read ahead (the snapshots are the watcher's own
+        // then), half after.
+        if (i == targets.size() / 2)
+            watch_read_ahead_all();
+        watch_seek(targets[i]);
+        ASSERT_EQ(replayWatch.frame, targets[i]);
+        EXPECT_EQ(screen_hash(), straight[static_cast<size_t>(targets[i])]) << "frame " << targets[i];
+    }
+    // Rewinding is seeking a frame back, again and again.
+    watch_seek(std::min(last, 700L));
+    for (int i = 0; i < 90; i++) {
+        const long target = replayWatch.frame - 1;
+        watch_seek(target);
+        ASSERT_EQ(replayWatch.frame, target);
+        EXPECT_EQ(screen_hash(), straight[static_cast<size_t>(target)]) << "rewound to frame " << target;
+    }
+    watch_seek(last + 500);
+    EXPECT_EQ(replayWatch.frame, last);
+    EXPECT_GT(replayWatch.store.taken.size(), static_cast<size_t>(last / SNAPSHOT_SPACING));
+    EXPECT_LE(replayWatch.store.bytes, SNAPSHOT_BUDGET_BYTES);
+    watch_end();
+    // Watching never writes the file.
+    EXPECT_EQ(read_file("game.rep"), recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuardGames, WatchGuardGame, ::testing::ValuesIn(GUARD_GAMES),
+                         [](const ::testing::TestParamInfo<GameCase>& info) { return std::string(info.param.name); });
+
+class WatchTest : public GameTest {
+protected:
+    // A control held for one frame of the game's own loop, then let go for one.
+    static void press(Key key)
+    {
+        set_key(key, true);
+        run_frame();
+        set_key(key, false);
+        run_frame();
+    }
+};
+
+TEST_F(WatchTest, ReplayControlsPauseStepSkipChangeSpeedAndLeave)
+{
+    record_guard_game(GUARD_GAMES[0], "replay4");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string recorded = read_file("replay4");
+    const std::vector<uint64_t> straight = straight_pictures("replay4");
+
+    // "Replay Game" on slot 4, with the streams as a render seeds them, so the pictures compare.
+    ReplayHeader h{};
+    ASSERT_TRUE(replay_load_header("replay4", h));
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    replaySlot = 4;
+    run_frames(2);
+    prepare_replay_start(h.seed);
+    menuCursor = 4;
+    inputLatch = 0;
+    set_key(KEY_X, true);
+    run_frame();
+    set_key(KEY_X, false);
+    ASSERT_TRUE(replayWatch.active);
+    ASSERT_EQ(replayWatch.frame, 0);
+    EXPECT_EQ(screen_hash(), straight[0]);
+
+    auto frame_is = [&](long f) {
+        EXPECT_EQ(replayWatch.frame, f);
+        return replayWatch.frame == f;
+    };
+    run_frames(10);
+    frame_is(10);
+    EXPECT_EQ(screen_hash(), straight[10]);
+    press(KEY_P);   // paused: the picture stays, with the bar over it
+    run_frames(5);
+    frame_is(10);
+    EXPECT_TRUE(replayWatch.held);
+    EXPECT_NE(screen_hash(), straight[10]);
+    press(KEY_PERIOD);
+    frame_is(11);
+    press(KEY_COMMA);
+    press(KEY_COMMA);
+    frame_is(9);
+    press(KEY_RIGHT);
+    frame_is(9 + WATCH_SKIP_FRAMES);
+    press(KEY_LEFT);
+    frame_is(9);
+    press(KEY_LEFT);   // not before the first frame
+    frame_is(0);
+    press(KEY_P);      // running again, a frame each frame
+    frame_is(2);
+    press(KEY_UP);     // 2x
+    run_frames(4);
+    frame_is(2 + 4 + 8);
+    press(KEY_DOWN);
+    press(KEY_DOWN);
+    press(KEY_DOWN);   // 1/4x: a frame every fourth
+    const long slow = replayWatch.frame;
+    run_frames(8);
+    frame_is(slow + 2);
+    for (int i = 0; i < 6; i++)
+        press(KEY_UP);   // up to 16x, and no further
+    EXPECT_EQ(replayWatch.speed, WATCH_SPEED_COUNT - 1);
+    const long fast = replayWatch.frame;
+    run_frames(3);
+    frame_is(fast + 48);
+    press(KEY_P);
+    press(KEY_END);
+    ASSERT_GT(replayWatch.endFrame, 1000);
+    frame_is(replayWatch.endFrame);
+    EXPECT_EQ(screenState, SCREEN_GAME_OVER);
+    // Under the bar, the game's own picture of that frame.
+    std::swap(screen.pixels, replayWatch.clean.pixels);
+    EXPECT_EQ(screen_hash(), straight[static_cast<size_t>(replayWatch.endFrame)]);
+    std::swap(screen.pixels, replayWatch.clean.pixels);
+    press(KEY_HOME);
+    frame_is(0);
+    for (int i = 0; i < 4; i++)
+        press(KEY_DOWN);   // back to 1x
+    EXPECT_EQ(replayWatch.speed, WATCH_SPEED_NORMAL);
+    press(KEY_P);
+    // Once the controls rest, the bar fades and the picture is the game's alone.
+    const long quiet = replayWatch.frame;
+    run_frames(WATCH_BAR_FRAMES + 10);
+    ASSERT_TRUE(frame_is(quiet + WATCH_BAR_FRAMES + 10));
+    EXPECT_EQ(screen_hash(), straight[static_cast<size_t>(replayWatch.frame)]);
+    press(KEY_ESCAPE);
+    EXPECT_FALSE(replayWatch.active);
+    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(read_file("replay4"), recorded);
+}
+
+TEST_F(WatchTest, OnlyReplaysAreOpened)
+{
+    write_replay_file("short.rep", GAME_MODE_ARCADE, {{40, 0x01}, {30, 0x21}});
+    write_file("too-short", read_file("short.rep").substr(0, 51));
+    std::string bad_mode = read_file("short.rep");
+    bad_mode[24] = 7;
+    write_file("bad-mode", bad_mode);
+    write_file("zeros", std::string(1052, '\0'));
+    fs::create_directory("a-folder");
+    const struct {
+        const char* file;
+        const char* problem;   // a part of it; empty when the file is a replay
+    } cases[] = {
+        {"short.rep", ""},
+        {"missing", "cannot be read"},
+        {"a-folder", "cannot be read"},
+        {"too-short", "too short"},
+        {"bad-mode", "not a Cliffhop replay"},
+        {"zeros", "not a Cliffhop replay"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = replay_file_problem(c.file);
+        if (std::string(c.problem).empty())
+            EXPECT_EQ(problem, "") << c.file;
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.file << ": " << problem;
+    }
+}
+
+// The real program, in a folder of its own that holds the game data.
+int run_game(const std::string& args, const std::string& folder)
+{
+    const std::string command = "cd '" + folder + "' && timeout 60 '" + std::string(CLIFFHOP_BUILD_DIR) +
+                                "/cliffhop' --window " + args + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(WatchTest, TheProgramPlaysAFileAndLeavesWithItOrTurnsAwayWhatIsNoReplay)
+{
+    const std::string folder = fs::current_path() / "player";
+    fs::create_directory(folder);
+    for (const fs::directory_entry& e : fs::directory_iterator(CLIFFHOP_GAME_DATA))
+        fs::create_symlink(e.path(), fs::path(folder) / e.path().filename());
+    write_replay_file(folder + "/sent.rep", GAME_MODE_CLASSIC, {{60, 0x01}, {40, 0x11}});
+    write_file(folder + "/notes.txt", "not a replay at all, but long enough to be read as a header......\n");
+    const std::string sent = read_file(folder + "/sent.rep");
+
+    EXPECT_EQ(run_game("notes.txt", folder), 2);
+    EXPECT_NE(read_file(folder + "/err.txt").find("notes.txt: it is not a Cliffhop replay"), std::string::npos)
+        << read_file(folder + "/err.txt");
+    // Nothing of the player's is touched: the game never started.
+    EXPECT_FALSE(fs::exists(folder + "/Cliffhop.cfg"));
+    EXPECT_FALSE(fs::exists(folder + "/HiScore"));
+
+    EXPECT_EQ(run_game("sent.rep --quit-at-end", folder), 0) << read_file(folder + "/err.txt");
+    EXPECT_EQ(read_file(folder + "/sent.rep"), sent);
+}
+
+class GhostTest : public GameTest {};
+
+TEST_F(GhostTest, OffByDefaultAndKeptOutsideTheSettings)
+{
+    EXPECT_EQ(ghostOption, 0);
+    const std::string settings_before = read_file("Cliffhop.cfg");
+    // The options page: its sixth row, Right for on.
+    skip_to_main_menu();
+    tap(KEY_DOWN);
+    tap(KEY_X);
+    ASSERT_EQ(screenState, SCREEN_OPTIONS);
+    for (int i = 0; i < 5; i++)
+        tap(KEY_DOWN);
+    tap(KEY_RIGHT);
+    EXPECT_EQ(ghostOption, 1);
+    save_ghost_choice_if_changed();
+    EXPECT_EQ(read_file(GHOST_CONFIG_FILE_NAME), "ghost=on\n");
+    ghostOption = 0;
+    load_ghost_choice();
+    EXPECT_EQ(ghostOption, 1);
+    tap(KEY_LEFT);
+    EXPECT_EQ(ghostOption, 0);
+    save_ghost_choice_if_changed();
+    EXPECT_EQ(read_file(GHOST_CONFIG_FILE_NAME), "ghost=off\n");
+    EXPECT_EQ(read_file("Cliffhop.cfg"), settings_before);
+}
+
+// The guard's game flown live again, from the same seed with the same pilot, with the ghost on or off.
+struct Flight {
+    std::string replay;
+    std::vector<AudioLogEntry> heard;
+    long ghostFrames = 0;     // frames the ghost flew
+    long ghostElsewhere = 0;  // of them, frames its ship was not where the live ship is
+};
+
+Flight* flying = nullptr;
+
+void compare_ships()
+{
+    if (!ghost.active || screenState != SCREEN_PLAYING || paused != 0)
+        return;
+    const Ship& g = ghost.aside.world.ship;
+    flying->ghostFrames++;
+    if (g.x != ship.x || g.y != ship.y || g.angle != ship.angle)
+        flying->ghostElsewhere++;
+}
+
+Flight fly(const GameCase& c, int32_t with_ghost)
+{
+    Flight f;
+    flying = &f;
+    ghostOption = with_ghost;
+    skip_to_main_menu();
+    gameRecord.recordSlot = 3;
+    start_seeded_live_game(c.seed, c.mode, c.skill);
+    ghost_begin();
+    audio_log.clear();
+    audioLogOn = 1;
+    after_each_frame = compare_ships;
+    Outcome live;
+    fly_guard_game(c, live);
+    after_each_frame = nullptr;
+    audioLogOn = 0;
+    f.heard = audio_log;
+    leave_the_game_end();
+    f.replay = read_file(replay_slot_name(3));
+    release_all_keys();
+    flying = nullptr;
+    return f;
+}
+
+bool same_log(const std::vector<AudioLogEntry>& a, const std::vector<AudioLogEntry>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const AudioLogEntry& x, const AudioLogEntry& y) { return x.kind == y.kind && x.value == y.value; });
+}
+
+TEST_F(GhostTest, FliesTheBestGameBesideTheLiveOneAndChangesNothingOfIt)
+{
+    const GameCase& c = GUARD_GAMES[0];
+    // The first game takes place 1 of its table: the best game the ghost will fly.
+    const Flight first = fly(c, 0);
+    scoreTableIndex = 2 * (c.mode - 1) + c.skill;
+    ASSERT_EQ(read_file(std::string(HIGH_SCORE_DIR) + "/" + high_score_file_name(1)), first.replay);
+    EXPECT_EQ(first.ghostFrames, 0);
+
+    const Flight with = fly(c, 1);
+    // The same pilot flies the same game: the ghost's ship is the live ship, frame for frame.
+    EXPECT_GT(with.ghostFrames, 1000);
+    EXPECT_EQ(with.ghostElsewhere, 0);
+    // Recorded the same, heard the same: nothing of the ghost's reaches the live game.
+    EXPECT_EQ(with.replay, first.replay);
+    EXPECT_TRUE(same_log(with.heard, first.heard)) << with.heard.size() << " / " << first.heard.size();
+    EXPECT_FALSE(ghost.active);
+}
+
+TEST_F(GhostTest, IsDrawnPaleAndHalfSeenThrough)
+{
+    fill_rect(screen, nullptr, 0);
+    Ship g = ship;
+    g.x = 100 << 16;
+    g.y = 80 << 16;
+    g.angle = 768;
+    draw_ghost_ship(g);
+    long drawn = 0;
+    for (int y = 0; y < screen.height; y++)
+        for (int x = 0; x < screen.width; x++) {
+            const uint16_t p = picture_row(screen, y)[x];
+            if (p == 0)
+                continue;
+            drawn++;
+            // Over black, half of a pale blue: no channel at full strength, blue the strongest.
+            const Rgb rgb = rgb_of(p);
+            EXPECT_LT(rgb.r, 128);
+            EXPECT_GT(rgb.b, rgb.r);
+        }
+    EXPECT_GT(drawn, 30);
+    EXPECT_LT(drawn, 400);
+}
+
+}  // namespace

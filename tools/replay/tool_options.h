@@ -1,0 +1,24 @@
+// cliffhop-replay's command line: the command, its files and every option, checked before anything runs.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "render.h"
+#include "shot.h"
+
+struct ToolOptions {
+    std::string command;              // info, verify, bench, bench-watch, render or shot; empty with --help or --version
+    std::vector<std::string> files;   // the command's files (render: the replay, then the video)
+    std::string dataDir;              // --data DIR
+    bool help = false;                // --help, -h (with bench: bench's own help)
+    bool version = false;             // --version
+    int passes = 5;                   // bench --passes N, 1..1000
+    RenderRequest render;             // render's files and --scale, --from, --to
+    ShotRequest shot;                 // shot's files and --at, --scale
+    long budgetMiB = -1;              // bench-watch --budget: the snapshots' memory, in MiB (-1: the game's own)
+    std::string error;                // not empty: the command line is wrong, and this says how
+};
+
+// Options may come anywhere, before or after the command and its files, written "--name VALUE"
+// or "--name=VALUE", by their exact names only; "--" ends them, so a file may begin with "-".
+ToolOptions parse_tool_options(const std::vector<std::string>& args);
