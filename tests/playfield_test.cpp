@@ -28,7 +28,6 @@ protected:
         std::filesystem::create_directory("Images");
         set_world_constants();
         create_screen();
-        build_trig_tables();
         build_refraction_table();
         create_surfaces();
     }

@@ -35,7 +35,6 @@ protected:
     void SetUp() override
     {
         set_world_constants();
-        build_trig_tables();
     }
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tables.h"
+#include "trig/formula.h"
 
 TEST(FixedPoint, ToFixedTruncatesTowardZero)
 {
@@ -14,7 +15,6 @@ TEST(FixedPoint, ToFixedTruncatesTowardZero)
 
 TEST(TrigTables, ExactValues)
 {
-    build_trig_tables();
     struct Case { const int32_t* table; int index; int32_t value; } cases[] = {
         {cos360, 0, 65536}, {sin360, 90, 65536}, {cos360, 90, 0}, {cos360, 180, -65536},
         {sin360, 180, 0}, {sin360, 270, -65536}, {cos360, 60, 32767}, {sin360, 30, 32768},
@@ -24,4 +24,26 @@ TEST(TrigTables, ExactValues)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.table[c.index], c.value) << "index " << c.index;
+}
+
+// The tables are kept in the source; this machine's C library, through the formula they were made
+// from, must give every entry again. A table written by a tool with a miscompiled or different
+// formula, or edited by hand, fails here.
+TEST(TrigTables, KeptValuesMatchTheFormula)
+{
+    struct Table { const int32_t* cos; const int32_t* sin; int steps; } tables[] = {
+        {cos360, sin360, 360}, {cos1024, sin1024, 1024},
+    };
+    for (const Table& t : tables) {
+        int wrong = 0;
+        for (int i = 0; i < t.steps; i++) {
+            const TrigEntry e = trig_formula(t.steps, i);
+            if (e.cos != t.cos[i] || e.sin != t.sin[i]) {
+                ADD_FAILURE() << t.steps << "-step table, entry " << i << ": kept " << t.cos[i] << ", " << t.sin[i]
+                              << ", formula " << e.cos << ", " << e.sin;
+                if (++wrong == 10)
+                    break;
+            }
+        }
+    }
 }

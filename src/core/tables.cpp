@@ -1,17 +1,10 @@
 // Fixed point, the trigonometric tables and the world constants every subsystem shares.
 #include "core/tables.h"
 
-#include <cmath>
-
 #include "core/picture.h"
 
 int32_t screen_width = 320;
 int32_t screen_height = 240;
-
-int32_t cos360[360];
-int32_t sin360[360];
-int32_t cos1024[1024];
-int32_t sin1024[1024];
 
 uint16_t particle_palette[48];
 
@@ -64,22 +57,4 @@ void build_particle_palette()
 {
     for (int i = 0; i < 48; i++)
         particle_palette[i] = rgb565(PALETTE_RGB[i][0], PALETTE_RGB[i][1], PALETTE_RGB[i][2]);
-}
-
-// The tables are built from pi rounded to single precision and truncated, so they are
-// slightly asymmetric (cos 60 degrees is 32767); replays depend on these exact values.
-static const double PI_SINGLE = static_cast<double>(3.14159274101257324f);
-
-static void fill_entry(int32_t* cos_table, int32_t* sin_table, int i, double a)
-{
-    cos_table[i] = to_fixed(static_cast<float>(std::cos(a)));
-    sin_table[i] = to_fixed(static_cast<float>(std::sin(static_cast<double>(static_cast<float>(a)))));
-}
-
-void build_trig_tables()
-{
-    for (int i = 0; i < 360; i++)
-        fill_entry(cos360, sin360, i, static_cast<double>(i) * PI_SINGLE / 180.0);
-    for (int i = 0; i < 1024; i++)
-        fill_entry(cos1024, sin1024, i, static_cast<double>(i) * PI_SINGLE * 0.001953125);
 }

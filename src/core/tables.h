@@ -24,10 +24,13 @@ inline int32_t fixed_from_int(int32_t v)
     return static_cast<int32_t>(static_cast<uint32_t>(v) << 16);
 }
 
-extern int32_t cos360[360];
-extern int32_t sin360[360];
-extern int32_t cos1024[1024];
-extern int32_t sin1024[1024];
+// Cosine and sine, 16.16, of whole degrees and of 1024ths of a turn (index 256 points down the
+// screen). Their values are kept in the source (trig_tables.cpp, written by tools/trig), so every C
+// library and compiler flies the ship alike.
+extern const int32_t cos360[360];
+extern const int32_t sin360[360];
+extern const int32_t cos1024[1024];
+extern const int32_t sin1024[1024];
 
 // The screen layout in pixels (320 x 240); every drawing routine reads it.
 extern int32_t screen_width;
@@ -46,5 +49,4 @@ extern int32_t particle_bounce_x;
 extern int32_t particle_bounce_y;
 
 void set_world_constants();   // screen size and the particle limits
-void build_trig_tables();
 void build_particle_palette();

@@ -55,7 +55,6 @@ int startup_game(const CommandLine& options)
 
     init_ship_startup_values();
     init_ship_shape();
-    build_trig_tables();
     build_particle_palette();
     reset_particle_pools();
 

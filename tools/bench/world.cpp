@@ -116,7 +116,6 @@ int main(int argc, char** argv)
 
     set_world_constants();
     create_screen();
-    build_trig_tables();
     build_refraction_table();
     init_ship_shape();
     create_surfaces();
