@@ -12,6 +12,8 @@ cliffhop_packages=(
 cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db
   clang-14 libclang-rt-14-dev)
+# The browser build (scripts/web.sh) and its tests: Emscripten, and Chromium driven from node.
+cliffhop_web_packages=(emscripten nodejs chromium)
 
 cliffhop_install() {
   local missing=()

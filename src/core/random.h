@@ -26,3 +26,6 @@ int32_t effect_random_range(int32_t lo, int32_t hi);
 
 // Both streams as a fresh process has them (unseeded).
 void reset_random_streams();
+// Both streams seeded from a replay's own seed: the replay tool and the browser play a replay with
+// the same landscape pictures, colours and music track wherever it is played.
+void seed_streams_for_replay(uint32_t seed);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int CELL_DELETE = 28;
 constexpr int CELL_DONE = 29;
-constexpr int NAME_MAX = 8;
+constexpr int NAME_LENGTH_MAX = 8;
 constexpr int KEYS_X = 80;
 constexpr int KEYS_Y = 160;
 
@@ -44,14 +44,14 @@ void press_cell()
     if (nameCell >= 0 && nameCell < CELL_DELETE) {
         // The write position, not the stored name, decides: typing after entering the page
         // replaces the old name whatever its length.
-        if (nameLength >= 0 && nameLength < NAME_MAX) {
+        if (nameLength >= 0 && nameLength < NAME_LENGTH_MAX) {
             name[nameLength] = static_cast<char>(name_keys[nameCell].character);
             nameLength++;
             // Clear the rest, so the old name leaves nothing behind in the replay headers.
             std::memset(name + nameLength, 0, sizeof gameRecord.playerName - static_cast<size_t>(nameLength));
         }
     } else if (nameCell == CELL_DELETE) {
-        if (nameLength > 0 && nameLength <= NAME_MAX) {
+        if (nameLength > 0 && nameLength <= NAME_LENGTH_MAX) {
             name[nameLength] = '\0';
             name[nameLength - 1] = '\0';
             nameLength--;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int FIELD_W = 160;
 constexpr int FIELD_H = 120;
-constexpr int FIELD_CELLS = FIELD_W * FIELD_H;
 static_assert(FIELD_W == RIPPLE_FIELD_W && FIELD_H == RIPPLE_FIELD_H, "one field, one size");
 
 const float SHIP_TEMPLATE[18] = {

@@ -12,6 +12,9 @@ extern volatile std::sig_atomic_t hangUpReceived;
 void quit_on_hang_up();
 
 void main_loop();
+// One pass of the main loop: an event, the frame time (when paced) and one frame. False once the
+// game is to end. The browser calls it once per frame from its own loop, unpaced.
+bool main_loop_pass(bool paced);
 void run_frame();
 void draw_screen();
 // Draws the title and shows it at once, at the end of the start-up: the first frame would only show

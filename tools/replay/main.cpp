@@ -23,13 +23,18 @@
 #include "shell/paths.h"
 #include "shell/startup.h"
 
-#include "render.h"
+#include "replay/replay_link.h"
 #include "session.h"
+#ifndef CLIFFHOP_REPLAY_NO_VIDEO
+#include "render.h"
+#endif
 
 namespace {
 
 // No recorded game comes near this; it only keeps a broken build from spinning for ever.
 constexpr long FRAME_LIMIT = 20000000;
+
+#define DEFAULT_LINK_BASE "http://127.0.0.1:8000/"
 
 const char* const USAGE =
     "usage: cliffhop-replay [--data DIR] COMMAND FILE...\n"
@@ -42,6 +47,10 @@ const char* const USAGE =
     "  verify FILE...    plays each file to its game over; prints the final score, height and\n"
     "                    frame count beside the recorded ones. Exit 0 when every file matches,\n"
     "                    1 on a mismatch, 2 when a file cannot be read\n"
+    "  link FILE [--base URL]\n"
+    "                    prints the link that plays the replay in the browser build: URL (by\n"
+    "                    default " DEFAULT_LINK_BASE ", where scripts/web.sh's page is served\n"
+    "                    by python3 -m http.server in build-web/) and the replay in it\n"
     "  bench FILE... [--passes N]\n"
     "                    times frames of the game as it runs live: see cliffhop-replay bench --help\n"
     "  render FILE OUT [--scale N] [--from F] [--to F]\n"
@@ -232,6 +241,26 @@ int main(int argc, char** argv)
         }
         return command_info(resolve_file(files[0]));
     }
+    if (command == "link") {
+        std::string base = DEFAULT_LINK_BASE;
+        if (files.size() == 3 && files[1] == "--base") {
+            base = files[2];
+            files.resize(1);
+        }
+        if (files.size() != 1) {
+            std::fprintf(stderr, "cliffhop-replay: link takes one replay file and --base URL\n%s", USAGE);
+            return EXIT_UNREADABLE;
+        }
+        const std::string path = resolve_file(files[0]);
+        const std::string link = replay_link_for_file(path, base);
+        if (link.empty()) {
+            std::fprintf(stderr, "cliffhop-replay: %s: no replay the game plays\n", path.c_str());
+            return EXIT_UNREADABLE;
+        }
+        std::printf("%s\n", link.c_str());
+        return EXIT_MATCH;
+    }
+#ifndef CLIFFHOP_REPLAY_NO_VIDEO
     if (command == "bench")
         return command_bench(files);
     if (command == "render") {
@@ -258,6 +287,7 @@ int main(int argc, char** argv)
         }
         return result;
     }
+#endif
     if (command == "verify") {
         if (files.empty()) {
             std::fprintf(stderr, "cliffhop-replay: verify needs at least one replay file\n%s", USAGE);

@@ -357,15 +357,6 @@ Outcome write_clip(const RenderRequest& r, uint32_t seed, long last, VideoOut& v
 
 }  // namespace
 
-void seed_streams_for_replay(uint32_t seed)
-{
-    // Reset first: the effect stream keeps a component whose seed value is too small, and that
-    // component must not come from whatever ran before.
-    reset_random_streams();
-    game_random_seed(seed);
-    effect_random_seed(seed, 2u * seed, 3u * seed);
-}
-
 bool parse_render_args(const std::vector<std::string>& args, RenderRequest& request, std::string& problem)
 {
     std::vector<std::string> files;

@@ -34,7 +34,3 @@ bool render_can_start(const RenderRequest& request);
 // Renders; the game code must be started. Writes a temporary file beside OUT and renames it into
 // place on success. A summary line goes to out; errors and the progress bar to standard error.
 int render_replay(const RenderRequest& request, FILE* out);
-
-// The tool plays a replay with both random streams seeded from its own header, so the same
-// replay always gets the same landscape pictures, colours and music track.
-void seed_streams_for_replay(uint32_t seed);
