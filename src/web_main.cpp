@@ -30,6 +30,7 @@ constexpr const char* DATA_FOLDER = "/data";
 // Frames run since the page started a replay, and where to stand still (-1: never); for the page's
 // own tests, which compare a frame with the desktop's picture of it.
 long replay_frames = 0;
+long frames_run = 0;
 long stop_at_frame = -1;
 std::string status_text;
 std::string link_text;
@@ -40,6 +41,7 @@ void frame()
         return;
     main_loop_pass(false);
     replay_frames++;
+    frames_run++;
     if (stop_at_frame >= 0 && replay_frames >= stop_at_frame)
         present_frame(screen);   // the frame just drawn, shown now rather than with the next one
 }
@@ -76,6 +78,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
 extern "C" EMSCRIPTEN_KEEPALIVE void web_stop_at_frame(int frame_count)
 {
     stop_at_frame = frame_count;
+}
+
+// Frames run since the page started: the page's tests wait for the game by its frames, not by time.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_frames_run()
+{
+    return static_cast<int>(frames_run);
 }
 
 // What the page shows and its tests read: the state of the game in a few words of JSON.

@@ -58,6 +58,8 @@ const char* const USAGE =
     "                    (H.264, AAC), .mkv (lossless FFV1, FLAC) or .gif (no sound). Pixels are\n"
     "                    scaled N times (3, up to 8); frames F count from 0, the replay's first\n"
     "                    picture, to the game over (inclusive). Exit 2 when it cannot be made\n"
+    "  frame FILE F OUT.bmp\n"
+    "                    writes the picture of frame F (as render counts them) as a BMP file\n"
     "  --help            this text\n"
     "  --version         the version of the game\n";
 
@@ -285,6 +287,26 @@ int main(int argc, char** argv)
             std::signal(renderStopSignal, SIG_DFL);
             std::raise(renderStopSignal);
         }
+        return result;
+    }
+#endif
+#ifndef CLIFFHOP_REPLAY_NO_VIDEO
+    if (command == "frame") {
+        long frame = -1;
+        if (files.size() != 3 || files[1].empty() || files[1].size() > 9 ||
+            files[1].find_first_not_of("0123456789") != std::string::npos) {
+            std::fprintf(stderr, "cliffhop-replay: frame takes a replay file, a frame number and a BMP file\n%s",
+                         USAGE);
+            return EXIT_UNREADABLE;
+        }
+        frame = std::stol(files[1]);
+        const std::string replay = resolve_file(files[0]);
+        const std::string bmp = in_start_folder(files[2]);
+        silence_game_output();
+        if (!start_game_code())
+            return EXIT_UNREADABLE;
+        const int result = render_frame_picture(replay, frame, bmp);
+        stop_game_code();
         return result;
     }
 #endif

@@ -17,6 +17,7 @@
 #include "mix.h"
 #include "palette.h"
 #include "platform/display.h"
+#include "platform/image_file.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -499,5 +500,30 @@ int render_replay(const RenderRequest& request, FILE* out)
                  request.out.c_str(), request.from, last, request.replay.c_str(), frames, frames / 40.0, width,
                  height, format.description, seconds, seconds > 0 ? frames / seconds : 0.0);
     std::fflush(out);
+    return RENDER_DONE;
+}
+
+int render_frame_picture(const std::string& replay, long frame, const std::string& out_path)
+{
+    ReplayHeader h{};
+    if (!replay_load_header(replay, h) || !replay_header_playable(h)) {
+        std::fprintf(stderr, "cliffhop-replay: %s: no replay the game plays\n", replay.c_str());
+        return RENDER_FAILED;
+    }
+    ClipPlayer p;
+    bool going = clip_start(p, replay, h.seed);
+    while (going && p.frame < frame)
+        going = clip_next(p);
+    const bool reached = going && p.frame == frame;
+    const Picture picture = screen;
+    clip_stop(p);
+    if (!reached) {
+        std::fprintf(stderr, "cliffhop-replay: %s has no frame %ld\n", replay.c_str(), frame);
+        return RENDER_FAILED;
+    }
+    if (!save_picture_file(picture, out_path)) {
+        std::fprintf(stderr, "cliffhop-replay: cannot write %s\n", out_path.c_str());
+        return RENDER_FAILED;
+    }
     return RENDER_DONE;
 }

@@ -34,3 +34,6 @@ bool render_can_start(const RenderRequest& request);
 // Renders; the game code must be started. Writes a temporary file beside OUT and renames it into
 // place on success. A summary line goes to out; errors and the progress bar to standard error.
 int render_replay(const RenderRequest& request, FILE* out);
+// The picture of one frame of the replay (frame 0 is the one it starts with), as a 24-bit BMP:
+// what any other build of the game must show for that frame. The game code must be started.
+int render_frame_picture(const std::string& replay, long frame, const std::string& out_path);
