@@ -1,5 +1,6 @@
-// Tests of what the browser build puts in place of the desktop's libraries: texts set from glyph
-// pictures and BMP pictures read without a picture library, each against the library it stands in for.
+// Tests of what the browser build puts in place of the desktop's libraries (texts set from glyph
+// pictures, BMP pictures read without a picture library), each against the library it stands in
+// for, and of the links that carry replays, against zlib's inflater.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +10,16 @@
 #include <vector>
 
 #include "fixture.h"
+#include <zlib.h>
+
 #include "core/bmp.h"
+#include "core/deflate.h"
 #include "core/glyph_atlas.h"
 #include "core/le_bytes.h"
 #include "platform/image_file.h"
 #include "platform/text.h"
+#include "replay/replay.h"
+#include "replay/replay_link.h"
 #include "render/surface.h"
 
 namespace {
@@ -158,3 +164,89 @@ TEST(BmpBytes, WrittenPicturesAndTopDownOnesReadBackAndDamagedOnesAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> zlib_inflate(const std::vector<uint8_t>& packed)
+{
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, -15), Z_OK);   // a raw deflate stream, as browsers read "deflate-raw"
+    std::vector<uint8_t> out(REPLAY_LINK_BYTES_MAX);
+    z.next_in = const_cast<Bytef*>(packed.data());
+    z.avail_in = static_cast<uInt>(packed.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return out;
+}
+
+std::vector<uint8_t> a_replay(uint32_t seed, size_t blocks)
+{
+    std::vector<uint8_t> bytes(REPLAY_HEADER_BYTES + blocks * REPLAY_BLOCK_BYTES, 0);
+    put_le32(&bytes[0], 1);
+    put_le32(&bytes[4], seed);
+    put_le32(&bytes[24], 2);   // Arcade
+    put_le32(&bytes[28], 1);   // Hard
+    for (size_t i = REPLAY_HEADER_BYTES; i + 1 < bytes.size() - 300; i += 2) {
+        bytes[i] = static_cast<uint8_t>(1 + (i * 7 + seed) % 40);
+        bytes[i + 1] = static_cast<uint8_t>((i * 13 + seed) % 3 == 0 ? 0x01 : 0x11);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ReplayLinks, PackedWithDeflateThatAnyInflaterReadsAndOursReadsBack)
+{
+    std::vector<std::vector<uint8_t>> inputs = {{}, {42}, std::vector<uint8_t>(70000, 0), a_replay(7, 1), a_replay(99, 9)};
+    std::vector<uint8_t> noise(5000);
+    for (size_t i = 0; i < noise.size(); i++)
+        noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    inputs.push_back(noise);
+    for (const std::vector<uint8_t>& in : inputs) {
+        const std::vector<uint8_t> packed = deflate_bytes(in);
+        EXPECT_EQ(zlib_inflate(packed), in) << in.size();
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(inflate_bytes(packed, back, REPLAY_LINK_BYTES_MAX)) << in.size();
+        EXPECT_EQ(back, in);
+        if (!in.empty()) {
+            EXPECT_FALSE(inflate_bytes(packed, back, in.size() - 1)) << "the limit holds";
+        }
+    }
+}
+
+TEST(ReplayLinks, CarryTheWholeFileAndRefuseAnythingElse)
+{
+    TempWorkDir work(false);
+    for (size_t blocks : {size_t{1}, size_t{3}}) {
+        const std::vector<uint8_t> replay = a_replay(1234, blocks);
+        write_file("r", std::string(replay.begin(), replay.end()));
+        const std::string link = replay_link_for_file("r", "http://127.0.0.1:8000/");
+        ASSERT_EQ(link.rfind("http://127.0.0.1:8000/#r=~", 0), 0u) << link;
+        EXPECT_LT(link.size(), replay.size()) << "the padding packs away";
+        EXPECT_EQ(link.find_first_not_of(
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_~", link.find("#r=") + 3),
+                  std::string::npos);
+        ASSERT_TRUE(replay_link_to_file(link, "back"));
+        EXPECT_EQ(read_file("back"), read_file("r"));
+    }
+    // Unpacked when packing does not pay: the bytes as they are.
+    std::vector<uint8_t> bytes;
+    const std::string plain = "#r=" + std::string("AQAAAP8");
+    ASSERT_TRUE(replay_link_bytes("x" + plain + "&t=3", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 0, 0, 0, 0xFF}));
+
+    write_file("keep", "the player's own file");
+    for (const std::string& bad : {std::string("http://host/"), std::string("#r="), std::string("#r=@@@@"),
+                                   std::string("#r=A"), std::string("#r=~AAAA"), std::string("#r=AQAAAP8"),
+                                   replay_link_fragment(std::vector<uint8_t>(60, 0))}) {
+        EXPECT_FALSE(replay_link_to_file(bad, "keep")) << bad;
+        EXPECT_EQ(read_file("keep"), "the player's own file") << bad;
+        EXPECT_EQ(file_size("keep.part"), -1) << bad;
+    }
+    write_file("notreplay", std::string(60, '\0'));
+    EXPECT_EQ(replay_link_for_file("notreplay", ""), "");
+    EXPECT_EQ(replay_link_for_file("missing", ""), "");
+}
