@@ -2,7 +2,7 @@
 //
 // The page (web/index.html) mounts the player's folder from the browser's storage, waits for a key
 // or a click (the browser's condition for sound) and then calls main. From there the browser calls
-// one frame 40 times a second.
+// the game at every repaint of the page, and the game runs the frames that are due.
 #include <cstdio>
 #include <string>
 #include <emscripten.h>
@@ -44,6 +44,22 @@ void frame()
     frames_run++;
     if (stop_at_frame >= 0 && replay_frames >= stop_at_frame)
         present_frame(screen);   // the frame just drawn, shown now rather than with the next one
+}
+
+// The browser calls this at every repaint of the page (60 times a second on most screens, not in
+// step with the game's 40). The game's frames are due every 25 ms of the clock: as many as are due
+// run now, so that on average the game runs at its own speed; after a long stall (a hidden tab)
+// the game goes on from now rather than catching up.
+double next_frame_due = 0;
+void repaint()
+{
+    const double now = emscripten_get_now();
+    if (next_frame_due == 0 || now - next_frame_due > 250)
+        next_frame_due = now;
+    for (int n = 0; n < 3 && now >= next_frame_due; n++) {
+        frame();
+        next_frame_due += 25;
+    }
 }
 
 }  // namespace
@@ -126,6 +142,6 @@ int main()
     }
     if (startup_game(CommandLine{}) != 0)
         return 1;
-    emscripten_set_main_loop(frame, 40, 0);
+    emscripten_set_main_loop(repaint, 0, 0);
     return 0;
 }
