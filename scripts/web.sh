@@ -16,6 +16,7 @@ cmake --build "$native" --target game_data web_glyphs -j "$jobs" >/dev/null
 
 # Debian's Emscripten works offline with its own node modules (acorn) on the path.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S "$top" -B "$web" -DCMAKE_BUILD_TYPE=Release -DCLIFFHOP_NATIVE_BUILD="$native" >/dev/null
+emcmake cmake -S "$top" -B "$web" -DCMAKE_BUILD_TYPE=Release -DCLIFFHOP_NATIVE_BUILD="$native" >/dev/null \
+  2> >(grep -v "^configure: " >&2)
 cmake --build "$web" -j "$jobs" >"$web/build.log" 2>&1 || { tail -40 "$web/build.log" >&2; exit 1; }
 echo "$web"
