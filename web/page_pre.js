@@ -136,10 +136,15 @@ var Cliffhop = (function() {
     else { $('link').select(); message('Copy the link below.'); }
   }
 
+  var listed = null;
   function listFiles() {
+    var list = replays();
+    // Rebuilt only when the files change, so a button is never pulled away under the pointer.
+    var now = list.map(function(e) { return e.path + ':' + FS.stat(e.path).mtime.getTime(); }).join(' ');
+    if (now === listed) return;
+    listed = now;
     var box = $('files');
     box.textContent = '';
-    var list = replays();
     if (!list.length) { box.textContent = 'No replays yet: every game you play is recorded.'; return; }
     list.forEach(function(entry) {
       var row = document.createElement('div');
@@ -178,8 +183,7 @@ var Cliffhop = (function() {
     Module.callMain([]);
     if (location.hash.indexOf('#r=') >= 0) playLink(location.hash);
     listFiles();
-    setInterval(persist, 2000);
-    setInterval(listFiles, 5000);
+    setInterval(function() { persist(); listFiles(); }, 2000);
   }
 
   function key(event, down) {
@@ -201,7 +205,7 @@ var Cliffhop = (function() {
   window.addEventListener('hashchange', function() { if (started && location.hash.indexOf('#r=') >= 0) playLink(location.hash); });
   $('start').addEventListener('click', start);
   $('open').addEventListener('change', function() { if (this.files[0]) openFile(this.files[0]); this.value = ''; });
-  $('refresh').addEventListener('click', listFiles);
+  $('refresh').addEventListener('click', function() { listed = null; listFiles(); });
 
   // For the page's own tests and for curious players: the game's state, and saving now.
   return { status: status, persist: persist, replays: replays, linkFor: linkFor, playLink: playLink,

@@ -138,8 +138,10 @@ async function start(page, url) {
     fs.writeFileSync(path.join(outDir, 'page-cle01'), Buffer.from(recorded));
     ok('game over with score ' + end.score + ', in the table as ' + entry);
 
-    // --- the table after a reload ---
-    await start(page, base);
+    // --- the table after a reload, by an address whose link holds no replay ---
+    await start(page, base + '#r=~bm90LWEtcmVwbGF5');
+    const said = await page.$eval('#message', (m) => m.textContent);
+    if (!/holds no replay/.test(said)) fail('a link without a replay got no clear message: "' + said + '"');
     const again = await page.evaluate(() => Cliffhop.replays().map((r) => r.path));
     if (!again.includes(entry)) fail('after a reload the table entry is gone: ' + again.join(' '));
     const kept = await page.evaluate((p) => Array.from(FS.readFile(p)), entry);
@@ -147,7 +149,7 @@ async function start(page, url) {
     const links = await page.$$eval('#files .file', (rows) => rows.map((r) => r.dataset.path));
     if (!links.includes(entry)) fail('the page does not list the entry for download');
     await shot(page, '4-reloaded');
-    ok('after a reload the table entry is still there and listed');
+    ok('after a reload (by a link without a replay: "' + said + '") the table entry is still there and listed');
 
     // --- a replay carried in a link, played to its end ---
     if (link) {

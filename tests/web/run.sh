@@ -27,7 +27,11 @@ diff "$out/verify-native.txt" "$out/verify-node.txt" ||
   { echo "web: the node build's verify differs from the desktop's"; exit 1; }
 echo "web: node and desktop agree on ${#replays[@]} replays"
 
-# puppeteer-core, as pinned by the lock file.
+# puppeteer-core, as pinned by the lock file. Debian's npm only where node came without one.
+if ! command -v npm >/dev/null; then
+  . "$top/scripts/deps.sh"
+  cliffhop_install npm
+fi
 if ! cmp -s "$top/tests/web/package-lock.json" "$top/tests/web/node_modules/.package-lock.json" 2>/dev/null; then
   (cd "$top/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
