@@ -75,6 +75,8 @@ async function shot(page, name) {
 }
 
 async function start(page, url) {
+  // A new document each time: an address that differs only after its '#' would not reload the page.
+  await page.goto('about:blank');
   await page.goto(url);
   await page.waitForSelector('#start.ready', { timeout: 60000 });
   await page.keyboard.press('Enter');
@@ -147,7 +149,13 @@ async function start(page, url) {
     const kept = await page.evaluate((p) => Array.from(FS.readFile(p)), entry);
     if (Buffer.compare(Buffer.from(kept), Buffer.from(recorded)) !== 0) fail('after a reload the entry differs');
     const links = await page.$$eval('#files .file', (rows) => rows.map((r) => r.dataset.path));
-    if (!links.includes(entry)) fail('the page does not list the entry for download');
+    if (!links.includes(entry))
+      fail('the page does not list the entry for download: ' + (await page.$eval('#files', (f) => f.textContent)));
+    await page.click('#files .file[data-path="' + entry + '"] .copy-link');
+    const pageLink = await page.$eval('#link', (l) => l.value);
+    if (!pageLink.startsWith(base + '#r=')) fail('"Copy a link to this replay" gave "' + pageLink + '"');
+    fs.writeFileSync(path.join(outDir, 'page-link.txt'), pageLink + '\n');
+    fs.writeFileSync(path.join(outDir, 'page-base.txt'), base + '\n');
     await shot(page, '4-reloaded');
     ok('after a reload (by a link without a replay: "' + said + '") the table entry is still there and listed');
 
