@@ -51,8 +51,6 @@ set_target_properties(cliffhop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINAR
 add_dependencies(cliffhop web_data)
 
 # The music, packed apart: the page starts without waiting for it.
-find_program(EMSCRIPTEN_FILE_PACKAGER file_packager PATHS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools
-  NO_DEFAULT_PATH)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/music.data ${CMAKE_BINARY_DIR}/music.js
   COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${CMAKE_BINARY_DIR}/music.data
