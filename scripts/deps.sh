@@ -14,6 +14,8 @@ cliffhop_packages=(
 cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox libsdl1.2-compat
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db shared-mime-info libglib2.0-bin
   clang-14 libclang-rt-14-dev)
+# The browser build (scripts/web.sh) and its tests: Emscripten, and Chromium driven from node.
+cliffhop_web_packages=(emscripten nodejs chromium)
 
 cliffhop_install() {
   local missing=()

@@ -120,3 +120,12 @@ void reset_random_streams()
 {
     world.random = RandomStreams{};
 }
+
+void seed_streams_for_replay(uint32_t seed)
+{
+    // Reset first: the effect stream keeps a component whose seed value is too small, and that
+    // component must not come from whatever ran before.
+    reset_random_streams();
+    game_random_seed(seed);
+    seed_looks(seed);
+}

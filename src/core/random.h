@@ -30,3 +30,6 @@ void seed_looks(uint32_t seed);
 
 // Both streams as a fresh process has them (unseeded).
 void reset_random_streams();
+// Both streams seeded from a replay's own seed: the replay tool and the browser play a replay with
+// the same landscape pictures, colours and music track wherever it is played.
+void seed_streams_for_replay(uint32_t seed);

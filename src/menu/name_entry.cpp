@@ -28,7 +28,7 @@ namespace {
 
 constexpr int CELL_DELETE = 28;
 constexpr int CELL_DONE = 29;
-constexpr int NAME_MAX = 8;
+constexpr int NAME_LENGTH_MAX = 8;
 constexpr int KEYS_X = 80;
 constexpr int KEYS_Y = 160;
 constexpr int NAME_X = 120;
@@ -57,7 +57,7 @@ size_t name_bytes()
 void type_character(char c)
 {
     char* name = gameRecord.playerName;
-    if (nameLength < 0 || nameLength >= NAME_MAX)
+    if (nameLength < 0 || nameLength >= NAME_LENGTH_MAX)
         return;
     name[nameLength] = c;
     nameLength++;
@@ -67,7 +67,7 @@ void type_character(char c)
 
 void delete_character()
 {
-    if (nameLength <= 0 || nameLength > NAME_MAX)
+    if (nameLength <= 0 || nameLength > NAME_LENGTH_MAX)
         return;
     nameLength--;
     std::memset(gameRecord.playerName + nameLength, 0, name_bytes() - static_cast<size_t>(nameLength));
@@ -82,7 +82,7 @@ void open_page(int32_t for_table)
 {
     nameCell = 0;
     // Editing starts at the end of the stored name: a letter typed adds to it, delete shortens it.
-    nameLength = static_cast<int32_t>(strnlen(gameRecord.playerName, NAME_MAX));
+    nameLength = static_cast<int32_t>(strnlen(gameRecord.playerName, NAME_LENGTH_MAX));
     std::memcpy(world.menus.nameBefore, gameRecord.playerName, name_bytes());
     nameForTable = for_table;
     menuCursor = 0;
@@ -117,7 +117,7 @@ void make_table_entry()
 void keep_old_name()
 {
     std::memcpy(gameRecord.playerName, world.menus.nameBefore, name_bytes());
-    nameLength = static_cast<int32_t>(strnlen(gameRecord.playerName, NAME_MAX));
+    nameLength = static_cast<int32_t>(strnlen(gameRecord.playerName, NAME_LENGTH_MAX));
 }
 
 void accept_name()

@@ -107,7 +107,7 @@ void measure_text(std::string_view text, int* w, int* h)
         *h = th;
 }
 
-bool glyph_metrics(uint16_t glyph, int* min_x, int* advance)
+bool glyph_metrics(uint16_t glyph, int* min_x, int* advance, int* max_x)
 {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
     if (font == nullptr || TTF_GlyphMetrics(font, glyph, &minx, &maxx, &miny, &maxy, &adv) != 0)
@@ -116,5 +116,16 @@ bool glyph_metrics(uint16_t glyph, int* min_x, int* advance)
         *min_x = minx;
     if (advance != nullptr)
         *advance = adv;
+    if (max_x != nullptr)
+        *max_x = maxx;
     return true;
+}
+
+int kerning_between(uint16_t first, uint16_t second)
+{
+    if (font == nullptr || TTF_GetFontKerning(font) == 0)
+        return 0;
+    // The library kerns by the font's glyph numbers; a character the font lacks is never kerned.
+    const int a = TTF_GlyphIsProvided(font, first), b = TTF_GlyphIsProvided(font, second);
+    return a > 0 && b > 0 ? TTF_GetFontKerningSize(font, a, b) : 0;
 }

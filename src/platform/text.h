@@ -19,4 +19,6 @@ std::string font_face_name();
 void measure_text(std::string_view text, int* w, int* h);
 // Where a glyph starts from its origin and how far it moves the next one on; false when the font
 // has no such glyph (or no font is open).
-bool glyph_metrics(uint16_t glyph, int* min_x, int* advance);
+bool glyph_metrics(uint16_t glyph, int* min_x, int* advance, int* max_x = nullptr);
+// How far the font's kerning moves `second` when it follows `first`; 0 when it does not.
+int kerning_between(uint16_t first, uint16_t second);

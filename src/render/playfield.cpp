@@ -2,7 +2,6 @@
 #include "render/playfield.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -95,10 +94,17 @@ void init_ship_shape()
 void build_refraction_table()
 {
     refraction_table.fill(0);
+    // The offset for a ripple slope q is the light bent at half the slope's angle,
+    // tan(asin(sin(atan q) / 2)) * q, which is q^2 / sqrt(3 q^2 + 4). Taken in whole numbers, with
+    // the exact quotients (q = 2 gives 1) one lower as the floating-point form always left them,
+    // it is the same table on every machine and C library, the browser's included.
     for (int d = -256; d <= 254; d++) {
-        int q = d / 4;
-        double v = std::tan(std::asin(0.5 * std::sin(std::atan(static_cast<double>(q))))) * q;
-        refraction_table[d + 256] = static_cast<uint8_t>(static_cast<int32_t>(std::trunc(v)) & 0xFF);
+        const int64_t q = d / 4;
+        const int64_t q2 = q * q;
+        int64_t n = 0;
+        while ((n + 1) * (n + 1) * (3 * q2 + 4) < q2 * q2)
+            n++;
+        refraction_table[d + 256] = static_cast<uint8_t>(n & 0xFF);
     }
 }
 

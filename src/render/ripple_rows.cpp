@@ -6,19 +6,29 @@
 // table look-ups and the scattered reads of the refraction, need.
 #include "render/ripple_rows.h"
 
+// Other machines (the browser's WebAssembly among them) run the portable loops alone.
+#if defined(__x86_64__) || defined(__i386__)
+#define RIPPLE_AVX2 1
 #include <immintrin.h>
+#else
+#define RIPPLE_AVX2 0
+#endif
 
 int32_t rippleVectorUnits = 1;
 
 namespace {
 
+#if RIPPLE_AVX2
 constexpr int FIELD_CELLS = RIPPLE_FIELD_W * RIPPLE_FIELD_H;
+#endif
 
+#if RIPPLE_AVX2
 bool have_avx2()
 {
     static const bool has = __builtin_cpu_supports("avx2") != 0;
     return rippleVectorUnits == 1 && has;
 }
+#endif
 
 inline __attribute__((always_inline)) bool step_row(const int16_t* up, const int16_t* row, const int16_t* down,
                                                     int16_t* prev, int cells)
@@ -41,12 +51,15 @@ bool step_row_portable(const int16_t* up, const int16_t* row, const int16_t* dow
     return step_row(up, row, down, prev, cells);
 }
 
+#if RIPPLE_AVX2
 // The same loop; built for AVX2 the compiler runs it eight cells at a time.
 __attribute__((target("avx2"))) bool step_row_avx2(const int16_t* up, const int16_t* row, const int16_t* down,
                                                    int16_t* prev, int cells)
 {
     return step_row(up, row, down, prev, cells);
 }
+
+#endif
 
 inline void refract_pixel(const int16_t* here, const int16_t* below, uint16_t* out, const uint16_t* source, int y,
                           int x, const WideRefractionTable& table)
@@ -56,6 +69,7 @@ inline void refract_pixel(const int16_t* here, const int16_t* below, uint16_t* o
         out[x] = source[from];
 }
 
+#if RIPPLE_AVX2
 __attribute__((target("avx2"))) void refract_row_avx2(const int16_t* here, const int16_t* below, uint16_t* out,
                                                       const uint16_t* source, int y, int x0, int x1,
                                                       const WideRefractionTable& table)
@@ -108,13 +122,16 @@ __attribute__((target("avx2"))) void refract_row_avx2(const int16_t* here, const
     for (; x < x1; x++)
         refract_pixel(here, below, out, source, y, x, table);
 }
+#endif
 
 }  // namespace
 
 bool ripple_step_row(const int16_t* up, const int16_t* row, const int16_t* down, int16_t* prev, int cells)
 {
+#if RIPPLE_AVX2
     if (have_avx2())
         return step_row_avx2(up, row, down, prev, cells);
+#endif
     return step_row_portable(up, row, down, prev, cells);
 }
 
@@ -127,10 +144,12 @@ void widen_refraction_table(const uint8_t* table, WideRefractionTable& wide)
 void refract_packed_row(const int16_t* here, const int16_t* below, uint16_t* out, const uint16_t* source, int y,
                         int x0, int x1, const WideRefractionTable& table)
 {
+#if RIPPLE_AVX2
     if (have_avx2()) {
         refract_row_avx2(here, below, out, source, y, x0, x1, table);
         return;
     }
+#endif
     for (int x = x0; x < x1; x++)
         refract_pixel(here, below, out, source, y, x, table);
 }

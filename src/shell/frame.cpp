@@ -97,34 +97,42 @@ void wait_for_frame_time()
     }
 }
 
+bool main_loop_pass(bool paced)
+{
+    if (quitRequested)
+        return false;
+    if (hangUpReceived) {
+        // The recording of a game in play is finished by the shutdown, as for any quit.
+        quitRequested = 1;
+        return false;
+    }
+    Event event;
+    // One event per frame: input is read from the current key state, so a burst of
+    // events never stalls the loop.
+    if (poll_event(event)) {
+        if (event.kind == EVENT_QUIT) {
+            quitRequested = 1;
+            return false;
+        }
+        handle_window_event(event);
+    }
+    settle_window_focus();
+    update_pad();
+    if (paced)
+        wait_for_frame_time();
+    lastFrameTick = ticks_ms();
+    run_frame();
+    if (pad_action_held(ACTION_PAUSE) && paused == 0 && screenState == SCREEN_PLAYING &&
+        take_pause_key_press() == 1) {
+        set_paused(1);
+        pauseInputLatch = 1;
+    }
+    return quitRequested == 0;
+}
+
 void main_loop()
 {
-    while (!quitRequested) {
-        if (hangUpReceived) {
-            // The recording of a game in play is finished by the shutdown, as for any quit.
-            quitRequested = 1;
-            continue;
-        }
-        Event event;
-        // One event per frame: input is read from the current key state, so a burst of
-        // events never stalls the loop.
-        if (poll_event(event)) {
-            if (event.kind == EVENT_QUIT) {
-                quitRequested = 1;
-                continue;
-            }
-            handle_window_event(event);
-        }
-        settle_window_focus();
-        update_pad();
-        wait_for_frame_time();
-        lastFrameTick = ticks_ms();
-        run_frame();
-        if (pad_action_held(ACTION_PAUSE) && paused == 0 && screenState == SCREEN_PLAYING &&
-            take_pause_key_press() == 1) {
-            set_paused(1);
-            pauseInputLatch = 1;
-        }
+    while (main_loop_pass(true)) {
     }
 }
 

@@ -12,6 +12,9 @@ extern volatile std::sig_atomic_t hangUpReceived;
 void quit_on_hang_up();
 
 void main_loop();
+// One pass of the main loop: an event, the frame time (when paced) and one frame. False once the
+// game is to end. The browser calls it once per frame from its own loop, unpaced.
+bool main_loop_pass(bool paced);
 void run_frame();
 // One frame's logic, nothing presented or drawn: the pause menu's step or the game step, then the
 // engine hum. run_frame is present, step_frame, draw_screen.

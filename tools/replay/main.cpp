@@ -23,10 +23,13 @@
 #include "shell/paths.h"
 #include "shell/startup.h"
 
-#include "render.h"
+#include "replay/replay_link.h"
 #include "session.h"
 #include "tool_options.h"
+#ifndef CLIFFHOP_REPLAY_NO_VIDEO
+#include "render.h"
 #include "shot.h"
+#endif
 
 namespace {
 
@@ -46,6 +49,10 @@ const char* const USAGE =
     "  verify FILE...    plays each file to its game over; prints the final score, height and\n"
     "                    frame count beside the recorded ones. Exit 0 when every file matches,\n"
     "                    1 on a mismatch, 2 when a file cannot be read\n"
+    "  link FILE [--base URL]\n"
+    "                    prints the link that plays the replay in the browser build: URL (by\n"
+    "                    default " DEFAULT_LINK_BASE ", where scripts/web.sh's page is served\n"
+    "                    by python3 -m http.server in build-web/) and the replay in it\n"
     "  bench FILE... [--passes N]\n"
     "                    times frames of the game as it runs live: see cliffhop-replay bench --help\n"
     "  render FILE OUT [--scale N] [--from F] [--to F] [--captions]\n"
@@ -58,6 +65,9 @@ const char* const USAGE =
     "                    writes the picture of frame F (numbered as render numbers them) as a PNG,\n"
     "                    pixels scaled N times (1, up to 8): the same picture as that frame of a\n"
     "                    render. Exit 2 when it cannot be made\n"
+    "  frame FILE --at F OUT.bmp\n"
+    "                    writes the picture the game shows at frame F of the replay, with the\n"
+    "                    replay's own lines (render and shot show a video's), as a BMP file\n"
     "  --help            this text\n"
     "  --version         the version of the game\n";
 
@@ -215,7 +225,13 @@ int main(int argc, char** argv)
         return EXIT_UNREADABLE;
     }
     if (options.help) {
-        std::fputs(options.command == "bench" ? BENCH_HELP : USAGE, stdout);
+#ifndef CLIFFHOP_REPLAY_NO_VIDEO
+        if (options.command == "bench") {
+            std::fputs(BENCH_HELP, stdout);
+            return EXIT_MATCH;
+        }
+#endif
+        std::fputs(USAGE, stdout);
         return EXIT_MATCH;
     }
     if (options.version) {
@@ -228,6 +244,17 @@ int main(int argc, char** argv)
 
     if (command == "info")
         return command_info(resolve_file(files[0]));
+    if (command == "link") {
+        const std::string path = resolve_file(files[0]);
+        const std::string link = replay_link_for_file(path, options.linkBase);
+        if (link.empty()) {
+            std::fprintf(stderr, "cliffhop-replay: %s: no replay the game plays\n", path.c_str());
+            return EXIT_UNREADABLE;
+        }
+        std::printf("%s\n", link.c_str());
+        return EXIT_MATCH;
+    }
+#ifndef CLIFFHOP_REPLAY_NO_VIDEO
     if (command == "bench") {
         for (std::string& file : files)
             file = resolve_file(file);
@@ -257,17 +284,24 @@ int main(int argc, char** argv)
         }
         return result;
     }
-    if (command == "shot") {
+    if (command == "shot" || command == "frame") {
         ShotRequest request = options.shot;
         request.replay = resolve_file(request.replay);
         request.out = in_start_folder(request.out);
         silence_game_output();
         if (!start_game_code())
             return EXIT_UNREADABLE;
-        int result = shot_replay(request, out);
+        const int result = command == "shot" ? shot_replay(request, out)
+                                             : render_frame_picture(request.replay, request.at, request.out);
         stop_game_code();
         return result;
     }
+#else
+    if (command != "info" && command != "verify" && command != "link") {
+        std::fprintf(stderr, "cliffhop-replay: %s is not in this build (info, verify and link are)\n", command.c_str());
+        return EXIT_UNREADABLE;
+    }
+#endif
     for (std::string& file : files)
         file = resolve_file(file);
     return command_verify(files);

@@ -19,6 +19,7 @@
 #include "palette.h"
 #include "platform/display.h"
 #include "render/hud.h"
+#include "platform/image_file.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/frame.h"
@@ -53,7 +54,7 @@ bool in_game()
 
 // Starts the replay as the menus start one, with the streams seeded from it; frame 0 is then on
 // the screen and its sounds in audio_log.
-bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed, bool captions)
+bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed, bool captions, bool as_video = true)
 {
     p = ClipPlayer{};
     p.saved_countdown = gameOverCountdown;
@@ -61,7 +62,7 @@ bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed, bool capt
     audio_log.clear();
     audioLogOn = 1;
     // A video shows the game, not the keys that would end its replay: the mode is a title card.
-    replayShownAsVideo = 1;
+    replayShownAsVideo = as_video ? 1 : 0;
     if (start_replay(path) != 1)
         return false;
     world.replay.demo = captions;
@@ -364,15 +365,6 @@ void prepare_replay_start(uint32_t seed)
     engine_hum_update(0);
 }
 
-void seed_streams_for_replay(uint32_t seed)
-{
-    // The playback seeds both again from the header; seeding here as well keeps whatever the
-    // clip draws before its game starts (the menus it passes through) the same on every run.
-    reset_random_streams();
-    game_random_seed(seed);
-    seed_looks(seed);
-}
-
 bool parse_render_args(const std::vector<std::string>& args, RenderRequest& request, std::string& problem)
 {
     std::vector<std::string> line = {"render"};
@@ -484,5 +476,31 @@ int render_replay(const RenderRequest& request, FILE* out)
                  request.out.c_str(), request.from, last, request.replay.c_str(), frames, frames / 40.0, width,
                  height, format.description, seconds, seconds > 0 ? frames / seconds : 0.0);
     std::fflush(out);
+    return RENDER_DONE;
+}
+
+int render_frame_picture(const std::string& replay, long frame, const std::string& out_path)
+{
+    ReplayHeader h{};
+    if (!replay_load_header(replay, h) || !replay_header_playable(h)) {
+        std::fprintf(stderr, "cliffhop-replay: %s: no replay the game plays\n", replay.c_str());
+        return RENDER_FAILED;
+    }
+    ClipPlayer p;
+    // The game's own picture of the frame, with the replay's lines, as the game shows it anywhere.
+    bool going = clip_start(p, replay, h.seed, false, false);
+    while (going && p.frame < frame)
+        going = clip_next(p);
+    const bool reached = going && p.frame == frame;
+    const Picture picture = screen;
+    clip_stop(p);
+    if (!reached) {
+        std::fprintf(stderr, "cliffhop-replay: %s has no frame %ld\n", replay.c_str(), frame);
+        return RENDER_FAILED;
+    }
+    if (!save_picture_file(picture, out_path)) {
+        std::fprintf(stderr, "cliffhop-replay: cannot write %s\n", out_path.c_str());
+        return RENDER_FAILED;
+    }
     return RENDER_DONE;
 }

@@ -37,9 +37,9 @@ bool render_can_start(const RenderRequest& request);
 // place on success. A summary line goes to out; errors and the progress bar to standard error.
 int render_replay(const RenderRequest& request, FILE* out);
 
-// The tool plays a replay with both random streams seeded from its own header, so the same
-// replay always gets the same landscape pictures, colours and music track.
-void seed_streams_for_replay(uint32_t seed);
 // Everything a render does before it starts the replay (start_replay comes next): the streams
 // seeded from the replay, the default volumes, the menu as the place a replay starts from.
 void prepare_replay_start(uint32_t seed);
+// The picture of one frame of the replay (frame 0 is the one it starts with), as a 24-bit BMP:
+// what any other build of the game must show for that frame. The game code must be started.
+int render_frame_picture(const std::string& replay, long frame, const std::string& out_path);

@@ -3,7 +3,7 @@
 
 namespace {
 
-const char* const COMMANDS[] = {"info", "verify", "bench", "bench-watch", "render", "shot"};
+const char* const COMMANDS[] = {"info", "verify", "bench", "bench-watch", "render", "shot", "frame", "link"};
 
 struct ValueOption {
     const char* name;
@@ -11,7 +11,7 @@ struct ValueOption {
 };
 const ValueOption VALUE_OPTIONS[] = {
     {"--data", {}},          {"--passes", {"bench"}}, {"--scale", {"render", "shot"}}, {"--from", {"render"}},
-    {"--to", {"render"}},    {"--at", {"shot"}},      {"--budget", {"bench-watch"}},
+    {"--to", {"render"}},    {"--at", {"shot", "frame"}}, {"--budget", {"bench-watch"}}, {"--base", {"link"}},
 };
 
 bool belongs(const ValueOption& v, const std::string& command)
@@ -56,6 +56,12 @@ std::string take_value(const Given& g, ToolOptions& o)
         o.dataDir = g.value;
         return "";
     }
+    if (g.name == "--base") {
+        if (g.value.empty())
+            return "--base needs the page's address";
+        o.linkBase = g.value;
+        return "";
+    }
     if (!parse_count(g.value, n))
         return g.name + " takes a whole number, not \"" + g.value + "\"";
     if (g.name == "--passes") {
@@ -97,6 +103,12 @@ std::string check_files(const ToolOptions& o)
         return "shot takes a replay file and the PNG file to write";
     if (o.command == "shot" && o.shot.at < 0)
         return "shot needs --at F, the frame to show";
+    if (o.command == "frame" && n != 2)
+        return "frame takes a replay file and the BMP file to write";
+    if (o.command == "frame" && o.shot.at < 0)
+        return "frame needs --at F, the frame to show";
+    if (o.command == "link" && n != 1)
+        return "link takes one replay file";
     return "";
 }
 
@@ -187,7 +199,7 @@ ToolOptions parse_tool_options(const std::vector<std::string>& args)
         o.render.replay = o.files[0];
         o.render.out = o.files[1];
     }
-    if (o.command == "shot") {
+    if (o.command == "shot" || o.command == "frame") {
         o.shot.replay = o.files[0];
         o.shot.out = o.files[1];
     }

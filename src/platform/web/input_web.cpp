@@ -1,0 +1,175 @@
+// Keys, the pad and the page's events, as the game reads them: the browser's keys mapped onto the game's.
+#include "platform/input.h"
+
+#include <array>
+#include <deque>
+#include <emscripten.h>
+
+namespace {
+
+std::array<uint8_t, KEY_COUNT> held = {};
+std::deque<Event> queue;
+bool page_has_focus = true;
+
+// The game's key for a browser key code (KeyboardEvent.keyCode) and location (1 left, 2 right,
+// 3 the keypad).
+Key key_of_browser(int code, int location)
+{
+    if (code >= 'A' && code <= 'Z')
+        return static_cast<Key>(code - 'A' + KEY_A);
+    if (code >= '0' && code <= '9')
+        return static_cast<Key>(code - '0' + KEY_0);
+    if (code >= 96 && code <= 105)
+        return static_cast<Key>(code - 96 + KEY_KP0);
+    switch (code) {
+    case 8: return KEY_BACKSPACE;
+    case 9: return KEY_TAB;
+    case 13: return location == 3 ? KEY_KP_ENTER : KEY_RETURN;
+    case 27: return KEY_ESCAPE;
+    case 32: return KEY_SPACE;
+    case 37: return KEY_LEFT;
+    case 38: return KEY_UP;
+    case 39: return KEY_RIGHT;
+    case 40: return KEY_DOWN;
+    case 46: return KEY_DELETE;
+    case 188: return KEY_COMMA;
+    case 190: return KEY_PERIOD;
+    case 36: return KEY_HOME;
+    case 35: return KEY_END;
+    case 109: return KEY_KP_MINUS;
+    case 144: return KEY_NUMLOCK;
+    case 20: return KEY_CAPSLOCK;
+    case 145: return KEY_SCROLLOCK;
+    case 225: return KEY_MODE;
+    case 173:
+    case 189: return KEY_MINUS;
+    case 122: return KEY_F11;
+    case 16: return location == 2 ? KEY_RSHIFT : KEY_LSHIFT;
+    case 17: return location == 2 ? KEY_RCTRL : KEY_LCTRL;
+    case 18: return location == 2 ? KEY_RALT : KEY_LALT;
+    default: return KEY_UNKNOWN;
+    }
+}
+
+}  // namespace
+
+// Called by the page for every key going down or up; 1 when the key is one of the game's (the page
+// then keeps the browser from acting on it too).
+// `text` is the character the key types (KeyboardEvent.key when that is one printable ASCII
+// character), or 0.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_key(int code, int location, int down, int alt, int text)
+{
+    const Key key = key_of_browser(code, location);
+    if (key == KEY_UNKNOWN)
+        return 0;
+    held[static_cast<size_t>(key)] = down != 0 ? 1 : 0;
+    if (down != 0) {
+        Event e;
+        e.kind = EVENT_KEY_DOWN;
+        e.key = key;
+        e.alt = alt != 0;
+        e.text = text >= 32 && text < 127 ? static_cast<char>(text) : 0;
+        queue.push_back(e);
+    }
+    return 1;
+}
+
+// The page lost or got the focus (another tab, another window): play pauses as on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_focus(int gained)
+{
+    page_has_focus = gained != 0;
+    if (!page_has_focus)
+        held.fill(0);
+    Event e;
+    e.kind = EVENT_FOCUS;
+    e.gained = page_has_focus;
+    e.input = true;
+    e.shown = true;
+    queue.push_back(e);
+}
+
+bool key_held(Key key)
+{
+    return key > 0 && key < KEY_COUNT && held[static_cast<size_t>(key)] != 0;
+}
+
+void set_key_held(Key key, bool down)
+{
+    if (key > 0 && key < KEY_COUNT)
+        held[static_cast<size_t>(key)] = down ? 1 : 0;
+}
+
+void release_all_keys()
+{
+    held.fill(0);
+}
+
+std::string key_name(Key key)
+{
+    if (key >= KEY_A && key <= KEY_Z)
+        return std::string(1, static_cast<char>(key));
+    if (key >= KEY_0 && key <= KEY_9)
+        return std::string(1, static_cast<char>(key));
+    if (key >= KEY_KP0 && key <= KEY_KP9)
+        return "[" + std::string(1, static_cast<char>('0' + (key - KEY_KP0))) + "]";
+    switch (key) {
+    case KEY_BACKSPACE: return "backspace";
+    case KEY_TAB: return "tab";
+    case KEY_RETURN: return "return";
+    case KEY_ESCAPE: return "escape";
+    case KEY_SPACE: return "space";
+    case KEY_MINUS: return "-";
+    case KEY_DELETE: return "delete";
+    case KEY_COMMA: return ",";
+    case KEY_PERIOD: return ".";
+    case KEY_HOME: return "home";
+    case KEY_END: return "end";
+    case KEY_KP_MINUS: return "[-]";
+    case KEY_NUMLOCK: return "numlock";
+    case KEY_CAPSLOCK: return "caps lock";
+    case KEY_SCROLLOCK: return "scroll lock";
+    case KEY_MODE: return "alt gr";
+    case KEY_KP_ENTER: return "enter";
+    case KEY_UP: return "up";
+    case KEY_DOWN: return "down";
+    case KEY_RIGHT: return "right";
+    case KEY_LEFT: return "left";
+    case KEY_F11: return "f11";
+    case KEY_RSHIFT: return "right shift";
+    case KEY_LSHIFT: return "left shift";
+    case KEY_RCTRL: return "right ctrl";
+    case KEY_LCTRL: return "left ctrl";
+    case KEY_RALT: return "right alt";
+    case KEY_LALT: return "left alt";
+    default: return "unknown key";
+    }
+}
+
+// No pad in the browser build: every button reads as released.
+void open_pad() {}
+void close_pad() {}
+bool pad_attached() { return false; }
+int pad_button(int) { return 0; }
+uint8_t pad_hat() { return 0; }
+int16_t pad_axis(int) { return 0; }
+void update_pad() {}
+
+bool poll_event(Event& event)
+{
+    if (queue.empty())
+        return false;
+    event = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+bool push_event(const Event& event)
+{
+    queue.push_back(event);
+    return true;
+}
+
+bool window_has_focus()
+{
+    return page_has_focus;
+}

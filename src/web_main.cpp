@@ -1,0 +1,147 @@
+// Cliffhop in a web browser: the page's entry, its frame loop and what the page asks of the game.
+//
+// The page (web/index.html) mounts the player's folder from the browser's storage, waits for a key
+// or a click (the browser's condition for sound) and then calls main. From there the browser calls
+// the game at every repaint of the page, and the game runs the frames that are due.
+#include <cstdio>
+#include <string>
+#include <emscripten.h>
+
+#include "core/game_record.h"
+#include "core/random.h"
+#include "core/screen_state.h"
+#include "core/world.h"
+#include "game/new_game.h"
+#include "platform/display.h"
+#include "render/surface.h"
+#include "replay/replay.h"
+#include "replay/replay_link.h"
+#include "shell/command_line.h"
+#include "shell/frame.h"
+#include "shell/paths.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+
+namespace {
+
+// The game data the page packs in.
+constexpr const char* DATA_FOLDER = "/data";
+
+// Frames run since the page started a replay, and where to stand still (-1: never); for the page's
+// own tests, which compare a frame with the desktop's picture of it.
+long replay_frames = 0;
+long frames_run = 0;
+long stop_at_frame = -1;
+std::string status_text;
+std::string link_text;
+
+void frame()
+{
+    if (stop_at_frame >= 0 && replay_frames >= stop_at_frame)
+        return;
+    main_loop_pass(false);
+    replay_frames++;
+    frames_run++;
+    if (stop_at_frame >= 0 && replay_frames >= stop_at_frame)
+        present_frame(screen);   // the frame just drawn, shown now rather than with the next one
+}
+
+// The browser calls this at every repaint of the page (60 times a second on most screens, not in
+// step with the game's 40). The game's frames are due every 25 ms of the clock: as many as are due
+// run now, so that on average the game runs at its own speed; after a long stall (a hidden tab)
+// the game goes on from now rather than catching up.
+double next_frame_due = 0;
+void repaint()
+{
+    const double now = emscripten_get_now();
+    if (next_frame_due == 0 || now - next_frame_due > 250)
+        next_frame_due = now;
+    for (int n = 0; n < 3 && now >= next_frame_due; n++) {
+        frame();
+        next_frame_due += 25;
+    }
+}
+
+}  // namespace
+
+// Plays a replay file (opened by the player or carried in the page's address) as the replay tool
+// plays it, seeded from its own header. A game in play is ended first, its recording kept.
+// 1 when it started; 0 when the file holds no replay the game plays (nothing changes then).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
+{
+    ReplayHeader header{};
+    if (!replay_load_header(path, header) || !replay_header_playable(header))
+        return 0;
+    const bool live_game = screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+    if (gameRecord.playMode == PLAY_MODE_RECORD && live_game && replay_out != nullptr)
+        replay_finish(inputByte);
+    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback();
+    seed_streams_for_replay(header.seed);
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    paused = 0;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    present_frame(screen);
+    if (start_replay(path) != 1)
+        return 0;
+    draw_screen();
+    replay_frames = 0;
+    return 1;
+}
+
+// The page's tests stop the picture after that many frames of the replay it started last.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_stop_at_frame(int frame_count)
+{
+    stop_at_frame = frame_count;
+}
+
+// Frames run since the page started: the page's tests wait for the game by its frames, not by time.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_frames_run()
+{
+    return static_cast<int>(frames_run);
+}
+
+// What the page shows and its tests read: the state of the game in a few words of JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "{\"screenState\":%d,\"paused\":%d,\"playMode\":%d,\"score\":%d,\"height\":%d,\"frames\":%ld}",
+                  static_cast<int>(screenState), static_cast<int>(paused), static_cast<int>(gameRecord.playMode),
+                  static_cast<int>(gameRecord.score), static_cast<int>(gameRecord.height), replay_frames);
+    status_text = text;
+    return status_text.c_str();
+}
+
+// Written to the player's folder now and then: the page may be closed at any moment.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_save_settings()
+{
+    save_settings();
+}
+
+// The link that plays the replay file, on the page at `base`; empty when the file holds no replay.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_replay_link(const char* path, const char* base)
+{
+    link_text = replay_link_for_file(path, base);
+    return link_text.c_str();
+}
+
+// The replay a link carries, written to `path`: 1, or 0 (and nothing written) when it holds none.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_replay_from_link(const char* link, const char* path)
+{
+    return replay_link_to_file(link, path) ? 1 : 0;
+}
+
+int main()
+{
+    std::string why;
+    if (enter_game_folder(DATA_FOLDER, why) != 1) {
+        std::printf("cliffhop: %s\n", why.c_str());
+        return 1;
+    }
+    if (startup_game(CommandLine{}) != 0)
+        return 1;
+    emscripten_set_main_loop(repaint, 0, 0);
+    return 0;
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The browser build's checks, run by ./test after the desktop build's:
+#  1. the node build of the replay tool verifies the kept replays and the guard's six games with the
+#     same results as the desktop's, line for line;
+#  2. Debian's Chromium, headless, plays the page (tests/web/page_test.js): a game by keys to its
+#     table, a reload, a replay from a link to the desktop's end, one frame of it beside the desktop's
+#     picture; the game recorded in the page then verifies with the desktop's tool.
+# Screenshots and results stay in build-web/test-output/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+native="${CLIFFHOP_NATIVE_BUILD:-$top/build}"
+web=$("$top/scripts/web.sh")
+out="$web/test-output"
+rm -rf "$out"
+mkdir -p "$out/guard"
+tool="$native/cliffhop-replay --data $native/game"
+node_tool="node --no-experimental-fetch $web/cliffhop-replay.js"
+
+CLIFFHOP_GUARD_REPLAYS="$out/guard" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  "$native/tests/cliffhop_tests" --gtest_filter='GuardReplays.*' >"$out/guard.log" 2>&1 ||
+  { cat "$out/guard.log"; echo "web: the guard's games could not be recorded"; exit 1; }
+replays=("$top"/fuzz/corpus/replay/* "$out"/guard/*)
+[ "$(ls "$out/guard" | wc -l)" = 6 ] || { echo "web: not six guard games in $out/guard"; exit 1; }
+$tool verify "${replays[@]}" >"$out/verify-native.txt"
+$node_tool verify "${replays[@]}" >"$out/verify-node.txt"
+diff "$out/verify-native.txt" "$out/verify-node.txt" ||
+  { echo "web: the node build's verify differs from the desktop's"; exit 1; }
+echo "web: node and desktop agree on ${#replays[@]} replays"
+
+# puppeteer-core, as pinned by the lock file. Debian's npm only where node came without one.
+if ! command -v npm >/dev/null; then
+  . "$top/scripts/deps.sh"
+  cliffhop_install npm
+fi
+if ! cmp -s "$top/tests/web/package-lock.json" "$top/tests/web/node_modules/.package-lock.json" 2>/dev/null; then
+  (cd "$top/tests/web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+kept="$top/fuzz/corpus/replay/arcade-hard"
+link=$($tool link "$kept")
+$tool frame "$kept" --at 200 "$out/desktop-frame-200.bmp"
+node "$top/tests/web/page_test.js" "$web" "$out/page" "$link" "$out/desktop-frame-200.bmp" 200
+expected=$($tool verify "$kept" | sed -n 's/.*OK  score \([0-9]*\) .*height \([0-9]*\) .*/\1 \2/p')
+got=$(node -e 'const s=require(process.argv[1]); console.log(s.score + " " + s.height)' "$out/page/link-end.json")
+[ -n "$expected" ] && [ "$expected" = "$got" ] ||
+  { echo "web: the link played to score/height $got, the desktop's verify says $expected"; exit 1; }
+$tool verify "$out/page/page-cle01" >"$out/verify-page-game.txt" ||
+  { cat "$out/verify-page-game.txt"; echo "web: the game recorded in the page does not verify on the desktop"; exit 1; }
+cat "$out/verify-page-game.txt"
+[ "$($tool link "$out/page/page-cle01" --base "$(cat "$out/page/page-base.txt")")" = "$(cat "$out/page/page-link.txt")" ] ||
+  { echo "web: the page's link to its game differs from cliffhop-replay link's"; exit 1; }
+echo "web: the page's \"Copy a link to this replay\" equals cliffhop-replay link"
+echo "web: all checks passed; screenshots in $out/page"
