@@ -805,8 +805,17 @@ TEST_F(Menus, ANewEntrysTableWaitsForAFreshPress)
     set_key(KEY_RIGHT, true);
     run_frames(8);
     set_key(KEY_RIGHT, false);
-    for (int n = 0; screenState != SCREEN_HIGH_SCORES && n < 3000; n++)
+    for (int n = 0; screenState != SCREEN_NAME_ENTRY && n < 3000; n++)
         run_frames(1);
+    ASSERT_EQ(screenState, SCREEN_NAME_ENTRY) << "the place asks for a name";
+    // The thrust still held types nothing and gives nothing; Enter gives the name.
+    run_frames(30);
+    ASSERT_EQ(screenState, SCREEN_NAME_ENTRY);
+    Event enter;
+    enter.kind = EVENT_KEY_DOWN;
+    enter.key = KEY_RETURN;
+    name_entry_key(enter);
+    run_frames(1);
     ASSERT_EQ(screenState, SCREEN_HIGH_SCORES);
     // Tapped again at once, then held.
     set_key(KEY_X, false);

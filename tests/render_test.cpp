@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "guard_games.h"
 #include "pilot.h"
 #include "audio/audio.h"
 #include "av.h"
@@ -670,8 +671,9 @@ TEST_F(RenderTest, ALiveGameItsReplayAndItsVideoLookAlike)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_GE(o.pauses, 3);
     EXPECT_EQ(o.byLandscape + o.bySide + o.byTime, 3) << "three landscapes begun, two of them after pauses";
-    run_frames(60);
-    tap(KEY_SPACE);
+    leave_the_game_end();
+    if (screenState == SCREEN_HIGH_SCORES)
+        tap(KEY_SPACE);
     run_frames(5);
     ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
 

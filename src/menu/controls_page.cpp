@@ -29,6 +29,7 @@ constexpr int32_t ROWS_SHOWN = 11;
 
 constexpr int KEY_COLUMN_X = 194;
 constexpr int PAD_COLUMN_X = 262;
+constexpr int RIGHT_MARGIN = 10;
 constexpr int TITLE_Y = 12;
 constexpr int HEADING_Y = 31;
 constexpr int NOTE_Y = 202;
@@ -200,10 +201,14 @@ void draw_controls_page()
         const Binding& b = keyBindings[static_cast<size_t>(row)];
         const std::string key = key_text(b.key);
         menu_text(key, KEY_COLUMN_X, y);
-        // A long key name pushes the buttons right rather than running into them.
+        // A long key name pushes the buttons right rather than running into them, and a long list
+        // of buttons is pulled left to keep clear of the edge.
         int w = 0, h = 0;
         text_size(key, &w, &h);
-        menu_text(buttons_text(b), std::max(PAD_COLUMN_X, KEY_COLUMN_X + w + 6), y);
+        const std::string buttons = buttons_text(b);
+        int bw = 0;
+        text_size(buttons, &bw, &h);
+        menu_text(buttons, std::min(std::max(PAD_COLUMN_X, KEY_COLUMN_X + w + 6), screen_width - RIGHT_MARGIN - bw), y);
     }
     // Composed in place: a page that stays on the screen allocates nothing per frame.
     const std::string_view note = "F11: full screen   Pad 16, 17: volume";

@@ -79,8 +79,8 @@ void how_to_play_lines(int page, char (&keys)[80], char (&footer)[80])
         std::snprintf(footer, sizeof footer, "%s or %s: more", key(ACTION_THRUST).c_str(),
                       key(ACTION_TURN_RIGHT).c_str());
     } else if (page == 1) {
-        std::snprintf(keys, sizeof keys, "%s: fine turn  %s: bomb  %s: pause", key(ACTION_FINE_TURN).c_str(),
-                      key(ACTION_BOMB).c_str(), key(ACTION_PAUSE).c_str());
+        std::snprintf(keys, sizeof keys, "%s: fine turn   %s: bomb", key(ACTION_FINE_TURN).c_str(),
+                      key(ACTION_BOMB).c_str());
         std::snprintf(footer, sizeof footer, "%s: back   %s: more", key(ACTION_TURN_LEFT).c_str(),
                       key(ACTION_THRUST).c_str());
     } else {
