@@ -101,7 +101,7 @@ std::string row_label(int32_t row)
 {
     if (row < ACTION_COUNT)
         return ACTIONS[row].label;
-    return row == ROW_DEFAULTS ? "Defaults" : "Back";
+    return row == ROW_BACK ? "Back" : "Defaults";
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 const [buildWeb, outDir, link, frameBmp, frameNumber] = process.argv.slice(2);
-const SCREEN_MAIN_MENU = 9, SCREEN_PLAYING = 2, SCREEN_HIGH_SCORES = 16, SCREEN_GAME_OVER = 3;
+const SCREEN_MAIN_MENU = 9, SCREEN_PLAYING = 2, SCREEN_HIGH_SCORES = 16, SCREEN_GAME_OVER = 3, SCREEN_NAME_ENTRY = 15;
 
 function fail(why) {
   console.log('FAIL ' + why);
@@ -127,11 +127,17 @@ async function start(page, url) {
     ok('a game started with keys, paused and resumed');
 
     await page.keyboard.down('x');     // full thrust until the rock stops the ship
-    const end = await until(page, 'the game over and its table',
-                            (s) => s.screenState === SCREEN_HIGH_SCORES || s.screenState === SCREEN_GAME_OVER, 6000);
+    const lost = await until(page, 'the game over and the name asked for its table place',
+                             (s) => s.screenState === SCREEN_NAME_ENTRY || s.screenState === SCREEN_GAME_OVER, 6000);
     await page.keyboard.up('x');
-    if (end.screenState !== SCREEN_HIGH_SCORES) fail('the game over showed no table (score ' + end.score + ')');
-    await shot(page, '3-table');
+    if (lost.screenState !== SCREEN_NAME_ENTRY) fail('the game over asked no name for the table (score ' + lost.score + ')');
+    // The name typed on the page's keyboard: the old one taken back, a new one typed, Enter gives it.
+    for (let i = 0; i < 8; i++) await tap(page, 'Backspace');
+    for (const c of ['W', 'e', 'b']) await tap(page, c);
+    await shot(page, '3-name');
+    await tap(page, 'Enter');
+    const end = await until(page, 'the table', (s) => s.screenState === SCREEN_HIGH_SCORES);
+    await shot(page, '4-table');
     await page.evaluate(() => Cliffhop.persist());
     const entries = await page.evaluate(() => Cliffhop.replays().map((r) => r.path));
     const entry = entries.find((p) => /HiScore\/cle01$/.test(p));
@@ -156,7 +162,7 @@ async function start(page, url) {
     if (!pageLink.startsWith(base + '#r=')) fail('"Copy a link to this replay" gave "' + pageLink + '"');
     fs.writeFileSync(path.join(outDir, 'page-link.txt'), pageLink + '\n');
     fs.writeFileSync(path.join(outDir, 'page-base.txt'), base + '\n');
-    await shot(page, '4-reloaded');
+    await shot(page, '5-reloaded');
     ok('after a reload (by a link without a replay: "' + said + '") the table entry is still there and listed');
 
     // --- a replay carried in a link, played to its end ---
@@ -184,7 +190,7 @@ async function start(page, url) {
             const b = offset + (239 - y) * 960 + x * 3, p = (y * 320 + x) * 4;
             if (bmp[b + 2] !== pixels[p] || bmp[b + 1] !== pixels[p + 1] || bmp[b] !== pixels[p + 2]) differ++;
           }
-        await shot(page2, '5-link-frame-' + stopAt);
+        await shot(page2, '6-link-frame-' + stopAt);
         if (differ !== 0) fail(differ + ' pixels of frame ' + stopAt + ' differ from the desktop\'s picture');
         ok('frame ' + stopAt + ' of the link\'s replay equals the desktop\'s picture, pixel for pixel');
         await page2.evaluate(() => Cliffhop.stopAtFrame(-1));
@@ -194,7 +200,7 @@ async function start(page, url) {
         return s.playMode === 1 && s.screenState !== 2 && s.screenState !== 6 ? s : null;
       }, { timeout: 240000, polling: 50 });
       const result = await over.jsonValue();
-      await shot(page2, '6-link-end');
+      await shot(page2, '7-link-end');
       fs.writeFileSync(path.join(outDir, 'link-end.json'), JSON.stringify(result) + '\n');
       ok('the link\'s replay played to its end: score ' + result.score + ', height ' + result.height);
       await page2.close();

@@ -46,6 +46,8 @@ got=$(node -e 'const s=require(process.argv[1]); console.log(s.score + " " + s.h
 $tool verify "$out/page/page-cle01" >"$out/verify-page-game.txt" ||
   { cat "$out/verify-page-game.txt"; echo "web: the game recorded in the page does not verify on the desktop"; exit 1; }
 cat "$out/verify-page-game.txt"
+$tool info "$out/page/page-cle01" | grep -q 'player name: *"Web"' ||
+  { echo "web: the name typed in the page is not the table entry's"; exit 1; }
 [ "$($tool link "$out/page/page-cle01" --base "$(cat "$out/page/page-base.txt")")" = "$(cat "$out/page/page-link.txt")" ] ||
   { echo "web: the page's link to its game differs from cliffhop-replay link's"; exit 1; }
 echo "web: the page's \"Copy a link to this replay\" equals cliffhop-replay link"
