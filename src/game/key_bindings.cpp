@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/files.h"
+#include "core/setting_lines.h"
 
 const ActionInfo ACTIONS[ACTION_COUNT] = {
     {"thrust", "Thrust/Select", {KEY_X, {15, 13, 10}}},
@@ -37,49 +38,11 @@ const char* const NEW_FILE_HEADER =
 // Set when keys.cfg was there but could not be read: the player's file is not replaced.
 bool leave_file_alone = false;
 
-std::string trimmed(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r'))
-        a++;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r'))
-        b--;
-    return s.substr(a, b - a);
-}
-
 std::string lower(std::string s)
 {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
-// A piece of the file as it may be shown on a terminal: printable, and short.
-std::string shown(const std::string& s)
-{
-    std::string out;
-    for (char c : s.substr(0, 40))
-        out += (c >= 32 && c < 127) ? c : '?';
-    return s.size() > 40 ? out + "..." : out;
-}
-
-bool is_meaningful(const std::string& line)
-{
-    return !line.empty() && line[0] != '#';
 }
 
 // The action a setting's name stands for, and whether it names the pad's buttons.
@@ -315,12 +278,12 @@ std::vector<std::string> parse_key_bindings(const std::string& text, const std::
     for (const std::string& raw : lines_of(text)) {
         number++;
         const std::string line = trimmed(raw);
-        if (!is_meaningful(line))
+        if (!is_setting_line(line))
             continue;
         const std::string where = file_name + ":" + std::to_string(number) + ": ";
         const size_t eq = line.find('=');
         if (eq == std::string::npos) {
-            messages.push_back(where + "not an action=key line (\"" + shown(line) + "\"), line ignored");
+            messages.push_back(where + "not an action=key line (\"" + terminal_excerpt(line) + "\"), line ignored");
             continue;
         }
         const std::string setting = trimmed(line.substr(0, eq));
@@ -328,7 +291,7 @@ std::vector<std::string> parse_key_bindings(const std::string& text, const std::
         Action action = ACTION_COUNT;
         bool pad = false;
         if (!action_of(setting, action, pad)) {
-            messages.push_back(where + "unknown action \"" + shown(setting) + "\", line ignored");
+            messages.push_back(where + "unknown action \"" + terminal_excerpt(setting) + "\", line ignored");
             continue;
         }
         Asked asked;
@@ -340,12 +303,12 @@ std::vector<std::string> parse_key_bindings(const std::string& text, const std::
             why = asked.key == KEY_UNKNOWN ? "no key is named so" : key_refusal(asked.key);
         }
         if (!why.empty()) {
-            messages.push_back(where + why + " (\"" + shown(value) + "\"), line ignored");
+            messages.push_back(where + why + " (\"" + terminal_excerpt(value) + "\"), line ignored");
             continue;
         }
         Asked& slot = pad ? pads[static_cast<size_t>(action)] : keys[static_cast<size_t>(action)];
         if (slot.line != 0)
-            messages.push_back(where + shown(setting) + " is set again (line " + std::to_string(slot.line) +
+            messages.push_back(where + terminal_excerpt(setting) + " is set again (line " + std::to_string(slot.line) +
                                "), this line counts");
         asked.line = number;
         slot = asked;
@@ -390,7 +353,7 @@ std::string key_bindings_text(const std::string& old_text)
         const size_t eq = line.find('=');
         Action action = ACTION_COUNT;
         bool pad = false;
-        if (!is_meaningful(line) || eq == std::string::npos || !action_of(trimmed(line.substr(0, eq)), action, pad)) {
+        if (!is_setting_line(line) || eq == std::string::npos || !action_of(trimmed(line.substr(0, eq)), action, pad)) {
             text += raw + "\n";
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/files.h"
+#include "core/setting_lines.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
 #include "core/world.h"
@@ -54,24 +55,18 @@ bool line_in_sight()
 void line_hint_load()
 {
     linePassedOnce = 0;
-    std::FILE* f = open_regular_file(LINE_HINT_FILE_NAME);
-    if (f == nullptr)
+    std::string text;
+    if (read_file_whole(LINE_HINT_FILE_NAME, text, SETTING_FILE_LIMIT) != 0)
         return;
-    char line[64];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (std::strncmp(line, PASSED_LINE, std::strlen(PASSED_LINE)) == 0)
+    for (const std::string& raw : lines_of(text))
+        if (trimmed(raw) == PASSED_LINE)
             linePassedOnce = 1;
-    }
-    std::fclose(f);
 }
 
 bool line_hint_save()
 {
-    std::FILE* f = create_fresh_file(LINE_HINT_FILE_NAME);
-    if (f == nullptr)
-        return false;
-    const bool wrote = std::fprintf(f, "# Cliffhop: what the game no longer needs to tell you\n%s\n", PASSED_LINE) > 0;
-    return close_synced(f) && wrote;
+    const std::string text = std::string("# Cliffhop: what the game no longer needs to tell you\n") + PASSED_LINE + "\n";
+    return write_file_safely(LINE_HINT_FILE_NAME, text.data(), text.size()) == 0;
 }
 
 void line_hint_step()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/setting_lines.h"
 
 const char* const DISPLAY_CONFIG_FILE_NAME = "display.cfg";
 DisplayChoice displayChoiceOnFile;
@@ -21,44 +22,6 @@ const char* const NEW_FILE_HEADER =
     "# Cliffhop's display, kept between runs.\n"
     "# mode: fullscreen or window. scale: auto (the largest whole multiple of 320 x 240 that fits),\n"
     "# fill (full screen as high as the monitor, aspect kept) or a whole number (the window's size).\n";
-
-std::string trimmed(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r'))
-        a++;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r'))
-        b--;
-    return s.substr(a, b - a);
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
-// A piece of the file as it may be shown on a terminal: printable, and short.
-std::string shown(const std::string& s)
-{
-    std::string out;
-    for (char c : s.substr(0, 40))
-        out += (c >= 32 && c < 127) ? c : '?';
-    return s.size() > 40 ? out + "..." : out;
-}
-
-bool is_meaningful(const std::string& line)
-{
-    return !line.empty() && line[0] != '#';
-}
 
 std::string key_of(const std::string& line)
 {
@@ -129,7 +92,7 @@ DisplayChoice parse_display_config(const std::string& text, const std::string& f
     for (const std::string& raw : lines_of(text)) {
         number++;
         const std::string line = trimmed(raw);
-        if (!is_meaningful(line))
+        if (!is_setting_line(line))
             continue;
         const size_t eq = line.find('=');
         const char* problem = nullptr;
@@ -157,7 +120,7 @@ DisplayChoice parse_display_config(const std::string& text, const std::string& f
         }
         if (problem != nullptr)
             std::fprintf(stderr, "%s:%d: %s (\"%s\"), line ignored\n", file_name.c_str(), number, problem,
-                         shown(what).c_str());
+                         terminal_excerpt(what).c_str());
     }
     return c;
 }
@@ -180,7 +143,7 @@ std::string display_config_text(const std::string& old_text, const DisplayChoice
     bool has_mode = false, has_scale = false;
     for (const std::string& raw : lines_of(old_text)) {
         const std::string line = trimmed(raw);
-        const std::string key = is_meaningful(line) ? key_of(line) : std::string();
+        const std::string key = is_setting_line(line) ? key_of(line) : std::string();
         if (key == "mode") {
             text += mode_line + "\n";
             has_mode = true;

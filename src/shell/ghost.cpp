@@ -2,8 +2,10 @@
 #include "shell/ghost.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/files.h"
+#include "core/setting_lines.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
 #include "menu/menus.h"
@@ -78,19 +80,15 @@ void draw_ghost()
 void load_ghost_choice()
 {
     ghostOption = 0;
-    std::FILE* f = open_regular_file(GHOST_CONFIG_FILE_NAME);
-    if (f != nullptr) {
-        char line[128];
-        while (std::fgets(line, sizeof line, f) != nullptr) {
-            std::string l(line);
-            while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' '))
-                l.pop_back();
-            if (l == "ghost=on")
+    std::string text;
+    if (read_file_whole(GHOST_CONFIG_FILE_NAME, text, SETTING_FILE_LIMIT) == 0) {
+        for (const std::string& raw : lines_of(text)) {
+            const std::string line = trimmed(raw);
+            if (line == "ghost=on")
                 ghostOption = 1;
-            else if (l == "ghost=off")
+            else if (line == "ghost=off")
                 ghostOption = 0;
         }
-        std::fclose(f);
     }
     ghostOptionOnFile = ghostOption;
 }
@@ -99,14 +97,11 @@ void save_ghost_choice_if_changed()
 {
     if (ghostOption == ghostOptionOnFile)
         return;
-    // Through a fresh file beside it, so a crash never leaves half a file.
-    const std::string temp = std::string(GHOST_CONFIG_FILE_NAME) + ".new";
-    std::FILE* f = create_fresh_file(temp);
-    if (f == nullptr)
-        return;
-    const bool ok = std::fputs(ghostOption == 1 ? "ghost=on\n" : "ghost=off\n", f) >= 0;
-    if (close_synced(f) && ok && std::rename(temp.c_str(), GHOST_CONFIG_FILE_NAME) == 0)
+    const std::string text = ghostOption == 1 ? "ghost=on\n" : "ghost=off\n";
+    const int err = write_file_safely(GHOST_CONFIG_FILE_NAME, text.data(), text.size());
+    if (err == 0)
         ghostOptionOnFile = ghostOption;
     else
-        std::remove(temp.c_str());
+        std::fprintf(stderr, "%s: could not be saved (%s); it is left as it was\n", GHOST_CONFIG_FILE_NAME,
+                     std::strerror(err));
 }
