@@ -78,14 +78,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
     if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
         replay_end_playback();
     seed_streams_for_replay(header.seed);
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    paused = 0;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    present_frame(screen);
-    if (start_replay(path) != 1)
+    if (!start_replay_from_menu(path))
         return 0;
-    draw_screen();
     replay_frames = 0;
     return 1;
 }

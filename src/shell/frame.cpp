@@ -14,6 +14,7 @@
 #include "fx/particles.h"
 #include "game/controls.h"
 #include "game/line_hint.h"
+#include "game/new_game.h"
 #include "game/step.h"
 #include "menu/menus.h"
 #include "menu/pause_menu.h"
@@ -177,6 +178,19 @@ void run_frame()
         ghost_step();
     if (screenState != SCREEN_STARTING)
         draw_screen();
+}
+
+bool start_replay_from_menu(const std::string& path)
+{
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    paused = 0;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    present_frame(screen);
+    if (start_replay(path) != 1)
+        return false;
+    draw_screen();
+    return true;
 }
 
 void show_first_picture()

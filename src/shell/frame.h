@@ -2,6 +2,7 @@
 #pragma once
 #include <csignal>
 #include <cstdint>
+#include <string>
 
 extern int32_t framePeriodMs;
 extern uint32_t lastFrameTick;
@@ -20,6 +21,9 @@ void run_frame();
 // engine hum. run_frame is present, step_frame, draw_screen.
 void step_frame();
 void draw_screen();
+// Starts a replay as the main menu's "Replay Game" starts it, outside the menus (the replay tool, the
+// page): the menu as the place it starts from, its first picture drawn. False when it does not start.
+bool start_replay_from_menu(const std::string& path);
 // Draws the title and shows it at once, at the end of the start-up: the first frame would only show
 // what it draws when the next frame begins, a frame period or two later.
 void show_first_picture();

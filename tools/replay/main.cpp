@@ -137,16 +137,9 @@ struct Played {
 Played play(const std::string& path)
 {
     Played p;
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    paused = 0;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-
-    present_frame(screen);
-    if (start_replay(path) != 1)
+    if (!start_replay_from_menu(path))
         return p;
     p.started = true;
-    draw_screen();
 
     while (gameRecord.playMode == PLAY_MODE_PLAYBACK &&
            (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && p.total_frames < FRAME_LIMIT) {
