@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "game/new_game.h"
 #include "replay/replay.h"
+#include "replay/replay_link.h"
 #include "shell/display_config.h"
 #include "shell/frame.h"
 #include "terrain/terrain.h"
@@ -225,5 +226,16 @@ int main(int argc, char** argv)
     seed("bmp", "16-bit-5x4.bmp", picture(5, 4, 16));
     seed("bmp", "24-bit-6x2.bmp", picture(6, 2, 24));
     seed("bmp", "32-bit-3x3.bmp", picture(3, 3, 32));
+    // The browser's own reader takes the 24- and 32-bit ones, the game's backdrops among them.
+    seed("bmp_bytes", "keyok.bmp", fuzz_read_file((data / "Images" / "keyok.bmp").string()));
+    seed("bmp_bytes", "24-bit-6x2.bmp", picture(6, 2, 24));
+    seed("bmp_bytes", "32-bit-3x3.bmp", picture(3, 3, 32));
+
+    // Links: a whole address with a short game unpacked, a fragment with a long one packed, and a
+    // link to something that is no replay.
+    const auto bytes_of = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    seed("link", "address", "http://127.0.0.1:8000/" + replay_link_fragment(bytes_of(classic)));
+    seed("link", "packed", replay_link_fragment(bytes_of(long_game)));
+    seed("link", "not-a-replay", replay_link_fragment(bytes_of("no replay at all")));
     return 0;
 }

@@ -13,7 +13,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 shift || true
-all_targets=(replay settings level_script musicdir high_scores bmp display_config keys)
+all_targets=(replay settings level_script musicdir high_scores bmp display_config keys link bmp_bytes)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 jobs=${FUZZ_JOBS:-1}
