@@ -12,6 +12,8 @@
 #include "core/screen_state.h"
 #include "core/world.h"
 #include "game/new_game.h"
+#include "menu/name_entry.h"
+#include "menu/pause_menu.h"
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
@@ -39,6 +41,12 @@ void frame()
 {
     if (stop_at_frame >= 0 && replay_frames >= stop_at_frame)
         return;
+    if (quitRequested != 0) {
+        // A page has no program to end: "Exit" and the pause menu's "Quit" go back to the main
+        // menu, as "Main Menu" does, and the game goes on.
+        quitRequested = 0;
+        leave_game_to_menus();
+    }
     main_loop_pass(false);
     replay_frames++;
     frames_run++;
@@ -65,16 +73,19 @@ void repaint()
 }  // namespace
 
 // Plays a replay file (opened by the player or carried in the page's address) as the replay tool
-// plays it, seeded from its own header. A game in play is ended first, its recording kept.
-// 1 when it started; 0 when the file holds no replay the game plays (nothing changes then).
+// plays it, seeded from its own header. A game in play is left as the pause menu's "Main Menu"
+// leaves it (the slot keeps its earlier game); a name being given for a table place is taken as
+// it stands, so the place is not lost. 1 when it started; 0 when the file holds no replay the game
+// plays (nothing changes then).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
 {
     ReplayHeader header{};
     if (!replay_load_header(path, header) || !replay_header_playable(header))
         return 0;
+    finish_pending_table_entry();
     const bool live_game = screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
-    if (gameRecord.playMode == PLAY_MODE_RECORD && live_game && replay_out != nullptr)
-        replay_finish(inputByte);
+    if (gameRecord.playMode == PLAY_MODE_RECORD && live_game)
+        replay_abandon_recording();
     if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
         replay_end_playback();
     seed_streams_for_replay(header.seed);
@@ -111,6 +122,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
 // Written to the player's folder now and then: the page may be closed at any moment.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_save_settings()
 {
+    save_settings();
+}
+
+// The page is going away: a table place whose name is still being given is entered under the name
+// as it stands, as the desktop's shutdown enters it, before the files are saved for the last time.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_leaving()
+{
+    finish_pending_table_entry();
     save_settings();
 }
 

@@ -5,6 +5,12 @@ var Cliffhop = (function() {
   var PLAYER = HOME + '/.local/share/cliffhop';
   var started = false;
   var syncing = null;
+  var syncAgain = false;
+  // Whether this page writes the player's files to the browser's storage. A save makes the storage
+  // a copy of the page's own files, so a page whose files could not be read, or a second page of
+  // the game open beside the first (with the files as they were when it opened), must not save:
+  // it would take away what the other one kept.
+  var keeper = true;
   var $ = function(id) { return document.getElementById(id); };
 
   Module['canvas'] = $('screen');
@@ -32,7 +38,10 @@ var Cliffhop = (function() {
     FS.mount(IDBFS, {}, PLAYER);
     addRunDependency('player-files');
     FS.syncfs(true, function(err) {
-      if (err) message('Your saved games could not be read: ' + err);
+      if (err) {
+        keeper = false;
+        message('Your saved games could not be read: ' + err + '. Nothing is saved on this page, so they stay as they were.');
+      }
       removeRunDependency('player-files');
     });
   });
@@ -57,18 +66,53 @@ var Cliffhop = (function() {
   }
 
   function persist() {
-    if (!started) return Promise.resolve();
+    if (!started || !keeper) return Promise.resolve();
     Module._web_save_settings();
-    if (!syncing) {
-      syncing = new Promise(function(resolve) {
-        FS.syncfs(false, function(err) {
-          if (err) message('Your games could not be saved: ' + err);
-          syncing = null;
-          resolve();
-        });
-      });
+    if (syncing) {
+      // A save already under way may have read the files before this change: one more follows it.
+      syncAgain = true;
+      return syncing;
     }
+    syncing = new Promise(function(resolve) {
+      FS.syncfs(false, function(err) {
+        if (err) message('Your games could not be saved: ' + err);
+        syncing = null;
+        resolve();
+        if (syncAgain) {
+          syncAgain = false;
+          persist();
+        }
+      });
+    });
     return syncing;
+  }
+
+  // The one page that keeps the player's files: the first to start holds the lock while it lives.
+  function takeKeeping() {
+    if (!navigator.locks) return;
+    navigator.locks.request('cliffhop-player-files', { ifAvailable: true }, function(lock) {
+      if (!lock) {
+        keeper = false;
+        message('Cliffhop is open in another tab or window: games played here are not kept. Close this one and play there.');
+        return;
+      }
+      return new Promise(function() {});   // held until the page goes
+    });
+  }
+
+  // Strings for the game are put in its memory, not on its small stack: a link may be long.
+  function withCStrings(strings, use) {
+    var pointers = strings.map(function(s) {
+      var size = lengthBytesUTF8(s) + 1;
+      var p = Module._malloc(size);
+      if (p) stringToUTF8(s, p, size);
+      return p;
+    });
+    try {
+      return pointers.indexOf(0) >= 0 ? 0 : use.apply(null, pointers);
+    } finally {
+      pointers.forEach(function(p) { if (p) Module._free(p); });
+    }
   }
 
   function status() {
@@ -76,14 +120,14 @@ var Cliffhop = (function() {
   }
 
   function playFile(path) {
-    var ok = Module.ccall('web_play_replay', 'number', ['string'], [path]) === 1;
+    var ok = withCStrings([path], Module._web_play_replay) === 1;
     if (!ok) message('That file holds no replay Cliffhop can play.');
     return ok;
   }
 
   function playLink(link) {
     var path = '/tmp/link-replay';
-    if (Module.ccall('web_replay_from_link', 'number', ['string', 'string'], [link, path]) !== 1) {
+    if (withCStrings([link, path], Module._web_replay_from_link) !== 1) {
       message('This link holds no replay Cliffhop can play. Your own games are as they were.');
       return false;
     }
@@ -93,7 +137,7 @@ var Cliffhop = (function() {
 
   function linkFor(path) {
     var base = location.href.split('#')[0];
-    return Module.ccall('web_replay_link', 'string', ['string', 'string'], [path, base]);
+    return withCStrings([path, base], function(p, b) { return UTF8ToString(Module._web_replay_link(p, b)); }) || '';
   }
 
   var TABLES = { cle: 'Classic Easy', clh: 'Classic Hard', are: 'Arcade Easy', arh: 'Arcade Hard',
@@ -180,6 +224,7 @@ var Cliffhop = (function() {
     var Context = window.AudioContext || window.webkitAudioContext;
     window.cliffhopAudio = { context: Context ? new Context() : null };
     $('start').style.display = 'none';
+    takeKeeping();
     Module.callMain([]);
     if (location.hash.indexOf('#r=') >= 0) playLink(location.hash);
     listFiles();
@@ -201,7 +246,7 @@ var Cliffhop = (function() {
   window.addEventListener('blur', function() { if (started) Module._web_focus(0); });
   window.addEventListener('focus', function() { if (started) Module._web_focus(1); });
   window.addEventListener('resize', fit);
-  window.addEventListener('pagehide', persist);
+  window.addEventListener('pagehide', function() { if (started) Module._web_page_leaving(); persist(); });
   document.addEventListener('visibilitychange', function() { if (document.hidden) persist(); });
   window.addEventListener('hashchange', function() { if (started && location.hash.indexOf('#r=') >= 0) playLink(location.hash); });
   $('start').addEventListener('click', start);

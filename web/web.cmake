@@ -42,7 +42,7 @@ set(WEB_LINK_FLAGS -O2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432)
 add_executable(cliffhop ${CMAKE_SOURCE_DIR}/src/web_main.cpp)
 target_link_libraries(cliffhop PRIVATE cliffhop_game idbfs.js)
 target_link_options(cliffhop PRIVATE ${WEB_LINK_FLAGS} -sENVIRONMENT=web -sMODULARIZE=0 -sINVOKE_RUN=0
-  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,ccall,cwrap,UTF8ToString,callMain]
+  -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,UTF8ToString,stringToUTF8,lengthBytesUTF8,callMain]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   "SHELL:--preload-file ${WEB_DATA}@/data"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page_pre.js")

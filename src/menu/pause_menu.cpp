@@ -16,6 +16,9 @@ namespace {
 
 const char PAUSE_ITEMS[4][30] = {"Resume", "Change Music", "Main Menu", "Quit"};
 
+
+}  // namespace
+
 void leave_game_to_menus()
 {
     if (gameRecord.playMode == PLAY_MODE_RECORD) {
@@ -38,8 +41,6 @@ void leave_game_to_menus()
     inputLatch = 1;
     stop_music();
 }
-
-}  // namespace
 
 void pause_menu_step()
 {

@@ -111,6 +111,24 @@ async function start(page, url) {
     await shot(page, '1-main-menu');
     ok('main menu, shown at 3x (960 x 720)');
 
+    // "Exit" has no program to end in a page: the main menu comes back and the game goes on.
+    await tap(page, 'ArrowUp');        // round to "Exit"
+    await tap(page, 'x');
+    const afterExit = await until(page, 'the main menu after "Exit"', (s) => s.screenState === SCREEN_MAIN_MENU && s.paused === 0);
+    const runFrom = await page.evaluate(() => Module._web_frames_run());
+    await page.waitForFunction((f) => Module._web_frames_run() > f + 10, { timeout: 10000 }, runFrom);
+    ok('"Exit" goes back to the main menu and the page plays on (' + JSON.stringify(afterExit) + ')');
+
+    // A second page of the game beside the first keeps nothing: its files are as they were when it
+    // opened, and saving them would take away what the first one keeps.
+    const second = await browser.newPage();
+    second.on('pageerror', (e) => fail('the second page threw: ' + e.message));
+    await start(second, base);
+    await second.waitForFunction(() => /another tab/.test(document.getElementById('message').textContent),
+                                 { timeout: 10000 });
+    ok('a second page says the game is open in another tab');
+    await page.bringToFront();   // a page in the background gets no repaints, so no frames
+
     await tap(page, 'x');              // "Start Game"
     await tap(page, 'x');              // "Classic": one life
     await until(page, 'play', (s) => s.screenState === SCREEN_PLAYING);
@@ -139,6 +157,9 @@ async function start(page, url) {
     const end = await until(page, 'the table', (s) => s.screenState === SCREEN_HIGH_SCORES);
     await shot(page, '4-table');
     await page.evaluate(() => Cliffhop.persist());
+    // The second page, opened before this game, saves now: the entry must survive it.
+    await second.evaluate(() => Cliffhop.persist());
+    await second.close();
     const entries = await page.evaluate(() => Cliffhop.replays().map((r) => r.path));
     const entry = entries.find((p) => /HiScore\/cle01$/.test(p));
     if (!entry) fail('no table entry among the replays: ' + entries.join(' '));
@@ -146,8 +167,9 @@ async function start(page, url) {
     fs.writeFileSync(path.join(outDir, 'page-cle01'), Buffer.from(recorded));
     ok('game over with score ' + end.score + ', in the table as ' + entry);
 
-    // --- the table after a reload, by an address whose link holds no replay ---
-    await start(page, base + '#r=~bm90LWEtcmVwbGF5');
+    // --- the table after a reload, by an address whose link holds no replay: a long one, longer
+    // than the game's stack, which must not reach the game that way ---
+    await start(page, base + '#r=' + 'A'.repeat(1600000));
     const said = await page.$eval('#message', (m) => m.textContent);
     if (!/holds no replay/.test(said)) fail('a link without a replay got no clear message: "' + said + '"');
     const again = await page.evaluate(() => Cliffhop.replays().map((r) => r.path));
