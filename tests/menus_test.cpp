@@ -172,7 +172,9 @@ TEST_F(Menus, HowToPlayTurnsItsPagesAndItsLastOffersAClimb)
             EXPECT_TRUE(world.replay.demo) << "a shipped climb, with its captions";
             EXPECT_EQ(replay_path.rfind("demos/", 0), 0u) << replay_path;
             end_playback_to_main_menu();
-            EXPECT_EQ(menuCursor, 6) << "back on How To Play";
+            EXPECT_EQ(screenState, SCREEN_HOW_TO_PLAY) << "back on the page it was watched from";
+            EXPECT_EQ(howToPlayPage, 2);
+            EXPECT_STREQ(HOW_TO_PLAY_PAGES[2][menuCursor], "Watch a climb");
         }
     }
 

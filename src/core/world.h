@@ -196,7 +196,9 @@ struct MenuState {
     // Frames the high-score table of a new entry ignores every control: a key still held, or
     // tapped again, from the game that just ended must not start the entry's replay.
     int32_t tableSettleFrames = 0;
-    // The main menu's item a replay started from the menus comes back to.
+    // The page a replay started from the menus comes back to (the main menu, or How To Play for a
+    // climb watched from there), and the item of it under the cursor.
+    int32_t pageAfterReplay = 9;   // SCREEN_MAIN_MENU
     int32_t cursorAfterReplay = 0;
     // Which shipped climb is shown next.
     int32_t demoTurn = 0;

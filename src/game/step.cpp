@@ -108,8 +108,8 @@ void game_over_step()
         load_background(1);
         if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
             gameRecord.playMode = PLAY_MODE_RECORD;
-            screenState = SCREEN_MAIN_MENU;
-            menuPage = SCREEN_MAIN_MENU;
+            screenState = world.menus.pageAfterReplay;
+            menuPage = world.menus.pageAfterReplay;
             menuCursor = world.menus.cursorAfterReplay;
         }
     } else if (!controls.select && !controls.up && !controls.down && !controls.escape) {
@@ -121,8 +121,8 @@ void end_playback_to_main_menu()
 {
     replay_end_playback();
     stop_music();
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
+    screenState = world.menus.pageAfterReplay;
+    menuPage = world.menus.pageAfterReplay;
     menuCursor = world.menus.cursorAfterReplay;
     load_background(1);
     inputLatch = 1;

@@ -5,4 +5,5 @@ void game_step();
 void respawn_ship();
 void title_step();
 void game_over_step();
-void end_playback_to_main_menu();   // Start during a replay, or a replay out of input
+// Start during a replay, or a replay out of input: back to the menu page the replay was started from.
+void end_playback_to_main_menu();

@@ -166,6 +166,7 @@ void show_notice(const std::string& text)
 bool start_chosen_replay(const std::string& path, const std::string& none, int32_t item)
 {
     inputLatch = 1;
+    world.menus.pageAfterReplay = SCREEN_MAIN_MENU;
     world.menus.cursorAfterReplay = item;
     if (start_replay(path) == 1)
         return true;
@@ -236,6 +237,7 @@ bool attract_step()
     if (attractCountdown >= 0)
         return false;
     attractCountdown = ATTRACT_FRAMES;
+    world.menus.pageAfterReplay = SCREEN_MAIN_MENU;
     world.menus.cursorAfterReplay = 0;
     // A player with no games of their own yet is shown how a climb goes.
     if (!any_replay_slot_used())
@@ -441,7 +443,9 @@ int how_to_play_step()
             play_sound(SOUND_CHOOSE);
         } else if (c.select && menuCursor == HOW_TO_PLAY_WATCH_ROW) {
             inputLatch = 1;
-            world.menus.cursorAfterReplay = main_menu_item_of(SCREEN_HOW_TO_PLAY);
+            // The climb ends back here, on its item, to watch another or go on.
+            world.menus.pageAfterReplay = SCREEN_HOW_TO_PLAY;
+            world.menus.cursorAfterReplay = HOW_TO_PLAY_WATCH_ROW;
             if (start_demo(world.menus.demoTurn++ % DEMO_COUNT + 1) == 1)
                 return 1;
             show_notice("No climb to watch here");

@@ -184,6 +184,8 @@ bool start_replay_from_menu(const std::string& path)
 {
     screenState = SCREEN_MAIN_MENU;
     menuPage = SCREEN_MAIN_MENU;
+    world.menus.pageAfterReplay = SCREEN_MAIN_MENU;
+    world.menus.cursorAfterReplay = 0;
     paused = 0;
     gameRecord.playMode = PLAY_MODE_RECORD;
     present_frame(screen);
