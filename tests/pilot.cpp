@@ -86,33 +86,7 @@ void start_seeded_live_game(uint32_t seed, int32_t mode, int32_t skill)
 {
     gameRecord.gameMode = mode;
     gameRecord.skill = skill;
-    ReplayHeader h{};
-    h.format = 1;
-    h.seed = seed;
-    std::memcpy(h.name, gameRecord.playerName, sizeof h.name);
-    h.gameMode = mode;
-    h.skill = skill;
-    h.particleGravityX = gameRecord.particleGravityX;
-    h.particleGravityY = gameRecord.particleGravityY;
-    h.shipGravityX = gameRecord.shipGravityX;
-    h.shipGravityY = gameRecord.shipGravityY;
-    h.spareSetting = gameRecord.spareSetting;
-    // The recording file stays open behind its header, as replay_begin_recording leaves it, and
-    // the finished game is moved over the slot as any live game's is.
-    const std::string file = replay_recording_name(gameRecord.recordSlot);
-    if (replay_out != nullptr)
-        std::fclose(replay_out);
-    replay_out = std::fopen(file.c_str(), "w+b");
-    ASSERT_NE(replay_out, nullptr);
-    ASSERT_TRUE(replay_header_write(replay_out, h));
-    std::fflush(replay_out);
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    present_frame(screen);
-    ASSERT_EQ(start_replay(file), 1);
-    // From here the recorder appends to that file, as in any live game.
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    draw_screen();
+    ASSERT_TRUE(start_live_game_from_header(recording_header(seed)));
 }
 
 int Pilot::clearest_offset()

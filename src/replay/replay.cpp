@@ -227,26 +227,28 @@ void replay_begin_recording()
     replay_out = create_fresh_file(name);
     replayRecordingError = replay_out == nullptr ? (errno != 0 ? errno : EIO) : 0;
     uint32_t seed = ticks_ms() - 0x10000000u;
-    if (replay_out != nullptr) {
-        ReplayHeader h{};
-        h.format = 1;
-        h.seed = seed;
-        h.score = 0;
-        h.height = 0;
-        for (int i = 0; i < 8; i++)
-            h.name[i] = gameRecord.playerName[i];
-        h.gameMode = gameRecord.gameMode;
-        h.skill = gameRecord.skill;
-        h.particleGravityX = gameRecord.particleGravityX;
-        h.particleGravityY = gameRecord.particleGravityY;
-        h.shipGravityX = gameRecord.shipGravityX;
-        h.shipGravityY = gameRecord.shipGravityY;
-        h.spareSetting = gameRecord.spareSetting;
-        replay_header_write(replay_out, h);
-    }
+    if (replay_out != nullptr)
+        replay_header_write(replay_out, recording_header(seed));
     replay_block.fill(0);
     game_random_seed(seed);
     seed_looks(seed);
+}
+
+ReplayHeader recording_header(uint32_t seed)
+{
+    ReplayHeader h{};
+    h.format = 1;
+    h.seed = seed;
+    for (int i = 0; i < 8; i++)
+        h.name[i] = gameRecord.playerName[i];
+    h.gameMode = gameRecord.gameMode;
+    h.skill = gameRecord.skill;
+    h.particleGravityX = gameRecord.particleGravityX;
+    h.particleGravityY = gameRecord.particleGravityY;
+    h.shipGravityX = gameRecord.shipGravityX;
+    h.shipGravityY = gameRecord.shipGravityY;
+    h.spareSetting = gameRecord.spareSetting;
+    return h;
 }
 
 void replay_append(uint8_t b)

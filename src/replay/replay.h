@@ -40,6 +40,9 @@ std::string replay_slot_name(int32_t slot);   // "replay%d"
 std::string replay_recording_name(int32_t slot);
 
 void replay_begin_recording();
+// The header of a game recorded now, with its game stream started from `seed`: the player's name,
+// mode, skill, gravities and spare setting as the game record holds them.
+ReplayHeader recording_header(uint32_t seed);
 void replay_append(uint8_t b);
 // Writes the last pair, patches score and height into the header and moves the recording over
 // its slot "replay%d". Returns 1 when the slot now holds the finished game, 0 when nothing could

@@ -195,6 +195,30 @@ bool start_replay_from_menu(const std::string& path)
     return true;
 }
 
+bool start_live_game_from_header(const ReplayHeader& h)
+{
+    // The recording file stays open behind its header, as replay_begin_recording leaves it, and
+    // the finished game is moved over the slot as any live game's is.
+    const std::string file = replay_recording_name(gameRecord.recordSlot);
+    if (replay_out != nullptr)
+        std::fclose(replay_out);
+    replay_out = std::fopen(file.c_str(), "w+b");
+    if (replay_out == nullptr || !replay_header_write(replay_out, h))
+        return false;
+    std::fflush(replay_out);
+    screenState = SCREEN_MAIN_MENU;
+    menuPage = SCREEN_MAIN_MENU;
+    paused = 0;
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    present_frame(screen);
+    if (start_replay(file) != 1)
+        return false;
+    // From here the recorder appends to that file, as in any live game.
+    gameRecord.playMode = PLAY_MODE_RECORD;
+    draw_screen();
+    return true;
+}
+
 void show_first_picture()
 {
     // Drawing the title moves nothing: no particle is alive yet and the ripple field is flat.

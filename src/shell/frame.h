@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "replay/replay.h"
+
 extern int32_t framePeriodMs;
 extern uint32_t lastFrameTick;
 // Set by the SIGHUP handler (the terminal was closed); the main loop takes it as a quit request.
@@ -24,6 +26,10 @@ void draw_screen();
 // Starts a replay as the main menu's "Replay Game" starts it, outside the menus (the replay tool, the
 // page): the menu as the place it starts from, its first picture drawn. False when it does not start.
 bool start_replay_from_menu(const std::string& path);
+// A live, recorded game whose game stream starts from the header's seed: started as its replay will
+// start, then recorded as any live game is, into the slot's recording file (the pilots of the demo
+// tool and the tests fly such games). False when the file cannot be written or the game not started.
+bool start_live_game_from_header(const ReplayHeader& h);
 // Draws the title and shows it at once, at the end of the start-up: the first frame would only show
 // what it draws when the next frame begins, a frame period or two later.
 void show_first_picture();

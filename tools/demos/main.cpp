@@ -3,7 +3,9 @@
 // A climb is kept only when it has passed at least two section lines (level 3 or more at its end)
 // and its replay, played back, ends the same way. Seeds are tried in a fixed order, so the same
 // build makes the same climbs.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,33 +46,12 @@ bool in_game()
 // then recorded as any live game is.
 bool start_seeded_game(uint32_t seed, int32_t mode)
 {
-    ReplayHeader h{};
-    h.format = 1;
-    h.seed = seed;
-    h.gameMode = mode;
-    h.skill = SKILL_EASY;
-    h.particleGravityX = gameRecord.particleGravityX;
-    h.particleGravityY = gameRecord.particleGravityY;
-    h.shipGravityX = gameRecord.shipGravityX;
-    h.shipGravityY = gameRecord.shipGravityY;
-    h.spareSetting = gameRecord.spareSetting;
-    const std::string file = replay_recording_name(gameRecord.recordSlot);
-    if (replay_out != nullptr)
-        std::fclose(replay_out);
-    replay_out = std::fopen(file.c_str(), "w+b");
-    if (replay_out == nullptr || !replay_header_write(replay_out, h))
-        return false;
-    std::fflush(replay_out);
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    paused = 0;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    present_frame(screen);
-    if (start_replay(file) != 1)
-        return false;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    draw_screen();
-    return true;
+    gameRecord.gameMode = mode;
+    gameRecord.skill = SKILL_EASY;
+    ReplayHeader h = recording_header(seed);
+    // A shipped climb is nobody's: no player's name in it.
+    std::fill(std::begin(h.name), std::end(h.name), '\0');
+    return start_live_game_from_header(h);
 }
 
 // Flies one game; true when the slot now holds a finished recording that reached the level.
