@@ -119,10 +119,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
     return status_text.c_str();
 }
 
-// Written to the player's folder now and then: the page may be closed at any moment.
+// Asked for every two seconds: the page may be closed at any moment. The file is written only when
+// a setting has changed, so the browser's storage is not rewritten for nothing.
+namespace {
+GameRecordBytes settings_on_file{};
+bool settings_written = false;
+}  // namespace
+
 extern "C" EMSCRIPTEN_KEEPALIVE void web_save_settings()
 {
+    const GameRecordBytes now = game_record_to_bytes(player_settings_record());
+    if (settings_written && now == settings_on_file)
+        return;
     save_settings();
+    settings_on_file = now;
+    settings_written = true;
 }
 
 // The page is going away: a table place whose name is still being given is entered under the name
