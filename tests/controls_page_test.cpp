@@ -113,11 +113,11 @@ TEST_F(ControlsPage, DefaultsPutEveryKeyBack)
 {
     open_on_row(ACTION_COUNT);   // "Defaults" follows the actions
     bind_key(ACTION_THRUST, KEY_W);
-    bind_button(ACTION_BOMB, 2);
+    bind_button(ACTION_BOMB, PAD_DPLEFT);
     tap(KEY_W);
     EXPECT_EQ(key_of(ACTION_THRUST), KEY_X);
-    EXPECT_EQ(buttons_text(keyBindings[ACTION_BOMB]), "14");
-    EXPECT_EQ(buttons_text(keyBindings[ACTION_TURN_LEFT]), "2,1,3");
+    EXPECT_EQ(buttons_text(keyBindings[ACTION_BOMB]), "rightshoulder");
+    EXPECT_EQ(buttons_text(keyBindings[ACTION_TURN_LEFT]), "dpleft");
     EXPECT_NE(read_file(KEYS_FILE_NAME).find("\nthrust=x\n"), std::string::npos);
     tap(KEY_DOWN);
     tap(KEY_X);   // "Back"

@@ -43,11 +43,16 @@ bool mentions(const std::vector<std::string>& messages, const std::string& part)
 TEST_F(KeyBindings, DefaultsAreTheGamesKeysAndButtons)
 {
     EXPECT_EQ(binding(ACTION_THRUST).key, KEY_X);
-    EXPECT_EQ(binding(ACTION_THRUST).buttons, buttons(15, 13, 10));
+    EXPECT_EQ(binding(ACTION_THRUST).buttons, buttons(PAD_A));
     EXPECT_EQ(binding(ACTION_TURN_LEFT).key, KEY_LEFT);
+    EXPECT_EQ(binding(ACTION_TURN_LEFT).buttons, buttons(PAD_DPLEFT));
     EXPECT_EQ(binding(ACTION_PAUSE).key, KEY_SPACE);
+    EXPECT_EQ(binding(ACTION_PAUSE).buttons, buttons(PAD_START));
     EXPECT_EQ(binding(ACTION_BACK).key, KEY_ESCAPE);
-    EXPECT_EQ(buttons_text(binding(ACTION_BACK)), "none");
+    EXPECT_EQ(buttons_text(binding(ACTION_BACK)), "b");
+    EXPECT_EQ(buttons_text(binding(ACTION_FINE_TURN)), "leftshoulder");
+    EXPECT_EQ(buttons_text(binding(ACTION_BOMB)), "rightshoulder");
+    EXPECT_EQ(buttons_text(binding(ACTION_MENU_DOWN)), "dpdown");
     EXPECT_EQ(key_text(KEY_LEFT), "left");
     EXPECT_EQ(key_from_name("Left"), KEY_LEFT);
     EXPECT_EQ(key_from_name("left ctrl"), KEY_LCTRL);
@@ -66,30 +71,36 @@ TEST_F(KeyBindings, ReaderTakesGoodLinesAndExplainsTheOthers)
         std::array<int8_t, BUTTONS_PER_ACTION> pad;
         std::vector<std::string> messages;
     };
+    const std::array<int8_t, BUTTONS_PER_ACTION> a = buttons(PAD_A);
     const Case cases[] = {
-        {"good lines, comments, blanks and spaces", "# my keys\n\nthrust = w\r\npad_thrust=2\nturn_left=a\n",
-         ACTION_THRUST, KEY_W, buttons(2), {"pad_turn_left has 1,3, not 2,1,3"}},
-        {"a list of buttons", "pad_bomb=20, 21,22\n", ACTION_BOMB, KEY_C, buttons(20, 21, 22), {}},
+        {"good lines, comments, blanks and spaces", "# my keys\n\nthrust = w\r\npad_thrust=dpleft\nturn_left=a\n",
+         ACTION_THRUST, KEY_W, buttons(PAD_DPLEFT), {"pad_turn_left has a, not dpleft"}},
+        {"standard names in any case", "pad_bomb=Y, LeftStick,start\n", ACTION_BOMB, KEY_C,
+         buttons(PAD_Y, PAD_LEFTSTICK, PAD_START), {"pad_pause has rightshoulder, not start"}},
+        {"a pad's own buttons by number, as before", "pad_thrust=15,13, 10\n", ACTION_THRUST, KEY_X,
+         buttons(PAD_RAW + 15, PAD_RAW + 13, PAD_RAW + 10), {}},
+        {"names and numbers together", "pad_thrust=a,0\n", ACTION_THRUST, KEY_X, buttons(PAD_A, PAD_RAW), {}},
         {"no button", "pad_thrust=none\n", ACTION_THRUST, KEY_X, buttons(NO_BUTTON), {}},
-        {"a name in capitals", "THRUST=Left Ctrl\n", ACTION_THRUST, KEY_LCTRL, buttons(15, 13, 10), {}},
-        {"unknown action", "jump=j\nthrust=w\n", ACTION_THRUST, KEY_W, buttons(15, 13, 10),
-         {"keys.cfg:1: unknown action \"jump\""}},
-        {"no equals sign", "thrust w\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"keys.cfg:1: not an action=key"}},
-        {"no such key", "thrust=warp\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"keys.cfg:1: no key is named so"}},
-        {"empty key", "thrust=\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"no key is named so"}},
-        {"the display key", "thrust=f11\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"f11 switches"}},
-        {"a lock key", "thrust=caps lock\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"lock key"}},
-        {"button out of range", "pad_thrust=32\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"0 to 31"}},
-        {"volume button", "pad_thrust=16\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"16 and 17"}},
-        {"button not a number", "pad_thrust=a\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"0 to 31"}},
-        {"too many buttons", "pad_thrust=1,2,3,4\n", ACTION_THRUST, KEY_X, buttons(15, 13, 10), {"at most 3"}},
-        {"the same action twice: the last line counts", "thrust=w\nthrust=q\n", ACTION_THRUST, KEY_Q,
-         buttons(15, 13, 10), {"keys.cfg:2: thrust is set again (line 1)"}},
-        {"a key another action has by default is swapped", "thrust=c\n", ACTION_BOMB, KEY_X, buttons(14),
-         {"bomb has x, not c"}},
-        {"two actions given one key: the later line keeps it", "thrust=q\nbomb=q\n", ACTION_THRUST, KEY_C,
-         buttons(15, 13, 10), {"thrust has c, not q"}},
-        {"a whole swapped set gives no message", "thrust=c\nbomb=x\n", ACTION_BOMB, KEY_X, buttons(14), {}},
+        {"a name in capitals", "THRUST=Left Ctrl\n", ACTION_THRUST, KEY_LCTRL, a, {}},
+        {"unknown action", "jump=j\nthrust=w\n", ACTION_THRUST, KEY_W, a, {"keys.cfg:1: unknown action \"jump\""}},
+        {"no equals sign", "thrust w\n", ACTION_THRUST, KEY_X, a, {"keys.cfg:1: not an action=key"}},
+        {"no such key", "thrust=warp\n", ACTION_THRUST, KEY_X, a, {"keys.cfg:1: no key is named so"}},
+        {"empty key", "thrust=\n", ACTION_THRUST, KEY_X, a, {"no key is named so"}},
+        {"the display key", "thrust=f11\n", ACTION_THRUST, KEY_X, a, {"f11 switches"}},
+        {"a lock key", "thrust=caps lock\n", ACTION_THRUST, KEY_X, a, {"lock key"}},
+        {"button out of range", "pad_thrust=32\n", ACTION_THRUST, KEY_X, a, {"0 to 31"}},
+        {"volume button", "pad_thrust=16\n", ACTION_THRUST, KEY_X, a, {"16 and 17"}},
+        {"no such button name", "pad_thrust=z\n", ACTION_THRUST, KEY_X, a, {"standard name"}},
+        {"a name half right", "pad_thrust=dp\n", ACTION_THRUST, KEY_X, a, {"standard name"}},
+        {"too many buttons", "pad_thrust=a,b,x,y\n", ACTION_THRUST, KEY_X, a, {"at most 3"}},
+        {"the same action twice: the last line counts", "thrust=w\nthrust=q\n", ACTION_THRUST, KEY_Q, a,
+         {"keys.cfg:2: thrust is set again (line 1)"}},
+        {"a key another action has by default is swapped", "thrust=c\n", ACTION_BOMB, KEY_X,
+         buttons(PAD_RIGHTSHOULDER), {"bomb has x, not c"}},
+        {"two actions given one key: the later line keeps it", "thrust=q\nbomb=q\n", ACTION_THRUST, KEY_C, a,
+         {"thrust has c, not q"}},
+        {"a whole swapped set gives no message", "thrust=c\nbomb=x\n", ACTION_BOMB, KEY_X,
+         buttons(PAD_RIGHTSHOULDER), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,6 +114,35 @@ TEST_F(KeyBindings, ReaderTakesGoodLinesAndExplainsTheOthers)
     }
 }
 
+// The names are the game's own: a file written with any build reads the same with every other,
+// the keys whose names SDL 1.2-on-SDL 2 and SDL 2 tell otherwise included.
+TEST_F(KeyBindings, KeyNamesAreTheGamesOwnAndReadBackAsWritten)
+{
+    const std::string text = "thrust=;\nbomb='\nfine_turn=[\nmenu_up=[8]\nmenu_down=[2]\nback=right super\n"
+                             "pause=[+]\nturn_left=world 68\nturn_right=page down\n";
+    EXPECT_TRUE(parse_key_bindings(text, "keys.cfg").empty());
+    const std::pair<Action, Key> expected[] = {
+        {ACTION_THRUST, static_cast<Key>(';')}, {ACTION_BOMB, static_cast<Key>('\'')},
+        {ACTION_FINE_TURN, static_cast<Key>('[')}, {ACTION_MENU_UP, KEY_KP8}, {ACTION_MENU_DOWN, KEY_KP2},
+        {ACTION_BACK, KEY_RSUPER}, {ACTION_PAUSE, KEY_KP_PLUS},
+        {ACTION_TURN_LEFT, static_cast<Key>(KEY_WORLD_0 + 68)}, {ACTION_TURN_RIGHT, KEY_PAGEDOWN},
+    };
+    for (const auto& [action, key] : expected)
+        EXPECT_EQ(binding(action).key, key) << ACTIONS[action].name;
+    const std::string written = key_bindings_text(text);
+    EXPECT_EQ(written.rfind(text, 0), 0u) << written;
+    // Every key with a name is found by it, and only by it.
+    int named = 0;
+    for (int k = 1; k < KEY_COUNT; k++) {
+        const std::string name = key_text(static_cast<Key>(k));
+        if (name == "unknown key")
+            continue;
+        named++;
+        EXPECT_EQ(key_from_name(name), k) << name;
+    }
+    EXPECT_EQ(named, 231);
+}
+
 TEST_F(KeyBindings, SwappedNotDoubled)
 {
     EXPECT_EQ(bind_key(ACTION_THRUST, KEY_UP), ACTION_MENU_UP);
@@ -112,12 +152,17 @@ TEST_F(KeyBindings, SwappedNotDoubled)
     EXPECT_EQ(binding(ACTION_MENU_UP).key, KEY_X);
 
     // A button leaves the action that had it; one left with none takes the chooser's old ones.
-    EXPECT_EQ(bind_button(ACTION_BOMB, 13), ACTION_THRUST);
-    EXPECT_EQ(binding(ACTION_BOMB).buttons, buttons(13));
-    EXPECT_EQ(binding(ACTION_THRUST).buttons, buttons(15, 10));
-    EXPECT_EQ(bind_button(ACTION_PAUSE, 13), ACTION_BOMB);
-    EXPECT_EQ(binding(ACTION_PAUSE).buttons, buttons(13));
-    EXPECT_EQ(binding(ACTION_BOMB).buttons, buttons(9));
+    parse_key_bindings("pad_thrust=a,x,y\n", "keys.cfg");
+    EXPECT_EQ(bind_button(ACTION_BOMB, PAD_X), ACTION_THRUST);
+    EXPECT_EQ(binding(ACTION_BOMB).buttons, buttons(PAD_X));
+    EXPECT_EQ(binding(ACTION_THRUST).buttons, buttons(PAD_A, PAD_Y));
+    EXPECT_EQ(bind_button(ACTION_PAUSE, PAD_X), ACTION_BOMB);
+    EXPECT_EQ(binding(ACTION_PAUSE).buttons, buttons(PAD_X));
+    EXPECT_EQ(binding(ACTION_BOMB).buttons, buttons(PAD_START));
+    // A pad's own button is one of its own, whatever the standard button of that number.
+    EXPECT_EQ(bind_button(ACTION_BACK, PAD_RAW + 1), ACTION_COUNT);
+    EXPECT_EQ(buttons_text(binding(ACTION_BACK)), "1");
+    EXPECT_EQ(buttons_text(binding(ACTION_THRUST)), "a,y");
 }
 
 TEST_F(KeyBindings, WriterKeepsThePlayersLinesAndReadsBackTheSame)
@@ -125,13 +170,15 @@ TEST_F(KeyBindings, WriterKeepsThePlayersLinesAndReadsBackTheSame)
     const std::string old_text = "# mine\nthrust=w\njump=j\nthrust=q\npad_thrust=broken\n\n";
     parse_key_bindings(old_text, "keys.cfg");
     bind_key(ACTION_BOMB, KEY_B);
-    bind_button(ACTION_BACK, 8);
+    bind_button(ACTION_BACK, PAD_RAW + 8);
+    bind_button(ACTION_PAUSE, PAD_GUIDE);
     const std::string text = key_bindings_text(old_text);
     // The comment, the unknown line and the blank line stay where they were; thrust's first line
     // takes the value in force and its later one goes; the actions it lacked follow.
-    EXPECT_EQ(text.rfind("# mine\nthrust=q\njump=j\npad_thrust=15,13,10\n\nturn_left=left\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("# mine\nthrust=q\njump=j\npad_thrust=a\n\nturn_left=left\n", 0), 0u) << text;
     EXPECT_NE(text.find("bomb=b\n"), std::string::npos);
     EXPECT_NE(text.find("pad_back=8\n"), std::string::npos);
+    EXPECT_NE(text.find("pad_pause=guide\n"), std::string::npos);
     const auto before = keyBindings;
     key_bindings_defaults();
     const std::vector<std::string> messages = parse_key_bindings(text, "keys.cfg");

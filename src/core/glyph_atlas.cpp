@@ -13,9 +13,10 @@
 namespace {
 
 constexpr uint8_t MAGIC[4] = {'C', 'H', 'G', 'A'};
-constexpr uint32_t VERSION = 1;
+constexpr uint32_t VERSION = 2;
 // No glyph of a 320 x 240 game is wider or taller than this; a file that says so is damaged.
 constexpr int32_t DIMENSION_MAX = 1024;
+constexpr uint32_t FACE_LENGTH_MAX = 256;
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -69,6 +70,9 @@ std::vector<uint8_t> glyph_atlas_bytes(const GlyphAtlas& atlas)
 {
     std::vector<uint8_t> out(MAGIC, MAGIC + 4);
     put32(out, VERSION);
+    const size_t face_length = std::min<size_t>(atlas.face.size(), FACE_LENGTH_MAX);
+    put32(out, static_cast<uint32_t>(face_length));
+    out.insert(out.end(), atlas.face.begin(), atlas.face.begin() + static_cast<std::ptrdiff_t>(face_length));
     put32(out, static_cast<uint32_t>(atlas.size));
     put32(out, static_cast<uint32_t>(atlas.height));
     for (const AtlasGlyph& g : atlas.glyphs) {
@@ -99,6 +103,12 @@ bool glyph_atlas_from_bytes(const std::vector<uint8_t>& bytes, GlyphAtlas& atlas
     GlyphAtlas a;
     if (in.u32() != VERSION)
         return false;
+    const uint32_t face_length = in.u32();
+    if (!in.ok || face_length > FACE_LENGTH_MAX || bytes.size() - in.at < face_length)
+        return false;
+    a.face.assign(bytes.begin() + static_cast<std::ptrdiff_t>(in.at),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(in.at + face_length));
+    in.at += face_length;
     a.size = in.i32();
     a.height = in.i32();
     if (a.height <= 0 || a.height > DIMENSION_MAX)

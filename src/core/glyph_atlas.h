@@ -23,6 +23,7 @@ struct AtlasKerning {
 };
 // Every character of the font's 8-bit (Latin-1) texts at one size.
 struct GlyphAtlas {
+    std::string face;     // the font's family and style ("Play Bold")
     int32_t size = 0;     // the font size it was made at
     int32_t height = 0;   // every text's height
     std::array<AtlasGlyph, 256> glyphs;

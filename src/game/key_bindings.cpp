@@ -8,16 +8,18 @@
 #include "core/files.h"
 #include "core/setting_lines.h"
 
+// The pad's defaults by the standard layout; its d-pad and left stick also steer and move in the
+// menus whatever the bindings (game/controls.cpp).
 const ActionInfo ACTIONS[ACTION_COUNT] = {
-    {"thrust", "Thrust/Select", {KEY_X, {15, 13, 10}}},
-    {"turn_left", "Turn left", {KEY_LEFT, {2, 1, 3}}},
-    {"turn_right", "Turn right", {KEY_RIGHT, {6, 7, 5}}},
-    {"fine_turn", "Fine turn", {KEY_Z, {11, 12, NO_BUTTON}}},
-    {"bomb", "Bomb", {KEY_C, {14, NO_BUTTON, NO_BUTTON}}},
-    {"pause", "Pause", {KEY_SPACE, {9, NO_BUTTON, NO_BUTTON}}},
-    {"back", "Back", {KEY_ESCAPE, {NO_BUTTON, NO_BUTTON, NO_BUTTON}}},
-    {"menu_up", "Menu up", {KEY_UP, {0, NO_BUTTON, NO_BUTTON}}},
-    {"menu_down", "Menu down", {KEY_DOWN, {4, NO_BUTTON, NO_BUTTON}}},
+    {"thrust", "Thrust/Select", {KEY_X, {PAD_A, NO_BUTTON, NO_BUTTON}}},
+    {"turn_left", "Turn left", {KEY_LEFT, {PAD_DPLEFT, NO_BUTTON, NO_BUTTON}}},
+    {"turn_right", "Turn right", {KEY_RIGHT, {PAD_DPRIGHT, NO_BUTTON, NO_BUTTON}}},
+    {"fine_turn", "Fine turn", {KEY_Z, {PAD_LEFTSHOULDER, NO_BUTTON, NO_BUTTON}}},
+    {"bomb", "Bomb", {KEY_C, {PAD_RIGHTSHOULDER, NO_BUTTON, NO_BUTTON}}},
+    {"pause", "Pause", {KEY_SPACE, {PAD_START, NO_BUTTON, NO_BUTTON}}},
+    {"back", "Back", {KEY_ESCAPE, {PAD_B, NO_BUTTON, NO_BUTTON}}},
+    {"menu_up", "Menu up", {KEY_UP, {PAD_DPUP, NO_BUTTON, NO_BUTTON}}},
+    {"menu_down", "Menu down", {KEY_DOWN, {PAD_DPDOWN, NO_BUTTON, NO_BUTTON}}},
 };
 
 const char* const KEYS_FILE_NAME = "keys.cfg";
@@ -32,8 +34,10 @@ const char* const PAD_PREFIX = "pad_";
 
 const char* const NEW_FILE_HEADER =
     "# Cliffhop's keys, kept between runs; the Controls page changes them.\n"
-    "# action=key with the key's name (x, left, space, left ctrl ...), pad_action=button numbers\n"
-    "# (pad_thrust=15 or pad_thrust=15,13,10; none for no button).\n";
+    "# action=key with the key's name (x, left, space, left ctrl ...); pad_action=buttons by their\n"
+    "# standard names (pad_thrust=a, pad_bomb=rightshoulder,y: a, b, x, y, back, start, leftshoulder,\n"
+    "# rightshoulder, leftstick, rightstick, dpup, dpdown, dpleft, dpright), or by the pad's own\n"
+    "# numbers for a pad of no known layout (pad_thrust=15,13,10); none for no button.\n";
 
 // Set when keys.cfg was there but could not be read: the player's file is not replaced.
 bool leave_file_alone = false;
@@ -60,7 +64,29 @@ bool action_of(const std::string& setting, Action& action, bool& pad)
     return false;
 }
 
-// "15", "15,13,10" or "none"; false for anything else, or for more buttons than an action holds.
+const char* const NO_SUCH_BUTTON =
+    "a pad button is a standard name (a, b, start, dpleft ...), a number from 0 to 31, or none";
+
+// A standard button by its name, or a pad's own by its number ("15"); NO_BUTTON for neither.
+int button_named(const std::string& part)
+{
+    const std::string name = lower(part);
+    for (int b = 0; b < PAD_STANDARD_BUTTONS; b++)
+        if (name == pad_button_name(b))
+            return b;
+    if (part.empty() || part.size() > 2)
+        return NO_BUTTON;
+    int n = 0;
+    for (char c : part) {
+        if (c < '0' || c > '9')
+            return NO_BUTTON;
+        n = n * 10 + (c - '0');
+    }
+    return n < PAD_RAW_BUTTONS ? PAD_RAW + n : NO_BUTTON;
+}
+
+// "a", "15,13,10", "rightshoulder,y" or "none"; false for anything else, or for more buttons than an
+// action holds.
 bool parse_buttons(const std::string& value, std::array<int8_t, BUTTONS_PER_ACTION>& buttons, std::string& why)
 {
     buttons.fill(NO_BUTTON);
@@ -71,17 +97,10 @@ bool parse_buttons(const std::string& value, std::array<int8_t, BUTTONS_PER_ACTI
     for (;;) {
         const size_t comma = value.find(',', at);
         const std::string part = trimmed(value.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (part.empty() || part.size() > 2) {
-            why = "a pad button is a number from 0 to 31, or none";
+        const int n = button_named(part);
+        if (n == NO_BUTTON) {
+            why = NO_SUCH_BUTTON;
             return false;
-        }
-        int n = 0;
-        for (char c : part) {
-            if (c < '0' || c > '9') {
-                why = "a pad button is a number from 0 to 31, or none";
-                return false;
-            }
-            n = n * 10 + (c - '0');
         }
         why = button_refusal(n);
         if (!why.empty())
@@ -226,8 +245,8 @@ std::string key_refusal(Key key)
 
 std::string button_refusal(int button)
 {
-    if (button < 0 || button >= PAD_BUTTON_LIMIT)
-        return "a pad button is a number from 0 to 31, or none";
+    if (pad_button_name(button).empty())
+        return NO_SUCH_BUTTON;
     if (button == PAD_VOLUME_UP || button == PAD_VOLUME_DOWN)
         return "pad buttons 16 and 17 change the volume";
     return "";
@@ -259,7 +278,7 @@ std::string buttons_text(const Binding& binding)
             continue;
         if (!text.empty())
             text += ",";
-        text += std::to_string(x);
+        text += pad_button_name(x);
     }
     return text.empty() ? "none" : text;
 }

@@ -24,12 +24,12 @@ enum Action : int32_t {
 
 constexpr int BUTTONS_PER_ACTION = 3;
 constexpr int8_t NO_BUTTON = -1;
-// Pad buttons 0..PAD_BUTTON_LIMIT-1 can be bound; 16 and 17 always change the volume.
-constexpr int PAD_BUTTON_LIMIT = 32;
-constexpr int PAD_VOLUME_UP = 16;
-constexpr int PAD_VOLUME_DOWN = 17;
+// A pad's own buttons 16 and 17 always change the volume; every other button can be bound.
+constexpr int PAD_VOLUME_UP = PAD_RAW + 16;
+constexpr int PAD_VOLUME_DOWN = PAD_RAW + 17;
 
-// One key, and up to three pad buttons (NO_BUTTON fills the rest; an action may have none).
+// One key, and up to three pad buttons (NO_BUTTON fills the rest; an action may have none): the
+// pad's standard buttons (PAD_A ...), or a pad's own (PAD_RAW + n) for a pad of no known layout.
 struct Binding {
     Key key;
     std::array<int8_t, BUTTONS_PER_ACTION> buttons;
@@ -62,7 +62,7 @@ std::string button_refusal(int button);
 std::string key_text(Key key);
 // The key named so (any case), or KEY_UNKNOWN.
 Key key_from_name(const std::string& name);
-// "15,13,10", or "none" for an action without a button.
+// "a", "leftshoulder,15" (a pad's own buttons by their numbers), or "none" for an action without a button.
 std::string buttons_text(const Binding& binding);
 
 // Applies a keys.cfg text over the defaults. Blank lines and lines starting with "#" are skipped;

@@ -35,15 +35,22 @@ constexpr int HEADING_Y = 31;
 constexpr int NOTE_Y = 202;
 constexpr int HINT_Y = 216;
 
+// The first pad button held, the standard ones before the pad's own (which a standard pad's are
+// too); NO_BUTTON for none. `bindable`: only one that can be bound.
+int pad_button_held(bool bindable)
+{
+    for (int b = 0; b < PAD_RAW + PAD_RAW_BUTTONS; b = b + 1 == PAD_STANDARD_BUTTONS ? PAD_RAW : b + 1)
+        if (pad_button(b) && (!bindable || button_refusal(b).empty()))
+            return b;
+    return NO_BUTTON;
+}
+
 bool anything_held()
 {
     for (int k = 1; k < KEY_COUNT; k++)
         if (key_held(static_cast<Key>(k)) && key_refusal(static_cast<Key>(k)).empty())
             return true;
-    for (int b = 0; b < PAD_BUTTON_LIMIT; b++)
-        if (pad_button(b))
-            return true;
-    return false;
+    return pad_button_held(false) != NO_BUTTON;
 }
 
 void remap_done(int sound)
@@ -78,13 +85,11 @@ void remap_step()
             return;
         }
     }
-    for (int b = 0; b < PAD_BUTTON_LIMIT; b++) {
-        if (pad_button(b) && button_refusal(b).empty()) {
-            bind_button(action, b);
-            save_key_bindings(KEYS_FILE_NAME);
-            remap_done(SOUND_CHOOSE);
-            return;
-        }
+    const int button = pad_button_held(true);
+    if (button != NO_BUTTON) {
+        bind_button(action, button);
+        save_key_bindings(KEYS_FILE_NAME);
+        remap_done(SOUND_CHOOSE);
     }
 }
 

@@ -100,10 +100,10 @@ const char* const REPLAY_CONTROL_LINES[] = {
     "Home, End: start, end",
     "space, Esc: leave",
     " ",
-    "Joystick: 14 pause",
-    "11, 12: a frame back, on",
+    "Pad: x pause, resume",
+    "shoulders: a frame back, on",
     "d-pad, stick: as the arrows",
-    "8: start  18: end",
+    "back: start  y: end",
     "Left: back",
 };
 

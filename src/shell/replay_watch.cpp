@@ -52,15 +52,15 @@ uint32_t read_watch_controls()
         if (on)
             k |= 1u << w;
     };
-    set(W_PAUSE, key_held(KEY_P) || pad_button(14));
-    set(W_BACK, key_held(KEY_COMMA) || pad_button(11));
-    set(W_FORWARD, key_held(KEY_PERIOD) || pad_button(12));
+    set(W_PAUSE, key_held(KEY_P) || pad_button(PAD_X));
+    set(W_BACK, key_held(KEY_COMMA) || pad_button(PAD_LEFTSHOULDER));
+    set(W_FORWARD, key_held(KEY_PERIOD) || pad_button(PAD_RIGHTSHOULDER));
     set(W_SLOWER, c.down);
     set(W_FASTER, c.up);
     set(W_SKIP_BACK, c.left);
     set(W_SKIP_FORWARD, c.right);
-    set(W_START, key_held(KEY_HOME) || pad_button(8));
-    set(W_END, key_held(KEY_END) || pad_button(18));
+    set(W_START, key_held(KEY_HOME) || pad_button(PAD_BACK));
+    set(W_END, key_held(KEY_END) || pad_button(PAD_Y));
     set(W_LEAVE, c.start || c.escape);
     return k;
 }

@@ -104,55 +104,19 @@ void release_all_keys()
     held.fill(0);
 }
 
-std::string key_name(Key key)
-{
-    if (key >= KEY_A && key <= KEY_Z)
-        return std::string(1, static_cast<char>(key));
-    if (key >= KEY_0 && key <= KEY_9)
-        return std::string(1, static_cast<char>(key));
-    if (key >= KEY_KP0 && key <= KEY_KP9)
-        return "[" + std::string(1, static_cast<char>('0' + (key - KEY_KP0))) + "]";
-    switch (key) {
-    case KEY_BACKSPACE: return "backspace";
-    case KEY_TAB: return "tab";
-    case KEY_RETURN: return "return";
-    case KEY_ESCAPE: return "escape";
-    case KEY_SPACE: return "space";
-    case KEY_MINUS: return "-";
-    case KEY_DELETE: return "delete";
-    case KEY_COMMA: return ",";
-    case KEY_PERIOD: return ".";
-    case KEY_HOME: return "home";
-    case KEY_END: return "end";
-    case KEY_KP_MINUS: return "[-]";
-    case KEY_NUMLOCK: return "numlock";
-    case KEY_CAPSLOCK: return "caps lock";
-    case KEY_SCROLLOCK: return "scroll lock";
-    case KEY_MODE: return "alt gr";
-    case KEY_KP_ENTER: return "enter";
-    case KEY_UP: return "up";
-    case KEY_DOWN: return "down";
-    case KEY_RIGHT: return "right";
-    case KEY_LEFT: return "left";
-    case KEY_F11: return "f11";
-    case KEY_RSHIFT: return "right shift";
-    case KEY_LSHIFT: return "left shift";
-    case KEY_RCTRL: return "right ctrl";
-    case KEY_LCTRL: return "left ctrl";
-    case KEY_RALT: return "right alt";
-    case KEY_LALT: return "left alt";
-    default: return "unknown key";
-    }
-}
-
 // No pad in the browser build: every button reads as released.
 void open_pad() {}
 void close_pad() {}
 bool pad_attached() { return false; }
+bool pad_standard() { return false; }
 int pad_button(int) { return 0; }
 uint8_t pad_hat() { return 0; }
 int16_t pad_axis(int) { return 0; }
 void update_pad() {}
+bool attach_virtual_pad() { return false; }
+void set_virtual_pad_button(int, bool) {}
+void set_virtual_pad_axis(int, int16_t) {}
+void detach_virtual_pad() {}
 
 bool poll_event(Event& event)
 {

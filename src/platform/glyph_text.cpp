@@ -1,15 +1,14 @@
-// The text rasteriser in the browser: the game's font as glyph pictures the real font library made at build time.
+// The text rasteriser from glyph pictures: the game's font set as SDL 1.2's font library sets it, in the browser and on SDL 2.
 //
-// The browser's own text drawing would give other pixels; the glyphs beside the font file
-// (FONT.glyphs, made by cliffhop-glyphs) give the desktop's.
+// Neither the browser's own text drawing nor SDL 2's font library gives the pixels of the texts the
+// game has always shown (SDL 2's sets its own kerning, and its line is a row shorter). The glyphs
+// (platform/font_glyphs.h), laid out by core/glyph_atlas, give exactly those.
 #include "platform/text.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <vector>
 
 #include "core/glyph_atlas.h"
+#include "platform/font_glyphs.h"
 
 namespace {
 std::unique_ptr<GlyphAtlas> atlas;
@@ -18,13 +17,8 @@ std::unique_ptr<GlyphAtlas> atlas;
 bool open_font(const std::string& path, int size)
 {
     close_font();
-    std::ifstream in(path + ".glyphs", std::ios::binary);
-    if (!in)
-        return false;
     auto a = std::make_unique<GlyphAtlas>();
-    if (!glyph_atlas_from_bytes(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-                                *a) ||
-        a->size != size)
+    if (!font_glyphs(path, size, *a))
         return false;
     atlas = std::move(a);
     return true;
@@ -47,7 +41,7 @@ Picture render_text(std::string_view text, uint8_t r, uint8_t g, uint8_t b)
 
 std::string font_face_name()
 {
-    return atlas != nullptr ? "Play Bold" : "";
+    return atlas != nullptr ? atlas->face : "";
 }
 
 void measure_text(std::string_view text, int* w, int* h)

@@ -1,4 +1,4 @@
-// The platform's start and end: the video, audio and input libraries the game runs on.
+// The platform's start and end on SDL 1.2: the video, audio and input libraries the game runs on.
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -121,17 +121,6 @@ void platform_stop()
     close_pad();
     SDL_Quit();
     close_display();
-}
-
-void platform_headless(bool force)
-{
-    setenv("SDL_VIDEODRIVER", "dummy", force ? 1 : 0);
-    setenv("SDL_AUDIODRIVER", "dummy", force ? 1 : 0);
-}
-
-std::string platform_error()
-{
-    return SDL_GetError();
 }
 
 std::string video_driver_name()

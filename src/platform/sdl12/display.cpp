@@ -1,4 +1,4 @@
-// The display and the presenter: the game's 320 x 240 picture, scaled with sharp pixels onto the monitor or a window.
+// The display and the presenter on SDL 1.2: the game's 320 x 240 picture, scaled with sharp pixels onto the monitor or a window.
 //
 // The game draws every frame into its own 16-bit picture, whose pixels are exactly the ones it always
 // had. Only here does that picture meet the real video surface: each game pixel becomes a block of
@@ -7,17 +7,12 @@
 #include "platform/display.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 #include <SDL.h>
 
-#include "core/screen_state.h"
 #include "core/tables.h"
 #include "platform/platform.h"
+#include "platform/sdl/screen_dump.h"
 
 DisplayChoice displayChoice;
 Rect displayPicture = {0, 0, 0, 0};
@@ -36,10 +31,6 @@ int desktop_bits = 0;
 bool update_whole_display = false;
 // Frames that still paint the whole display (borders included): two, for a double-buffered display.
 int repaint_frames = 0;
-
-
-volatile std::sig_atomic_t dump_requested = 0;
-std::string dump_path;
 
 PixelBuffer buffer_of(SDL_Surface* s)
 {
@@ -84,33 +75,6 @@ void placed(SDL_Surface* s, const DisplayChoice& c)
     displayChoice = c;
     displayPicture = picture_rect(s->w, s->h, c.scale);
     present_repaint();
-}
-
-void request_screen_dump(int)
-{
-    dump_requested = 1;
-}
-
-// The picture as presented, in the colours the display got, as a 24-bit BMP; then stand still.
-void write_screen_dump(const Picture& picture)
-{
-    dump_requested = 0;
-    SDL_Surface* copy = SDL_CreateRGBSurface(SDL_SWSURFACE, picture.width, picture.height, 32, 0x00FF0000,
-                                             0x0000FF00, 0x000000FF, 0);
-    if (copy != nullptr) {
-        scale_picture(picture, buffer_of(copy), Rect{0, 0, picture.width, picture.height});
-        const std::string part = dump_path + ".part";
-        if (SDL_SaveBMP(copy, part.c_str()) == 0)
-            std::rename(part.c_str(), dump_path.c_str());
-        SDL_FreeSurface(copy);
-    }
-    // Beside it, what the game was doing, so a session can tell a pause from a frozen picture.
-    if (std::FILE* f = std::fopen((dump_path + ".txt").c_str(), "w")) {
-        std::fprintf(f, "screenState %d\npaused %d\nmenuCursor %d\n", static_cast<int>(screenState),
-                     static_cast<int>(paused), static_cast<int>(menuCursor));
-        std::fclose(f);
-    }
-    std::raise(SIGSTOP);
 }
 
 }  // namespace
@@ -223,15 +187,5 @@ void present_frame(const Picture& picture)
         if (x1 > x0 && y1 > y0)
             SDL_UpdateRect(display, x0, y0, static_cast<Uint32>(x1 - x0), static_cast<Uint32>(y1 - y0));
     }
-    if (dump_requested != 0)
-        write_screen_dump(picture);
-}
-
-void install_screen_dump_hook()
-{
-    const char* path = std::getenv("CLIFFHOP_SCREEN_DUMP");
-    if (path == nullptr || *path == '\0')
-        return;
-    dump_path = path;
-    std::signal(SIGUSR1, request_screen_dump);
+    screen_dump_if_asked(picture);
 }

@@ -1,4 +1,8 @@
-// Keys, the pad and the desktop's events, as the game reads them.
+// Keys, the pad and the desktop's events on SDL 1.2, as the game reads them.
+//
+// SDL 1.2 knows no pad's layout. The standard buttons are read where Linux puts them on the pads
+// most drivers number as the Xbox pad is numbered (A, B, X, Y, the shoulders, Back, Start, the
+// guide button, the sticks' buttons) and the d-pad from the first hat.
 #include "platform/input.h"
 
 #include <SDL.h>
@@ -7,13 +11,27 @@ static_assert(int{KEY_LEFT} == int{SDLK_LEFT} && int{KEY_F11} == int{SDLK_F11} &
                   int{KEY_KP9} == int{SDLK_KP9} && int{KEY_KP_MINUS} == int{SDLK_KP_MINUS} &&
                   int{KEY_CAPSLOCK} == int{SDLK_CAPSLOCK} && int{KEY_MODE} == int{SDLK_MODE} &&
                   int{KEY_KP_ENTER} == int{SDLK_KP_ENTER} && int{KEY_LALT} == int{SDLK_LALT} &&
-                  int{KEY_COUNT} == int{SDLK_LAST},
+                  int{KEY_RSUPER} == int{SDLK_RSUPER} && int{KEY_F1} == int{SDLK_F1} &&
+                  int{KEY_WORLD_0} == int{SDLK_WORLD_0} && int{KEY_PAGEDOWN} == int{SDLK_PAGEDOWN} &&
+                  int{KEY_UNDO} == int{SDLK_UNDO} && int{KEY_PAUSE} == int{SDLK_PAUSE} && int{KEY_COUNT} == int{SDLK_LAST},
               "the game's keys are numbered as SDL 1.2 numbers them");
 
 namespace {
 
 // Pad 0, or null when none is attached: every button then reads as released.
 SDL_Joystick* pad = nullptr;
+
+// The pad's own button that each standard button is, -1 for the d-pad's (read from the hat).
+constexpr int STANDARD_AT[PAD_STANDARD_BUTTONS] = {0, 1, 2, 3, 6, 8, 7, 9, 10, 4, 5, -1, -1, -1, -1};
+constexpr uint8_t DPAD_HAT[PAD_STANDARD_BUTTONS] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, PAD_HAT_UP, PAD_HAT_DOWN,
+                                                    PAD_HAT_LEFT, PAD_HAT_RIGHT};
+
+int own_button(int n)
+{
+    if (pad == nullptr || n < 0 || n >= SDL_JoystickNumButtons(pad))
+        return 0;
+    return SDL_JoystickGetButton(pad, n) ? 1 : 0;
+}
 
 Uint8* key_state(int* count)
 {
@@ -58,15 +76,6 @@ void release_all_keys()
         keys[i] = 0;
 }
 
-std::string key_name(Key key)
-{
-    if (key <= 0 || key >= KEY_COUNT)
-        return "unknown key";
-    // The names are SDL's own table, filled when the video starts.
-    const char* name = SDL_GetKeyName(static_cast<SDLKey>(key));
-    return name != nullptr ? name : "unknown key";
-}
-
 void open_pad()
 {
     pad = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
@@ -87,11 +96,18 @@ bool pad_attached()
     return pad != nullptr;
 }
 
+bool pad_standard()
+{
+    return pad != nullptr;
+}
+
 int pad_button(int button)
 {
-    if (pad == nullptr || button < 0 || button >= SDL_JoystickNumButtons(pad))
-        return 0;
-    return SDL_JoystickGetButton(pad, button) ? 1 : 0;
+    if (button >= 0 && button < PAD_STANDARD_BUTTONS) {
+        const int at = STANDARD_AT[button];
+        return at >= 0 ? own_button(at) : (pad_hat() & DPAD_HAT[button]) != 0 ? 1 : 0;
+    }
+    return button >= PAD_RAW && button < PAD_RAW + PAD_RAW_BUTTONS ? own_button(button - PAD_RAW) : 0;
 }
 
 uint8_t pad_hat()
@@ -114,6 +130,15 @@ void update_pad()
     if (pad != nullptr)
         SDL_JoystickUpdate();
 }
+
+// SDL 1.2 makes no pads in software.
+bool attach_virtual_pad()
+{
+    return false;
+}
+void set_virtual_pad_button(int, bool) {}
+void set_virtual_pad_axis(int, int16_t) {}
+void detach_virtual_pad() {}
 
 bool poll_event(Event& event)
 {

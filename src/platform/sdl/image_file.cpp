@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "core/le_bytes.h"
-#include "platform/file_stream.h"
+#include "platform/sdl/file_stream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/file_stream.h"
+#include "platform/sdl/file_stream.h"
 
 static_assert(SOUND_CHANNELS == MIX_CHANNELS, "effects play on the mixer's own channels");
 

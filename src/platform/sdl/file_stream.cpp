@@ -1,5 +1,5 @@
 // Streams over the game's data files, for the platform's own loaders (the one header here that speaks SDL's types).
-#include "platform/file_stream.h"
+#include "platform/sdl/file_stream.h"
 
 #include <cstdio>
 
@@ -10,7 +10,8 @@ SDL_RWops* open_file_stream(const std::string& path)
     std::FILE* f = open_regular_file(path);
     if (f == nullptr)
         return nullptr;
-    SDL_RWops* rw = SDL_RWFromFP(f, 1);
+    // The stream closes the file with itself.
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
     if (rw == nullptr)
         std::fclose(f);
     return rw;

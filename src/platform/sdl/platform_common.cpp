@@ -1,0 +1,16 @@
+// The platform's start and end: what SDL 1.2 and SDL 2 do alike.
+#include "platform/platform.h"
+
+#include <cstdlib>
+#include <SDL.h>
+
+void platform_headless(bool force)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", force ? 1 : 0);
+    setenv("SDL_AUDIODRIVER", "dummy", force ? 1 : 0);
+}
+
+std::string platform_error()
+{
+    return SDL_GetError();
+}

@@ -1,0 +1,50 @@
+// For the session tests: the picture a desktop build presents, written on request, the game then stood still for a screenshot.
+#include "platform/sdl/screen_dump.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/screen_state.h"
+#include "platform/display.h"
+#include "platform/image_file.h"
+
+namespace {
+
+volatile std::sig_atomic_t dump_requested = 0;
+std::string dump_path;
+
+void request_screen_dump(int)
+{
+    dump_requested = 1;
+}
+
+}  // namespace
+
+void install_screen_dump_hook()
+{
+    const char* path = std::getenv("CLIFFHOP_SCREEN_DUMP");
+    if (path == nullptr || *path == '\0')
+        return;
+    dump_path = path;
+    std::signal(SIGUSR1, request_screen_dump);
+}
+
+void screen_dump_if_asked(const Picture& picture)
+{
+    if (dump_requested == 0)
+        return;
+    dump_requested = 0;
+    // The picture as presented, as a 24-bit BMP: each channel's bits widened as the display widens them.
+    const std::string part = dump_path + ".part";
+    if (save_picture_file(picture, part))
+        std::rename(part.c_str(), dump_path.c_str());
+    // Beside it, what the game was doing, so a session can tell a pause from a frozen picture.
+    if (std::FILE* f = std::fopen((dump_path + ".txt").c_str(), "w")) {
+        std::fprintf(f, "screenState %d\npaused %d\nmenuCursor %d\n", static_cast<int>(screenState),
+                     static_cast<int>(paused), static_cast<int>(menuCursor));
+        std::fclose(f);
+    }
+    std::raise(SIGSTOP);
+}

@@ -1,0 +1,249 @@
+// The display and the presenter on SDL 2: the game's picture in a streaming texture, scaled by the renderer in whole multiples.
+//
+// SDL 2 picks the renderer (the graphics card where there is one) and the game asks for none. The
+// picture goes to the texture in the display's own 24-bit colours, converted by the same table as
+// on SDL 1.2: a 16-bit texture would be widened by the graphics card with rounding, which gives
+// other colours than the game's for some levels of every channel. The renderer then scales it by
+// a whole number, nearest neighbour, which repeats each pixel exactly. Only a picture that is no
+// whole multiple (fill, or a window smaller than the game) is scaled here, into a texture of its
+// own size, so every scale shows what the SDL 1.2 game shows.
+#include "platform/display.h"
+
+#include <algorithm>
+#include <vector>
+#include <SDL.h>
+
+#include "core/tables.h"
+#include "platform/sdl/screen_dump.h"
+
+DisplayChoice displayChoice;
+Rect displayPicture = {0, 0, 0, 0};
+int32_t desktopWidth = 0;
+int32_t desktopHeight = 0;
+int32_t presentToDisplay = 1;
+
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+int texture_w = 0, texture_h = 0;
+// The headless driver shows nothing and has a desktop of its own fixed size: there a full screen is
+// a window of the size the game was told the desktop has.
+bool headless = false;
+// display_pixels() reads the renderer's picture back into this.
+std::vector<uint8_t> read_back;
+
+const PixelLayout TEXTURE_LAYOUT = {4, 0xFF0000, 0xFF00, 0xFF};
+
+void output_size(int* w, int* h)
+{
+    *w = *h = 0;
+    if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, w, h) != 0)
+        *w = *h = 0;
+}
+
+bool whole_multiple(const Rect& r)
+{
+    return r.w % screen_width == 0 && r.h % screen_height == 0 && r.w / screen_width == r.h / screen_height;
+}
+
+// The texture the picture goes to: the game's size for whole multiples, else the picture's.
+bool fit_texture()
+{
+    const bool whole = whole_multiple(displayPicture);
+    const int w = whole ? screen_width : displayPicture.w, h = whole ? screen_height : displayPicture.h;
+    if (texture != nullptr && w == texture_w && h == texture_h)
+        return true;
+    if (texture != nullptr)
+        SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    texture_w = texture != nullptr ? w : 0;
+    texture_h = texture != nullptr ? h : 0;
+    if (texture != nullptr)
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    return texture != nullptr;
+}
+
+void placed(const DisplayChoice& c)
+{
+    displayChoice = c;
+    int w = 0, h = 0;
+    output_size(&w, &h);
+    displayPicture = picture_rect(std::max(w, 1), std::max(h, 1), c.scale);
+    fit_texture();
+    present_repaint();
+}
+
+void destroy_all()
+{
+    if (texture != nullptr)
+        SDL_DestroyTexture(texture);
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(renderer);
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    texture_w = texture_h = 0;
+}
+
+void window_size_for(const DisplayChoice& c, int* w, int* h)
+{
+    if (c.fullscreen != 0) {
+        *w = desktopWidth > 0 ? desktopWidth : screen_width;
+        *h = desktopHeight > 0 ? desktopHeight : screen_height;
+        return;
+    }
+    const int32_t k = window_scale(c.scale, desktopWidth, desktopHeight);
+    *w = screen_width * k;
+    *h = screen_height * k;
+}
+
+bool create_window(const DisplayChoice& c)
+{
+    int w, h;
+    window_size_for(c, &w, &h);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (c.fullscreen != 0 && !headless)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("Cliffhop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (window == nullptr)
+        return false;
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+        destroy_all();
+        return false;
+    }
+    return true;
+}
+
+// Moves the open window to a choice; false when the window system refuses it.
+bool apply_to_window(const DisplayChoice& c)
+{
+    int w, h;
+    window_size_for(c, &w, &h);
+    if (c.fullscreen != 0 && !headless)
+        return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (SDL_SetWindowFullscreen(window, 0) != 0)
+        return false;
+    SDL_SetWindowSize(window, w, h);
+    if (c.fullscreen == 0)
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return true;
+}
+
+}  // namespace
+
+void note_desktop_size()
+{
+    SDL_DisplayMode mode;
+    const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    desktopWidth = known ? mode.w : 0;
+    desktopHeight = known ? mode.h : 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    headless = driver != nullptr && SDL_strcmp(driver, "dummy") == 0;
+    presentToDisplay = headless ? 0 : 1;
+}
+
+int open_display(const DisplayChoice& choice)
+{
+    DisplayChoice c = choice;
+    bool ok = window != nullptr ? apply_to_window(c) : create_window(c);
+    if (!ok && c.fullscreen != 0) {
+        // No full screen to be had: a window still lets the game be played.
+        c.fullscreen = 0;
+        ok = window != nullptr ? apply_to_window(c) : create_window(c);
+    }
+    if (!ok) {
+        destroy_all();
+        return 1;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    placed(c);
+    return 0;
+}
+
+bool display_open()
+{
+    return window != nullptr;
+}
+
+void close_display()
+{
+    destroy_all();
+}
+
+PixelBuffer display_pixels()
+{
+    PixelBuffer b;
+    int w = 0, h = 0;
+    output_size(&w, &h);
+    if (w <= 0 || h <= 0)
+        return b;
+    read_back.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, read_back.data(), w * 4) != 0)
+        return b;
+    b.pixels = read_back.data();
+    b.width = w;
+    b.height = h;
+    b.pitch = w * 4;
+    b.layout = TEXTURE_LAYOUT;
+    return b;
+}
+
+void toggle_fullscreen()
+{
+    const DisplayChoice before = displayChoice;
+    DisplayChoice next = before;
+    next.fullscreen = before.fullscreen != 0 ? 0 : 1;
+    if (open_display(next) != 0)
+        open_display(before);
+}
+
+void display_resized(int w, int h)
+{
+    if (window == nullptr || displayChoice.fullscreen != 0)
+        return;
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    int now_w = 0, now_h = 0;
+    SDL_GetWindowSize(window, &now_w, &now_h);
+    if (w != now_w || h != now_h)
+        SDL_SetWindowSize(window, w, h);   // asked for by someone other than the window system
+    DisplayChoice c = displayChoice;
+    // The size the player gave the window is the one it opens at next time.
+    if (c.scale != SCALE_FILL)
+        c.scale = std::max(1, std::min(w / screen_width, h / screen_height));
+    placed(c);
+}
+
+void present_repaint()
+{
+    // Every present paints the whole display: the renderer's buffers are not kept between frames.
+}
+
+void present_frame(const Picture& picture)
+{
+    if (presentToDisplay == 0 || renderer == nullptr || picture_empty(picture) || !fit_texture())
+        return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
+        return;
+    PixelBuffer into;
+    into.pixels = static_cast<uint8_t*>(pixels);
+    into.width = texture_w;
+    into.height = texture_h;
+    into.pitch = pitch;
+    into.layout = TEXTURE_LAYOUT;
+    scale_picture(picture, into, Rect{0, 0, texture_w, texture_h});
+    SDL_UnlockTexture(texture);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect to = {displayPicture.x, displayPicture.y, displayPicture.w, displayPicture.h};
+    SDL_RenderCopy(renderer, texture, nullptr, &to);
+    SDL_RenderPresent(renderer);
+    screen_dump_if_asked(picture);
+}
