@@ -59,6 +59,8 @@ int startup_game(const CommandLine& options)
 
     platform_start();
     quit_on_hang_up();
+    // In place before the window shows: a session may ask for a picture as soon as it sees one.
+    install_screen_dump_hook();
     if (open_display(display_choice_at_start(options)) != 0) {
         // Every colour and picture of the game is made for a screen: without one there is
         // nothing to run.
@@ -71,7 +73,6 @@ int startup_game(const CommandLine& options)
         return 1;
     }
     create_screen();
-    install_screen_dump_hook();
     platform_open_devices();
     open_game_font();
 

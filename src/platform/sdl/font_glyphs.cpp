@@ -49,17 +49,16 @@ bool stamp_of(TTF_Font* font, int c, int from, int height, AtlasGlyph& g)
     return ok;
 }
 
-int kerning(TTF_Font* font, int first, int second)
+// `a` and `b` are the characters' glyph numbers in the font (0: the font lacks it, and a character
+// the font lacks is never kerned).
+int kerning(TTF_Font* font, int first, int a, int second, int b)
 {
-    if (TTF_GetFontKerning(font) == 0)
-        return 0;
-    // A character the font lacks is never kerned.
-    const int a = TTF_GlyphIsProvided(font, static_cast<Uint16>(first));
-    const int b = TTF_GlyphIsProvided(font, static_cast<Uint16>(second));
     if (a <= 0 || b <= 0)
         return 0;
 #if SDL_TTF_MAJOR_VERSION == 2 && SDL_TTF_MINOR_VERSION == 0 && SDL_TTF_PATCHLEVEL < 14
-    // Before 2.0.14 the library kerned by the font's glyph numbers.
+    // Before 2.0.14 the library kerned by the glyph numbers.
+    (void)first;
+    (void)second;
     return TTF_GetFontKerningSize(font, a, b);
 #else
     return TTF_GetFontKerningSizeGlyphs(font, static_cast<Uint16>(first), static_cast<Uint16>(second));
@@ -85,9 +84,14 @@ bool fill_atlas(TTF_Font* font, int size, GlyphAtlas& atlas)
         if (!stamp_of(font, c, g.minX > 0 ? g.minX : 0, atlas.height, g))
             return false;
     }
+    if (TTF_GetFontKerning(font) == 0)
+        return true;
+    int glyph_number[256] = {};
+    for (int c = 1; c < 256; c++)
+        glyph_number[c] = TTF_GlyphIsProvided(font, static_cast<Uint16>(c));
     for (int a = 1; a < 256; a++)
         for (int b = 1; b < 256; b++) {
-            const int delta = kerning(font, a, b);
+            const int delta = kerning(font, a, glyph_number[a], b, glyph_number[b]);
             if (delta != 0)
                 atlas.kerning.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b), delta});
         }

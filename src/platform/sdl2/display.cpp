@@ -33,6 +33,8 @@ int texture_w = 0, texture_h = 0;
 bool headless = false;
 // display_pixels() reads the renderer's picture back into this.
 std::vector<uint8_t> read_back;
+// The window's size when the picture was last placed on it.
+int placed_w = 0, placed_h = 0;
 
 const PixelLayout TEXTURE_LAYOUT = {4, 0xFF0000, 0xFF00, 0xFF};
 
@@ -68,6 +70,7 @@ bool fit_texture()
 void placed(const DisplayChoice& c)
 {
     displayChoice = c;
+    SDL_GetWindowSize(window, &placed_w, &placed_h);
     int w = 0, h = 0;
     output_size(&w, &h);
     displayPicture = picture_rect(std::max(w, 1), std::max(h, 1), c.scale);
@@ -124,8 +127,15 @@ bool apply_to_window(const DisplayChoice& c)
 {
     int w, h;
     window_size_for(c, &w, &h);
-    if (c.fullscreen != 0 && !headless)
+    if (c.fullscreen != 0 && !headless) {
+        // The desktop's place and size first: without a window manager to carry out the full
+        // screen, the window keeps the place and size it has.
+        SDL_Rect desktop;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &desktop) == 0)
+            SDL_SetWindowPosition(window, desktop.x, desktop.y);
+        SDL_SetWindowSize(window, w, h);
         return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
     if (SDL_SetWindowFullscreen(window, 0) != 0)
         return false;
     SDL_SetWindowSize(window, w, h);
@@ -206,12 +216,14 @@ void display_resized(int w, int h)
 {
     if (window == nullptr || displayChoice.fullscreen != 0)
         return;
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    int now_w = 0, now_h = 0;
-    SDL_GetWindowSize(window, &now_w, &now_h);
-    if (w != now_w || h != now_h)
-        SDL_SetWindowSize(window, w, h);   // asked for by someone other than the window system
+    // SDL 2 tells of every change of size, the game's own too, and the window has its new size by
+    // the time the event is read: the window's size is what counts, not the event's, which may be
+    // an older one. The headless driver has no window system: there the event is the resize.
+    if (headless)
+        SDL_SetWindowSize(window, std::max(w, 1), std::max(h, 1));
+    SDL_GetWindowSize(window, &w, &h);
+    if (w == placed_w && h == placed_h)
+        return;
     DisplayChoice c = displayChoice;
     // The size the player gave the window is the one it opens at next time.
     if (c.scale != SCALE_FILL)
