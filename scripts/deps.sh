@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Cliffhop needs to build, test and run, when any is missing.
 # Sourced by ./play and ./test.
+# Both desktop platforms: SDL 2 (the game as shipped) and SDL 1.2 (./play --sdl12, and the tests).
 cliffhop_packages=(
   g++ cmake make pkg-config
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsdl1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
   libgtest-dev fonts-play
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package: it lists the expected paths and nothing outside the standard ones, depends
-# on the libraries the programs link and on the font, passes lintian without an error and the
+# on the libraries the programs link (SDL 2's, not SDL 1.2's) and on the font, passes lintian without an error and the
 # AppStream tree check, and the game unpacked from it starts from an unrelated folder, makes the
 # player's folder and quits cleanly, writing nothing under the unpacked root.
 # Usage: bash deb_package.sh PACKAGE.deb   (scripts/package.sh makes it; ./test runs both)
@@ -33,9 +33,11 @@ grep -q 'font/Digirtu_.ttf -> \.\./\.\./\.\./fonts/truetype/play/Play-Bold.ttf$'
   fail "the font is not a relative link to the fonts-play font"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in fonts-play libsdl1.2debian libsdl-ttf2.0-0 libsdl-mixer1.2 libc6 libstdc++6; do
+for package in fonts-play libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libc6 libstdc++6; do
   printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends lacks $package: $depends"
 done
+# The shipped game is the SDL 2 one: nothing of SDL 1.2 is needed.
+printf '%s\n' "$depends" | grep -q 'libsdl1\.2\|libsdl-' && fail "Depends names SDL 1.2: $depends"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in the games section"
 
 lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian: $(cat "$work/lintian.txt")"

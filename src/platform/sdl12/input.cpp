@@ -1,11 +1,16 @@
 // Keys, the pad and the desktop's events on SDL 1.2, as the game reads them.
 //
+// The SDL 1.2-on-SDL 2 layer calls the keys with the maker's logo the meta keys; SDL 1.2 itself and
+// SDL 2 call them the super keys, as the game does: on the layer they are swapped back.
+//
 // SDL 1.2 knows no pad's layout. The standard buttons are read where Linux puts them on the pads
 // most drivers number as the Xbox pad is numbered (A, B, X, Y, the shoulders, Back, Start, the
 // guide button, the sticks' buttons) and the d-pad from the first hat.
 #include "platform/input.h"
 
 #include <SDL.h>
+
+#include "platform/platform.h"
 
 static_assert(int{KEY_LEFT} == int{SDLK_LEFT} && int{KEY_F11} == int{SDLK_F11} && int{KEY_X} == int{SDLK_x} &&
                   int{KEY_KP9} == int{SDLK_KP9} && int{KEY_KP_MINUS} == int{SDLK_KP_MINUS} &&
@@ -38,6 +43,22 @@ Uint8* key_state(int* count)
     return SDL_GetKeyState(count);
 }
 
+// The runtime's number for a key of the game's and the other way round: the same but for the
+// logo keys on the layer.
+int runtime_key(int key)
+{
+    static const bool meta_for_super = sdl_runtime().compat;
+    if (!meta_for_super)
+        return key;
+    switch (key) {
+    case KEY_LSUPER: return KEY_LMETA;
+    case KEY_RSUPER: return KEY_RMETA;
+    case KEY_LMETA: return KEY_LSUPER;
+    case KEY_RMETA: return KEY_RSUPER;
+    default: return key;
+    }
+}
+
 // The keyboard's own translation when there is one; without it (a driver that gives none) the
 // key's character, upper-case with Shift.
 char typed_character(const SDL_keysym& key)
@@ -57,15 +78,17 @@ bool key_held(Key key)
 {
     int count = 0;
     const Uint8* keys = key_state(&count);
-    return key > 0 && key < count && keys[key] != 0;
+    const int k = runtime_key(key);
+    return k > 0 && k < count && keys[k] != 0;
 }
 
 void set_key_held(Key key, bool down)
 {
     int count = 0;
     Uint8* keys = key_state(&count);
-    if (key > 0 && key < count)
-        keys[key] = down ? 1 : 0;
+    const int k = runtime_key(key);
+    if (k > 0 && k < count)
+        keys[k] = down ? 1 : 0;
 }
 
 void release_all_keys()
@@ -152,7 +175,7 @@ bool poll_event(Event& event)
         break;
     case SDL_KEYDOWN:
         event.kind = EVENT_KEY_DOWN;
-        event.key = static_cast<Key>(e.key.keysym.sym);
+        event.key = static_cast<Key>(runtime_key(e.key.keysym.sym));
         event.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
         event.text = typed_character(e.key.keysym);
         break;
@@ -186,7 +209,7 @@ bool push_event(const Event& event)
     case EVENT_KEY_DOWN:
         e.type = SDL_KEYDOWN;
         e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = static_cast<SDLKey>(event.key);
+        e.key.keysym.sym = static_cast<SDLKey>(runtime_key(event.key));
         e.key.keysym.mod = event.alt ? KMOD_LALT : KMOD_NONE;
         e.key.keysym.unicode = static_cast<Uint16>(static_cast<unsigned char>(event.text));
         break;

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Session: the SDL 2 game shows what the SDL 1.2 game shows, pixel for pixel, full screen on a
+# 1920 x 1080 desktop (4x) and in a 3x window. Both play the same shipped climb, each is stood at
+# its first and its last frame (the replay's looks come from the replay, so a frame is the same
+# whoever shows it), and the screenshots are compared whole.
+# Usage: bash same_pictures.sh SDL2_BUILD_DIR SDL12_BUILD_DIR
+set -u
+sdl2=$(cd "${1:?usage: same_pictures.sh SDL2_BUILD_DIR SDL12_BUILD_DIR}" && pwd)
+sdl12=$(cd "${2:?usage: same_pictures.sh SDL2_BUILD_DIR SDL12_BUILD_DIR}" && pwd)
+. "$(dirname "$0")/lib/x11.sh"
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "${CLIFFHOP_SESSION_SHOTS:-}" ] && cp "$x11_tmp"/*.png "$CLIFFHOP_SESSION_SHOTS"/ 2>/dev/null
+  [ -n "$x11_tmp" ] && { echo "--- stdout:"; head -30 "$x11_tmp/stdout"; echo "--- stderr:"; head -20 "$x11_tmp/stderr"; } 2>/dev/null
+  exit 1
+}
+
+"$sdl2/cliffhop" --version | grep -q "runs on SDL 2" || fail "$sdl2 is no SDL 2 build"
+"$sdl12/cliffhop" --version | grep -q "runs on SDL 1.2" || fail "$sdl12 is no SDL 1.2 build"
+
+x11_start 90 1920x1080x24 || fail "cannot start Xvfb"
+export CLIFFHOP_SCREEN_DUMP="$x11_tmp/dump.bmp"
+
+game_state() { sed 's/^.*) //' "/proc/$game_pid/stat" 2>/dev/null | cut -d' ' -f1; }
+
+stand_still() {   # NAME: the game stops after its next present; the screenshot is NAME.png
+  local i
+  rm -f "$CLIFFHOP_SCREEN_DUMP" "$CLIFFHOP_SCREEN_DUMP.txt"
+  kill -USR1 "$game_pid"
+  for i in $(seq 1 100); do
+    [ "$(game_state)" = T ] && break
+    sleep 0.05
+  done
+  [ "$(game_state)" = T ] || fail "the game did not stop for the picture $1"
+  shot "$x11_tmp/$1.png"
+  cp "$CLIFFHOP_SCREEN_DUMP" "$x11_tmp/$1.bmp"
+  kill -CONT "$game_pid"
+}
+
+window_at() { xwininfo -name Cliffhop 2>/dev/null | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "+" y}'; }
+
+# pictures BUILD TAG ARG...: the climb paused at its first frame and at its last (Home and End go
+# there however late the keys come), each shown by the game started with the arguments; a window
+# is cut from the screenshot.
+pictures() {
+  local build=$1 tag=$2 at f
+  shift 2
+  game_start "$build" "$@" "$build/game/demos/arcade.replay"
+  game_wait_window || fail "$tag: no window named Cliffhop"
+  sleep 1
+  xdotool windowfocus --sync "$(xdotool search --name '^Cliffhop$' | head -1)" 2>/dev/null
+  key_tap p 0.05                # paused, wherever the climb had got to
+  key_tap Home 0.05
+  sleep 0.5
+  stand_still "$tag-first"
+  key_tap End 0.05
+  sleep 0.5
+  stand_still "$tag-last"
+  at=$(window_at)
+  game_quit
+  game_wait_exit 20 || fail "$tag: the game did not end after the quit request"
+  if [ "$tag" != "${tag%window}" ]; then
+    for f in first last; do
+      "$x11_convert" "$x11_tmp/$tag-$f.png" -crop "960x720+$at" +repage "$x11_tmp/$tag-$f.png"
+    done
+  fi
+}
+
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+for display in full window; do
+  if [ "$display" = full ]; then args=(--fullscreen); else args=(--window --scale 3); fi
+  pictures "$sdl12" "sdl12-$display" "${args[@]}"
+  pictures "$sdl2" "sdl2-$display" "${args[@]}"
+  for f in first last; do
+    cmp -s "$x11_tmp/sdl12-$display-$f.bmp" "$x11_tmp/sdl2-$display-$f.bmp" ||
+      fail "$display, $f frame: the two games drew different pictures"
+    n=$(differing "$x11_tmp/sdl12-$display-$f.png" "$x11_tmp/sdl2-$display-$f.png")
+    [ "$n" = 0 ] || fail "$display, $f frame: $n pixels of the screen differ between SDL 1.2 and SDL 2"
+    echo "$display, $f frame: the same $(identify -format '%wx%h' "$x11_tmp/sdl2-$display-$f.png") pixels on both"
+  done
+done
+echo "PASS: the SDL 2 game's screen is the SDL 1.2 game's, full screen at 4x and in a 3x window"
