@@ -1,5 +1,7 @@
 // The presenter: where the picture lands, the window's size, and sharp pixels in the display's colours.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 #include <gtest/gtest.h>
@@ -214,11 +216,16 @@ TEST(Scaler, APictureReachingPastTheDisplayIsClippedToIt)
     EXPECT_EQ(wrong, 0);
 }
 
-// The real start-up, with the presenter switched on as it is on a desktop.
-class Presenter : public GameTest {
+// The real start-up, with the presenter switched on as it is on a desktop: as the platform presents
+// without a graphics card, and with a renderer named, as SDL 2 presents on a graphics card.
+class Presenter : public GameTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
     {
+        if (*GetParam() != '\0')
+            setenv("SDL_RENDER_DRIVER", GetParam(), 1);
+        else
+            unsetenv("SDL_RENDER_DRIVER");
         GameTest::SetUp();
         desktopWidth = 1920;
         desktopHeight = 1080;
@@ -243,7 +250,7 @@ protected:
     }
 };
 
-TEST_F(Presenter, FullScreenShowsTheFrameAtFourTimesCentredOnBlack)
+TEST_P(Presenter, FullScreenShowsTheFrameAtFourTimesCentredOnBlack)
 {
     ASSERT_EQ(display_pixels().width, 1920);
     ASSERT_EQ(display_pixels().height, 1080);
@@ -255,7 +262,7 @@ TEST_F(Presenter, FullScreenShowsTheFrameAtFourTimesCentredOnBlack)
     EXPECT_EQ(mismatches(), 0);
 }
 
-TEST_F(Presenter, SwitchingAndResizingRescaleAndKeepTheGameAsItIs)
+TEST_P(Presenter, SwitchingAndResizingRescaleAndKeepTheGameAsItIs)
 {
     run_frames(2);
     game_random_seed(99);
@@ -295,7 +302,7 @@ TEST_F(Presenter, SwitchingAndResizingRescaleAndKeepTheGameAsItIs)
     EXPECT_EQ(game_random_next(), stream_next);
 }
 
-TEST_F(Presenter, FillTakesTheWholeHeight)
+TEST_P(Presenter, FillTakesTheWholeHeight)
 {
     ASSERT_EQ(open_display(DisplayChoice{1, SCALE_FILL}), 0);
     run_frames(1);
@@ -304,5 +311,10 @@ TEST_F(Presenter, FillTakesTheWholeHeight)
     EXPECT_EQ(displayPicture.h, 1080);
     EXPECT_EQ(mismatches(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Presenting, Presenter, ::testing::Values("", "software"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return *p.param != '\0' ? std::string("by_") + p.param : std::string("default");
+                         });
 
 }  // namespace

@@ -2,7 +2,8 @@
 # Session: the SDL 2 game shows what the SDL 1.2 game shows, pixel for pixel, full screen on a
 # 1920 x 1080 desktop (4x) and in a 3x window. Both play the same shipped climb, each is stood at
 # its first and its last frame (the replay's looks come from the replay, so a frame is the same
-# whoever shows it), and the screenshots are compared whole.
+# whoever shows it), and the screenshots are compared whole. The SDL 2 game is shown both ways it
+# presents: into the window's image and through a renderer.
 # Usage: bash same_pictures.sh SDL2_BUILD_DIR SDL12_BUILD_DIR
 set -u
 sdl2=$(cd "${1:?usage: same_pictures.sh SDL2_BUILD_DIR SDL12_BUILD_DIR}" && pwd)
@@ -38,6 +39,20 @@ stand_still() {   # NAME: the game stops after its next present; the screenshot 
   kill -CONT "$game_pid"
 }
 
+# settled NAME: stand_still until two pictures half a second apart are the same: the bar that
+# shows the frame after a seek has faded (the frames it takes are the game's, not the clock's).
+settled() {
+  local i
+  stand_still "$1"
+  for i in $(seq 1 30); do
+    cp "$x11_tmp/$1.bmp" "$x11_tmp/$1-before.bmp"
+    sleep 0.5
+    stand_still "$1"
+    cmp -s "$x11_tmp/$1.bmp" "$x11_tmp/$1-before.bmp" && return 0
+  done
+  fail "$1: the picture never stood still"
+}
+
 window_at() { xwininfo -name Cliffhop 2>/dev/null | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "+" y}'; }
 
 # pictures BUILD TAG ARG...: the climb paused at its first frame and at its last (Home and End go
@@ -48,15 +63,13 @@ pictures() {
   shift 2
   game_start "$build" "$@" "$build/game/demos/arcade.replay"
   game_wait_window || fail "$tag: no window named Cliffhop"
-  sleep 1
+  stand_still "$tag-running"    # the replay is under way: a key now is seen
   xdotool windowfocus --sync "$(xdotool search --name '^Cliffhop$' | head -1)" 2>/dev/null
-  key_tap p 0.05                # paused, wherever the climb had got to
-  key_tap Home 0.05
-  sleep 0.5
-  stand_still "$tag-first"
-  key_tap End 0.05
-  sleep 0.5
-  stand_still "$tag-last"
+  key_tap p                     # paused, wherever the climb had got to
+  key_tap Home
+  settled "$tag-first"
+  key_tap End
+  settled "$tag-last"
   at=$(window_at)
   game_quit
   game_wait_exit 20 || fail "$tag: the game did not end after the quit request"
@@ -69,16 +82,23 @@ pictures() {
 
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
+# The SDL 2 game twice: as it presents here, where no graphics card draws (into the window's image),
+# and through the renderer the player may name, OpenGL (drawn by the processor here, as a card would).
 for display in full window; do
   if [ "$display" = full ]; then args=(--fullscreen); else args=(--window --scale 3); fi
   pictures "$sdl12" "sdl12-$display" "${args[@]}"
   pictures "$sdl2" "sdl2-$display" "${args[@]}"
-  for f in first last; do
-    cmp -s "$x11_tmp/sdl12-$display-$f.bmp" "$x11_tmp/sdl2-$display-$f.bmp" ||
-      fail "$display, $f frame: the two games drew different pictures"
-    n=$(differing "$x11_tmp/sdl12-$display-$f.png" "$x11_tmp/sdl2-$display-$f.png")
-    [ "$n" = 0 ] || fail "$display, $f frame: $n pixels of the screen differ between SDL 1.2 and SDL 2"
-    echo "$display, $f frame: the same $(identify -format '%wx%h' "$x11_tmp/sdl2-$display-$f.png") pixels on both"
+  export SDL_RENDER_DRIVER=opengl
+  pictures "$sdl2" "sdl2gl-$display" "${args[@]}"
+  unset SDL_RENDER_DRIVER
+  for game in sdl2 sdl2gl; do
+    for f in first last; do
+      cmp -s "$x11_tmp/sdl12-$display-$f.bmp" "$x11_tmp/$game-$display-$f.bmp" ||
+        fail "$display, $f frame: $game drew another picture than SDL 1.2"
+      n=$(differing "$x11_tmp/sdl12-$display-$f.png" "$x11_tmp/$game-$display-$f.png")
+      [ "$n" = 0 ] || fail "$display, $f frame: $n pixels of the screen differ between SDL 1.2 and $game"
+      echo "$display, $f frame, $game: the same $(identify -format '%wx%h' "$x11_tmp/$game-$display-$f.png") pixels as SDL 1.2's"
+    done
   done
 done
-echo "PASS: the SDL 2 game's screen is the SDL 1.2 game's, full screen at 4x and in a 3x window"
+echo "PASS: the SDL 2 game's screen is the SDL 1.2 game's, full screen at 4x and in a 3x window, with and without a renderer"

@@ -1,15 +1,22 @@
-// The display and the presenter on SDL 2: the game's picture in a streaming texture, scaled by the renderer in whole multiples.
+// The display and the presenter on SDL 2: the game's picture scaled in whole multiples by the graphics card, or by the game where there is none.
 //
-// SDL 2 picks the renderer (the graphics card where there is one) and the game asks for none. The
-// picture goes to the texture in the display's own 24-bit colours, converted by the same table as
-// on SDL 1.2: a 16-bit texture would be widened by the graphics card with rounding, which gives
-// other colours than the game's for some levels of every channel. The renderer then scales it by
-// a whole number, nearest neighbour, which repeats each pixel exactly. Only a picture that is no
-// whole multiple (fill, or a window smaller than the game) is scaled here, into a texture of its
-// own size, so every scale shows what the SDL 1.2 game shows.
+// SDL 2 picks the renderer and the game asks for none. Where SDL's choice draws on a graphics card,
+// the picture goes to a streaming texture and the renderer scales it by a whole number, nearest
+// neighbour, which repeats each pixel exactly. The texture holds the display's own 24-bit colours,
+// converted by the same table as on SDL 1.2: a 16-bit texture would be widened by the card with
+// rounding, which gives other colours than the game's for some levels of every channel. Only a
+// picture that is no whole multiple (fill, or a window smaller than the game) is scaled here, into
+// a texture of its own size.
+//
+// Where SDL's choice draws on the processor (its software renderer, or OpenGL drawn by the
+// processor, as in virtual machines and under Xvfb), a renderer would only do on the processor,
+// at several times the cost, what the game's own scaler does: there the picture is scaled into the
+// window's image, as on SDL 1.2, and only the picture's part of it is sent to the display. A
+// renderer the player names (SDL_RENDER_DRIVER) is always used.
 #include "platform/display.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 #include <SDL.h>
 
@@ -25,6 +32,8 @@ int32_t presentToDisplay = 1;
 namespace {
 
 SDL_Window* window = nullptr;
+// On a graphics card: the renderer and the picture's texture. Without one both stay null and the
+// window's image is drawn on.
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 int texture_w = 0, texture_h = 0;
@@ -35,14 +44,34 @@ bool headless = false;
 std::vector<uint8_t> read_back;
 // The window's size when the picture was last placed on it.
 int placed_w = 0, placed_h = 0;
+// The window's image as last drawn on, and whether its black borders are still to be painted.
+SDL_Surface* drawn_on = nullptr;
+bool repaint = true;
 
 const PixelLayout TEXTURE_LAYOUT = {4, 0xFF0000, 0xFF00, 0xFF};
+
+PixelBuffer buffer_of(SDL_Surface* s)
+{
+    PixelBuffer b;
+    if (s == nullptr || s->format == nullptr)
+        return b;
+    b.pixels = static_cast<uint8_t*>(s->pixels);
+    b.width = s->w;
+    b.height = s->h;
+    b.pitch = s->pitch;
+    b.layout = {s->format->BytesPerPixel, s->format->Rmask, s->format->Gmask, s->format->Bmask};
+    return b;
+}
 
 void output_size(int* w, int* h)
 {
     *w = *h = 0;
-    if (renderer == nullptr || SDL_GetRendererOutputSize(renderer, w, h) != 0)
-        *w = *h = 0;
+    if (renderer != nullptr) {
+        if (SDL_GetRendererOutputSize(renderer, w, h) != 0)
+            *w = *h = 0;
+    } else if (window != nullptr) {
+        SDL_GetWindowSize(window, w, h);
+    }
 }
 
 bool whole_multiple(const Rect& r)
@@ -74,7 +103,8 @@ void placed(const DisplayChoice& c)
     int w = 0, h = 0;
     output_size(&w, &h);
     displayPicture = picture_rect(std::max(w, 1), std::max(h, 1), c.scale);
-    fit_texture();
+    if (renderer != nullptr)
+        fit_texture();
     present_repaint();
 }
 
@@ -89,6 +119,7 @@ void destroy_all()
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    drawn_on = nullptr;
     texture_w = texture_h = 0;
 }
 
@@ -104,6 +135,33 @@ void window_size_for(const DisplayChoice& c, int* w, int* h)
     *h = screen_height * k;
 }
 
+// Whether the renderer draws on a graphics card: SDL's software renderer does not, nor OpenGL that
+// Mesa draws on the processor (llvmpipe, softpipe, the old software rasteriser).
+bool on_graphics_card(SDL_Renderer* r)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0)
+        return false;
+    if (SDL_strncmp(info.name, "opengl", 6) != 0)
+        return true;
+    // The renderer's OpenGL context is the current one; glGetString(GL_RENDERER) names what draws.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string != nullptr ? get_string(GL_RENDERER_NAME) : nullptr;
+    if (name == nullptr)
+        return true;
+    const char* n = reinterpret_cast<const char*>(name);
+    return std::strstr(n, "llvmpipe") == nullptr && std::strstr(n, "softpipe") == nullptr &&
+           std::strstr(n, "Software Rasterizer") == nullptr;
+}
+
+bool renderer_named_by_player()
+{
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return named != nullptr && *named != '\0';
+}
+
 bool create_window(const DisplayChoice& c)
 {
     int w, h;
@@ -115,7 +173,15 @@ bool create_window(const DisplayChoice& c)
     if (window == nullptr)
         return false;
     renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
+    if (renderer != nullptr && (renderer_named_by_player() || on_graphics_card(renderer)))
+        return true;
+    if (renderer != nullptr)
+        SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    // The window's image in the X server's memory, not a texture of SDL's that a processor would
+    // scale (unless the player asks for that).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window) == nullptr) {
         destroy_all();
         return false;
     }
@@ -142,6 +208,60 @@ bool apply_to_window(const DisplayChoice& c)
     if (c.fullscreen == 0)
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     return true;
+}
+
+void present_by_renderer(const Picture& picture)
+{
+    if (!fit_texture())
+        return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
+        return;
+    PixelBuffer into;
+    into.pixels = static_cast<uint8_t*>(pixels);
+    into.width = texture_w;
+    into.height = texture_h;
+    into.pitch = pitch;
+    into.layout = TEXTURE_LAYOUT;
+    scale_picture(picture, into, Rect{0, 0, texture_w, texture_h});
+    SDL_UnlockTexture(texture);
+    // The renderer's buffers are not kept from one frame to the next: the black is painted every time.
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect to = {displayPicture.x, displayPicture.y, displayPicture.w, displayPicture.h};
+    SDL_RenderCopy(renderer, texture, nullptr, &to);
+    SDL_RenderPresent(renderer);
+}
+
+void present_on_window_image(const Picture& picture)
+{
+    // A window of a new size has a new image, whose borders are not yet painted.
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (s == nullptr)
+        return;
+    if (s != drawn_on) {
+        drawn_on = s;
+        repaint = true;
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_LockSurface(s);
+    const PixelBuffer pixels = buffer_of(s);
+    if (repaint)
+        fill_pixels(pixels, display_pixel(0, pixels.layout));
+    scale_picture(picture, pixels, displayPicture);
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    // Only the picture changes from frame to frame; the black around it stays.
+    SDL_Rect part = {0, 0, s->w, s->h};
+    if (!repaint) {
+        const int x0 = std::max(0, displayPicture.x), y0 = std::max(0, displayPicture.y);
+        const int x1 = std::min(s->w, displayPicture.x + displayPicture.w);
+        const int y1 = std::min(s->h, displayPicture.y + displayPicture.h);
+        part = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    repaint = false;
+    SDL_UpdateWindowSurfaceRects(window, &part, 1);
 }
 
 }  // namespace
@@ -187,6 +307,8 @@ void close_display()
 
 PixelBuffer display_pixels()
 {
+    if (renderer == nullptr)
+        return window != nullptr ? buffer_of(SDL_GetWindowSurface(window)) : PixelBuffer{};
     PixelBuffer b;
     int w = 0, h = 0;
     output_size(&w, &h);
@@ -233,29 +355,16 @@ void display_resized(int w, int h)
 
 void present_repaint()
 {
-    // Every present paints the whole display: the renderer's buffers are not kept between frames.
+    repaint = true;
 }
 
 void present_frame(const Picture& picture)
 {
-    if (presentToDisplay == 0 || renderer == nullptr || picture_empty(picture) || !fit_texture())
+    if (presentToDisplay == 0 || window == nullptr || picture_empty(picture))
         return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
-        return;
-    PixelBuffer into;
-    into.pixels = static_cast<uint8_t*>(pixels);
-    into.width = texture_w;
-    into.height = texture_h;
-    into.pitch = pitch;
-    into.layout = TEXTURE_LAYOUT;
-    scale_picture(picture, into, Rect{0, 0, texture_w, texture_h});
-    SDL_UnlockTexture(texture);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    const SDL_Rect to = {displayPicture.x, displayPicture.y, displayPicture.w, displayPicture.h};
-    SDL_RenderCopy(renderer, texture, nullptr, &to);
-    SDL_RenderPresent(renderer);
+    if (renderer != nullptr)
+        present_by_renderer(picture);
+    else
+        present_on_window_image(picture);
     screen_dump_if_asked(picture);
 }
