@@ -3,19 +3,20 @@
 #include <cstdint>
 #include <string>
 
-// The SDL 1.2 the game is running on, as loaded (not as built against): the classic library, or the
-// layer that provides SDL 1.2 on top of SDL 2 (sdl12-compat, which calls itself 1.2.50 or later).
-// The two present a picture very differently, and the display takes the path that suits each.
+// The SDL the game is running on, as loaded (not as built against): SDL 2, or for the SDL 1.2 build
+// the classic library or the layer that provides SDL 1.2 on top of SDL 2 (sdl12-compat, which calls
+// itself 1.2.50 or later). The two SDL 1.2 libraries present a picture very differently, and the
+// display takes the path that suits each.
 struct SdlRuntime {
     int32_t major = 0, minor = 0, patch = 0;
     bool compat = false;
 };
 SdlRuntime sdl_runtime();
-// "SDL 1.2.15" or "SDL 1.2.60 (sdl12-compat)", for --version and the benchmarks.
+// "SDL 2.26.5", "SDL 1.2.15" or "SDL 1.2.60 (sdl12-compat)", for --version and the benchmarks.
 std::string sdl_runtime_name();
 
 // Takes back the renderer this program chose for the SDL 1.2-on-SDL 2 layer, should a display fail to
-// open with it; true if there was one to take back (then try again).
+// open with it; true if there was one to take back (then try again). Only the SDL 1.2 build chooses one.
 bool platform_drop_renderer_choice();
 
 // Brings up the video, audio and pad libraries (each part retried once: an X server busy with other

@@ -27,42 +27,6 @@ status=$?
 x11_start 90 1920x1080x24 || fail "cannot start Xvfb"
 export CLIFFHOP_SCREEN_DUMP="$x11_tmp/dump.bmp"
 
-game_state() {   # the process state letter: S, R, T (stopped) ...
-  sed 's/^.*) //' "/proc/$game_pid/stat" 2>/dev/null | cut -d' ' -f1
-}
-
-# dump NAME: the game's own 320 x 240 picture of a frame (NAME.bmp, its state in NAME.txt) and a
-# screenshot of that same frame (NAME.png): the game stops itself after writing the picture.
-dump() {
-  local i
-  rm -f "$CLIFFHOP_SCREEN_DUMP" "$CLIFFHOP_SCREEN_DUMP.txt"
-  kill -USR1 "$game_pid"
-  for i in $(seq 1 100); do
-    [ "$(game_state)" = T ] && break
-    sleep 0.05
-  done
-  [ "$(game_state)" = T ] || fail "the game did not stop for the picture $1"
-  shot "$x11_tmp/$1.png"
-  cp "$CLIFFHOP_SCREEN_DUMP" "$x11_tmp/$1.bmp"
-  cp "$CLIFFHOP_SCREEN_DUMP.txt" "$x11_tmp/$1.txt"
-  kill -CONT "$game_pid"
-}
-
-# The same, but the game is left standing after the picture (continue with present_next or go_on).
-dump_and_hold() {
-  local i
-  rm -f "$CLIFFHOP_SCREEN_DUMP" "$CLIFFHOP_SCREEN_DUMP.txt"
-  kill -USR1 "$game_pid"
-  for i in $(seq 1 100); do
-    [ "$(game_state)" = T ] && break
-    sleep 0.05
-  done
-  [ "$(game_state)" = T ] || fail "the game did not stop for the picture $1"
-  shot "$x11_tmp/$1.png"
-  cp "$CLIFFHOP_SCREEN_DUMP" "$x11_tmp/$1.bmp"
-  cp "$CLIFFHOP_SCREEN_DUMP.txt" "$x11_tmp/$1.txt"
-}
-
 # present_next NAME: lets a held game run to its next present only, and holds it there again.
 present_next() {
   local i
@@ -131,7 +95,7 @@ expect_window_picture() {   # NAME: a 3x window where the window system put it
 # showed a frame late would take a third. EXPECT checks a screenshot against its picture.
 key_to_picture() {
   local expect=$1 n i moved=""
-  dump_and_hold key0
+  game_dump_and_hold key0
   [ "$(state_of key0)" = 9 ] || { go_on; fail "key to picture: not in the main menu"; }
   $expect key0
   xdotool keydown Down
@@ -160,7 +124,7 @@ expect_playing() {   # NAME PAUSED
 game_start "$build"
 game_wait_window || fail "no window named Cliffhop"
 for i in $(seq 1 60); do
-  dump menu
+  game_dump menu
   [ "$(state_of menu)" = 9 ] && break
   sleep 0.25
 done
@@ -174,31 +138,31 @@ key_tap x
 sleep 0.3
 xdotool keydown x; sleep 0.6; xdotool keyup x   # a short climb; the ship then rests on the bottom
 sleep 0.5
-dump play
+game_dump play
 expect_playing play 0
 expect_full_screen_picture play
 
 xdotool key alt+Return
 sleep 1
 focus_game
-dump window
+game_dump window
 expect_playing window 0
 expect_window_picture window
 
 xdotool key alt+Return
 sleep 1
-dump back
+game_dump back
 expect_playing back 0
 expect_full_screen_picture back
 
 key_tap Escape
 sleep 0.3
-dump escape
+game_dump escape
 expect_playing escape 1
 expect_full_screen_picture escape
 key_tap Escape
 sleep 0.3
-dump resumed
+game_dump resumed
 expect_playing resumed 0
 
 xdotool key F11
@@ -207,12 +171,12 @@ focus_game
 xdotool keydown x; sleep 0.3; xdotool keyup x
 xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"   # another window takes the focus
 sleep 0.5
-dump unfocused
+game_dump unfocused
 expect_playing unfocused 1
 focus_game
 key_tap space
 sleep 0.3
-dump refocused
+game_dump refocused
 expect_playing refocused 0
 
 xdotool windowunmap "$(game_window)"   # minimised
@@ -220,7 +184,7 @@ sleep 0.5
 xdotool windowmap "$(game_window)"
 sleep 0.3
 focus_game
-dump minimised
+game_dump minimised
 expect_playing minimised 1
 expect_window_picture minimised
 key_tap space
@@ -241,10 +205,10 @@ game_start "$build" --window --scale 3
 game_wait_window || fail "no window for --window --scale 3"
 sleep 1
 focus_game
-dump window3
+game_dump window3
 expect_window_picture window3
 for i in $(seq 1 60); do
-  dump window3menu
+  game_dump window3menu
   [ "$(state_of window3menu)" = 9 ] && break
   sleep 0.25
 done
@@ -265,7 +229,7 @@ game_wait_exit 20 || fail "the game did not end after the quit request"
 game_start "$build" --fullscreen
 game_wait_window || fail "no window for --fullscreen"
 sleep 1
-dump fullagain
+game_dump fullagain
 expect_full_screen_picture fullagain
 game_quit
 game_wait_exit 20 || fail "the game did not end after the quit request"

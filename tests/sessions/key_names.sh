@@ -17,20 +17,10 @@ fail() {
 
 x11_start 90 || fail "cannot start Xvfb"
 export CLIFFHOP_SCREEN_DUMP="$x11_tmp/dump.bmp"
-game_state() { sed 's/^.*) //' "/proc/$game_pid/stat" 2>/dev/null | cut -d' ' -f1; }
-
 # look: the screen state and menu cursor of the frame the game presents next ("9 2").
 look() {
-  local i
-  rm -f "$CLIFFHOP_SCREEN_DUMP.txt"
-  kill -USR1 "$game_pid"
-  for i in $(seq 1 100); do
-    [ "$(game_state)" = T ] && [ -e "$CLIFFHOP_SCREEN_DUMP.txt" ] && break
-    sleep 0.05
-  done
-  [ "$(game_state)" = T ] || fail "the game did not stop for a look"
-  kill -CONT "$game_pid"
-  awk '$1 == "screenState" {s=$2} $1 == "menuCursor" {c=$2} END {print s, c}' "$CLIFFHOP_SCREEN_DUMP.txt"
+  game_dump look
+  awk '$1 == "screenState" {s=$2} $1 == "menuCursor" {c=$2} END {print s, c}' "$x11_tmp/look.txt"
 }
 expect() {   # WHAT "STATE CURSOR"
   local seen

@@ -23,31 +23,15 @@ fail() {
 x11_start 90 1920x1080x24 || fail "cannot start Xvfb"
 export CLIFFHOP_SCREEN_DUMP="$x11_tmp/dump.bmp"
 
-game_state() { sed 's/^.*) //' "/proc/$game_pid/stat" 2>/dev/null | cut -d' ' -f1; }
-
-stand_still() {   # NAME: the game stops after its next present; the screenshot is NAME.png
-  local i
-  rm -f "$CLIFFHOP_SCREEN_DUMP" "$CLIFFHOP_SCREEN_DUMP.txt"
-  kill -USR1 "$game_pid"
-  for i in $(seq 1 100); do
-    [ "$(game_state)" = T ] && break
-    sleep 0.05
-  done
-  [ "$(game_state)" = T ] || fail "the game did not stop for the picture $1"
-  shot "$x11_tmp/$1.png"
-  cp "$CLIFFHOP_SCREEN_DUMP" "$x11_tmp/$1.bmp"
-  kill -CONT "$game_pid"
-}
-
-# settled NAME: stand_still until two pictures half a second apart are the same: the bar that
+# settled NAME: game_dump until two pictures half a second apart are the same: the bar that
 # shows the frame after a seek has faded (the frames it takes are the game's, not the clock's).
 settled() {
   local i
-  stand_still "$1"
+  game_dump "$1"
   for i in $(seq 1 30); do
     cp "$x11_tmp/$1.bmp" "$x11_tmp/$1-before.bmp"
     sleep 0.5
-    stand_still "$1"
+    game_dump "$1"
     cmp -s "$x11_tmp/$1.bmp" "$x11_tmp/$1-before.bmp" && return 0
   done
   fail "$1: the picture never stood still"
@@ -63,7 +47,7 @@ pictures() {
   shift 2
   game_start "$build" "$@" "$build/game/demos/arcade.replay"
   game_wait_window || fail "$tag: no window named Cliffhop"
-  stand_still "$tag-running"    # the replay is under way: a key now is seen
+  game_dump "$tag-running"    # the replay is under way: a key now is seen
   xdotool windowfocus --sync "$(xdotool search --name '^Cliffhop$' | head -1)" 2>/dev/null
   key_tap p                     # paused, wherever the climb had got to
   key_tap Home

@@ -14,12 +14,6 @@
 #include "platform/platform.h"
 #include "platform/sdl/screen_dump.h"
 
-DisplayChoice displayChoice;
-Rect displayPicture = {0, 0, 0, 0};
-int32_t desktopWidth = 0;
-int32_t desktopHeight = 0;
-int32_t presentToDisplay = 1;
-
 namespace {
 
 // The real video surface (the monitor or the window); the game never draws on it, only the presenter.
@@ -124,15 +118,6 @@ void close_display()
 PixelBuffer display_pixels()
 {
     return buffer_of(display);
-}
-
-void toggle_fullscreen()
-{
-    const DisplayChoice before = displayChoice;
-    DisplayChoice next = before;
-    next.fullscreen = before.fullscreen != 0 ? 0 : 1;
-    if (open_display(next) != 0)
-        open_display(before);
 }
 
 void display_resized(int w, int h)

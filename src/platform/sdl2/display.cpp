@@ -23,12 +23,6 @@
 #include "core/tables.h"
 #include "platform/sdl/screen_dump.h"
 
-DisplayChoice displayChoice;
-Rect displayPicture = {0, 0, 0, 0};
-int32_t desktopWidth = 0;
-int32_t desktopHeight = 0;
-int32_t presentToDisplay = 1;
-
 namespace {
 
 SDL_Window* window = nullptr;
@@ -323,15 +317,6 @@ PixelBuffer display_pixels()
     b.pitch = w * 4;
     b.layout = TEXTURE_LAYOUT;
     return b;
-}
-
-void toggle_fullscreen()
-{
-    const DisplayChoice before = displayChoice;
-    DisplayChoice next = before;
-    next.fullscreen = before.fullscreen != 0 ? 0 : 1;
-    if (open_display(next) != 0)
-        open_display(before);
 }
 
 void display_resized(int w, int h)

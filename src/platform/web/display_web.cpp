@@ -9,12 +9,6 @@
 
 #include "core/tables.h"
 
-DisplayChoice displayChoice;
-Rect displayPicture = {0, 0, 0, 0};
-int32_t desktopWidth = 0;
-int32_t desktopHeight = 0;
-int32_t presentToDisplay = 1;
-
 namespace {
 
 // Bytes R, G, B, A in memory: how a canvas's image data holds its pixels.

@@ -129,6 +129,35 @@ shot() {   # shot FILE: the whole screen as PNG
   import -display "$x11_display" -window root -depth 8 "$1"
 }
 
+# The game's process state letter: S, R, T (stopped) ...
+game_state() {
+  sed 's/^.*) //' "/proc/$game_pid/stat" 2>/dev/null | cut -d' ' -f1
+}
+
+# game_dump_and_hold NAME: with CLIFFHOP_SCREEN_DUMP set for the game, its own 320 x 240 picture of
+# the frame it presents next ($x11_tmp/NAME.bmp, its state in NAME.txt) and a screenshot of that
+# same frame (NAME.png): the game stops itself after writing the picture and is left standing (go
+# on with kill -CONT). Calls the session's fail when the game does not stop.
+game_dump_and_hold() {
+  local i
+  rm -f "$CLIFFHOP_SCREEN_DUMP" "$CLIFFHOP_SCREEN_DUMP.txt"
+  kill -USR1 "$game_pid"
+  for i in $(seq 1 100); do
+    [ "$(game_state)" = T ] && [ -e "$CLIFFHOP_SCREEN_DUMP.txt" ] && break
+    sleep 0.05
+  done
+  [ "$(game_state)" = T ] && [ -e "$CLIFFHOP_SCREEN_DUMP.txt" ] || fail "the game did not stop for the picture $1"
+  shot "$x11_tmp/$1.png"
+  cp "$CLIFFHOP_SCREEN_DUMP" "$x11_tmp/$1.bmp"
+  cp "$CLIFFHOP_SCREEN_DUMP.txt" "$x11_tmp/$1.txt"
+}
+
+# game_dump NAME: the same, and the game goes on.
+game_dump() {
+  game_dump_and_hold "$1"
+  kill -CONT "$game_pid"
+}
+
 x11_convert=convert
 [ -x /usr/bin/convert ] && x11_convert=/usr/bin/convert   # ImageMagick's own, whatever else is on PATH
 
