@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "platform/platform.h"
 #include "platform/sdl/screen_dump.h"
+#include "platform/sdl/surface_pixels.h"
 
 namespace {
 
@@ -25,19 +26,6 @@ int desktop_bits = 0;
 bool update_whole_display = false;
 // Frames that still paint the whole display (borders included): two, for a double-buffered display.
 int repaint_frames = 0;
-
-PixelBuffer buffer_of(SDL_Surface* s)
-{
-    PixelBuffer b;
-    if (s == nullptr || s->format == nullptr)
-        return b;
-    b.pixels = static_cast<uint8_t*>(s->pixels);
-    b.width = s->w;
-    b.height = s->h;
-    b.pitch = s->pitch;
-    b.layout = {s->format->BytesPerPixel, s->format->Rmask, s->format->Gmask, s->format->Bmask};
-    return b;
-}
 
 int bits_for_display()
 {
@@ -117,7 +105,7 @@ void close_display()
 
 PixelBuffer display_pixels()
 {
-    return buffer_of(display);
+    return surface_pixels(display);
 }
 
 void display_resized(int w, int h)
@@ -152,7 +140,7 @@ void present_frame(const Picture& picture)
     const bool whole = repaint_frames > 0;
     if (SDL_MUSTLOCK(display))
         SDL_LockSurface(display);
-    const PixelBuffer pixels = buffer_of(display);
+    const PixelBuffer pixels = surface_pixels(display);
     if (whole) {
         fill_pixels(pixels, display_pixel(0, pixels.layout));
         repaint_frames--;

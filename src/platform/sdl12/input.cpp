@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "platform/platform.h"
+#include "platform/sdl/joystick.h"
 
 static_assert(int{KEY_LEFT} == int{SDLK_LEFT} && int{KEY_F11} == int{SDLK_F11} && int{KEY_X} == int{SDLK_x} &&
                   int{KEY_KP9} == int{SDLK_KP9} && int{KEY_KP_MINUS} == int{SDLK_KP_MINUS} &&
@@ -31,12 +32,6 @@ constexpr int STANDARD_AT[PAD_STANDARD_BUTTONS] = {0, 1, 2, 3, 6, 8, 7, 9, 10, 4
 constexpr uint8_t DPAD_HAT[PAD_STANDARD_BUTTONS] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, PAD_HAT_UP, PAD_HAT_DOWN,
                                                     PAD_HAT_LEFT, PAD_HAT_RIGHT};
 
-int own_button(int n)
-{
-    if (pad == nullptr || n < 0 || n >= SDL_JoystickNumButtons(pad))
-        return 0;
-    return SDL_JoystickGetButton(pad, n) ? 1 : 0;
-}
 
 Uint8* key_state(int* count)
 {
@@ -128,23 +123,19 @@ int pad_button(int button)
 {
     if (button >= 0 && button < PAD_STANDARD_BUTTONS) {
         const int at = STANDARD_AT[button];
-        return at >= 0 ? own_button(at) : (pad_hat() & DPAD_HAT[button]) != 0 ? 1 : 0;
+        return at >= 0 ? joystick_button(pad, at) : (pad_hat() & DPAD_HAT[button]) != 0 ? 1 : 0;
     }
-    return button >= PAD_RAW && button < PAD_RAW + PAD_RAW_BUTTONS ? own_button(button - PAD_RAW) : 0;
+    return button >= PAD_RAW && button < PAD_RAW + PAD_RAW_BUTTONS ? joystick_button(pad, button - PAD_RAW) : 0;
 }
 
 uint8_t pad_hat()
 {
-    if (pad == nullptr || SDL_JoystickNumHats(pad) < 1)
-        return 0;
-    return SDL_JoystickGetHat(pad, 0);
+    return joystick_hat(pad);
 }
 
 int16_t pad_axis(int axis)
 {
-    if (pad == nullptr || axis < 0 || axis >= SDL_JoystickNumAxes(pad))
-        return 0;
-    return SDL_JoystickGetAxis(pad, axis);
+    return joystick_axis(pad, axis);
 }
 
 void update_pad()

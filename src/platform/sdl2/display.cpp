@@ -22,6 +22,7 @@
 
 #include "core/tables.h"
 #include "platform/sdl/screen_dump.h"
+#include "platform/sdl/surface_pixels.h"
 
 namespace {
 
@@ -43,19 +44,6 @@ SDL_Surface* drawn_on = nullptr;
 bool repaint = true;
 
 const PixelLayout TEXTURE_LAYOUT = {4, 0xFF0000, 0xFF00, 0xFF};
-
-PixelBuffer buffer_of(SDL_Surface* s)
-{
-    PixelBuffer b;
-    if (s == nullptr || s->format == nullptr)
-        return b;
-    b.pixels = static_cast<uint8_t*>(s->pixels);
-    b.width = s->w;
-    b.height = s->h;
-    b.pitch = s->pitch;
-    b.layout = {s->format->BytesPerPixel, s->format->Rmask, s->format->Gmask, s->format->Bmask};
-    return b;
-}
 
 void output_size(int* w, int* h)
 {
@@ -240,7 +228,7 @@ void present_on_window_image(const Picture& picture)
     }
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
-    const PixelBuffer pixels = buffer_of(s);
+    const PixelBuffer pixels = surface_pixels(s);
     if (repaint)
         fill_pixels(pixels, display_pixel(0, pixels.layout));
     scale_picture(picture, pixels, displayPicture);
@@ -302,7 +290,7 @@ void close_display()
 PixelBuffer display_pixels()
 {
     if (renderer == nullptr)
-        return window != nullptr ? buffer_of(SDL_GetWindowSurface(window)) : PixelBuffer{};
+        return window != nullptr ? surface_pixels(SDL_GetWindowSurface(window)) : PixelBuffer{};
     PixelBuffer b;
     int w = 0, h = 0;
     output_size(&w, &h);

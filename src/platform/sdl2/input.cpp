@@ -10,6 +10,8 @@
 #include <array>
 #include <SDL.h>
 
+#include "platform/sdl/joystick.h"
+
 namespace {
 
 struct KeyCode {
@@ -201,10 +203,7 @@ int pad_button(int button)
                        SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button)) != 0
                    ? 1
                    : 0;
-    const int own = button - PAD_RAW;
-    if (joystick == nullptr || own < 0 || own >= PAD_RAW_BUTTONS || own >= SDL_JoystickNumButtons(joystick))
-        return 0;
-    return SDL_JoystickGetButton(joystick, own) != 0 ? 1 : 0;
+    return button >= PAD_RAW && button < PAD_RAW + PAD_RAW_BUTTONS ? joystick_button(joystick, button - PAD_RAW) : 0;
 }
 
 uint8_t pad_hat()
@@ -217,9 +216,7 @@ uint8_t pad_hat()
         hat |= pad_button(PAD_DPLEFT) != 0 ? PAD_HAT_LEFT : 0;
         return hat;
     }
-    if (joystick == nullptr || SDL_JoystickNumHats(joystick) < 1)
-        return 0;
-    return SDL_JoystickGetHat(joystick, 0);
+    return joystick_hat(joystick);
 }
 
 int16_t pad_axis(int axis)
@@ -229,9 +226,7 @@ int16_t pad_axis(int axis)
         return axis >= 0 && axis < SDL_CONTROLLER_AXIS_MAX
                    ? SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis))
                    : 0;
-    if (joystick == nullptr || axis < 0 || axis >= SDL_JoystickNumAxes(joystick))
-        return 0;
-    return SDL_JoystickGetAxis(joystick, axis);
+    return joystick_axis(joystick, axis);
 }
 
 void update_pad()
