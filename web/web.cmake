@@ -57,6 +57,9 @@ add_custom_command(
   DEPENDS ${WEB_DATA}/.stamp
   COMMENT "Packing the music for the page")
 add_custom_target(web_music ALL DEPENDS ${CMAKE_BINARY_DIR}/music.data)
+# After the data as a target: a rule of its own on the data's stamp would gather the data a second
+# time beside web_data in a parallel build, both moving the same folders.
+add_dependencies(web_music web_data)
 
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/index.html

@@ -1,4 +1,4 @@
-// Streams over the game's data files, for the platform's own loaders (the one header here that speaks SDL's types).
+// Streams over the game's data files, for the SDL backends' own loaders.
 #pragma once
 #include <string>
 #include <SDL.h>
