@@ -12,7 +12,7 @@ namespace {
 
 void check_nothing_doubled()
 {
-    bool button_taken[PAD_BUTTON_LIMIT] = {};
+    bool button_taken[PAD_RAW + PAD_RAW_BUTTONS] = {};
     for (int a = 0; a < ACTION_COUNT; a++) {
         const Binding& b = keyBindings[static_cast<size_t>(a)];
         if (!key_refusal(b.key).empty())

@@ -3,7 +3,9 @@
 #   scripts/bench_session.sh [BUILD_DIR [STARTS]]
 # Prints, one measure a line (name: value):
 #   first picture ms    from launching the program to the first picture on the screen (the first
-#                       SDL_Flip or SDL_UpdateRect of a surface that is not all black has returned),
+#                       SDL_Flip or SDL_UpdateRect of a surface that is not all black has returned;
+#                       on SDL 2 the first update of the window's image that is not all black, or the
+#                       first present of a renderer),
 #                       the median of STARTS starts (5); a small library preloaded into the game
 #                       takes the time, so the game itself is not changed for it
 #   first picture cpu ms  the CPU the game had used by then (user + system): on a busy machine the
@@ -55,7 +57,7 @@ static void note(SDL_Surface* s)
 {
     const char* t0 = getenv("CLIFFHOP_BENCH_T0_NS");
     const char* file = getenv("CLIFFHOP_BENCH_FIRST_PICTURE");
-    if (shown || t0 == NULL || file == NULL || !has_picture(s))
+    if (shown || t0 == NULL || file == NULL || (s != NULL && !has_picture(s)))
         return;
     shown = 1;
     struct timespec cpu;
@@ -67,6 +69,27 @@ static void note(SDL_Surface* s)
     }
 }
 
+#if SDL_MAJOR_VERSION >= 2
+int SDL_UpdateWindowSurfaceRects(SDL_Window* w, const SDL_Rect* rects, int n)
+{
+    static int (*real)(SDL_Window*, const SDL_Rect*, int);
+    if (real == NULL)
+        real = (int (*)(SDL_Window*, const SDL_Rect*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+    int r = real(w, rects, n);
+    note(SDL_GetWindowSurface(w));
+    return r;
+}
+
+/* A renderer's picture cannot be looked at cheaply; the game's first present is its title. */
+void SDL_RenderPresent(SDL_Renderer* renderer)
+{
+    static void (*real)(SDL_Renderer*);
+    if (real == NULL)
+        real = (void (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    real(renderer);
+    note(NULL);
+}
+#else
 int SDL_Flip(SDL_Surface* s)
 {
     static int (*real)(SDL_Surface*);
@@ -94,8 +117,11 @@ void SDL_UpdateRects(SDL_Surface* s, int n, SDL_Rect* rects)
     real(s, n, rects);
     note(s);
 }
+#endif
 EOF
-cc -shared -fPIC -O2 -o "$shim_dir/first_picture.so" "$shim_dir/first_picture.c" $(pkg-config --cflags sdl) -ldl
+sdl=sdl
+"$build/cliffhop" --version | grep -q "runs on SDL 2" && sdl=sdl2
+cc -shared -fPIC -O2 -o "$shim_dir/first_picture.so" "$shim_dir/first_picture.c" $(pkg-config --cflags $sdl) -ldl
 
 # A display number of its own, away from the ones the tests start from.
 x11_start $((300 + $$ % 200))
