@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include <unistd.h>
 #include <SDL.h>
 
 #include "core/tables.h"
@@ -138,6 +139,18 @@ bool on_graphics_card(SDL_Renderer* r)
            std::strstr(n, "Software Rasterizer") == nullptr;
 }
 
+// Whether the machine has a graphics card the system's OpenGL can draw on: a DRM device (Mesa's
+// drivers, and NVIDIA's with its DRM module) or NVIDIA's own. Without one, OpenGL could only be
+// drawn by the processor, and finding that out from a renderer costs a quarter of a second and
+// tens of megabytes at every start.
+bool graphics_card_present()
+{
+    for (const char* device : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/dri/card1", "/dev/nvidiactl"})
+        if (access(device, F_OK) == 0)
+            return true;
+    return false;
+}
+
 bool renderer_named_by_player()
 {
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -154,8 +167,9 @@ bool create_window(const DisplayChoice& c)
     window = SDL_CreateWindow("Cliffhop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window == nullptr)
         return false;
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer != nullptr && (renderer_named_by_player() || on_graphics_card(renderer)))
+    const bool named = renderer_named_by_player();
+    renderer = named || graphics_card_present() ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    if (renderer != nullptr && (named || on_graphics_card(renderer)))
         return true;
     if (renderer != nullptr)
         SDL_DestroyRenderer(renderer);
