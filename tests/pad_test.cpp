@@ -9,7 +9,8 @@
 #include "game/controls.h"
 #include "game/new_game.h"
 #include "platform/input.h"
-#include "shell/frame.h"
+#include "platform/clock.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ protected:
     static void begin_game()
     {
         skip_to_main_menu();
-        start_new_game(GAME_MODE_ARCADE);
+        start_new_game(world, GAME_MODE_ARCADE, ticks_ms());
         draw_screen();
-        ASSERT_EQ(screenState, SCREEN_PLAYING);
+        ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
     }
     // The control byte of the frame flown with the button held (and the stick where it is).
     static uint8_t flown_with(std::initializer_list<PadButton> held, int16_t stick_x = 0)
@@ -59,7 +60,7 @@ protected:
             set_virtual_pad_button(b, true);
         set_virtual_pad_axis(0, stick_x);
         pass_frames(2);
-        const uint8_t byte = inputByte;
+        const uint8_t byte = world.counters.inputByte;
         for (PadButton b : held)
             set_virtual_pad_button(b, false);
         set_virtual_pad_axis(0, 0);
@@ -71,23 +72,23 @@ protected:
 TEST_F(Pad, TheMenusByStandardNames)
 {
     skip_to_main_menu();
-    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     press(PAD_DPDOWN);
     press(PAD_DPDOWN);
-    EXPECT_EQ(menuCursor, 2);
+    EXPECT_EQ(world.screen.menuCursor, 2);
     press(PAD_A);   // "Controls"
-    EXPECT_EQ(screenState, SCREEN_CONTROLS);
+    EXPECT_EQ(world.screen.screenState, SCREEN_CONTROLS);
     press(PAD_B);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     press(PAD_DPUP);
     press(PAD_DPUP);
-    EXPECT_EQ(menuCursor, 0);
+    EXPECT_EQ(world.screen.menuCursor, 0);
     press(PAD_A);   // "Start Game"
-    EXPECT_EQ(screenState, SCREEN_START_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_START_MENU);
     press(PAD_A);   // "Classic"
     pass_frames(60);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
-    EXPECT_EQ(gameRecord.gameMode, GAME_MODE_CLASSIC);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.gameRecord.gameMode, GAME_MODE_CLASSIC);
 }
 
 TEST_F(Pad, ThrustTurnsAndBombByStandardNamesAndTheStick)
@@ -109,8 +110,8 @@ TEST_F(Pad, ThrustTurnsAndBombByStandardNamesAndTheStick)
     };
     for (const Case& c : cases)
         EXPECT_EQ(flown_with(c.held, c.stick), c.byte) << c.what;
-    gameRecord.bombCount = 3;
-    gameRecord.bombEnabled = 1;
+    world.gameRecord.bombCount = 3;
+    world.gameRecord.bombEnabled = 1;
     EXPECT_EQ(flown_with({PAD_RIGHTSHOULDER}) & INPUT_BOMB, INPUT_BOMB) << "the right shoulder bombs";
 }
 
@@ -118,11 +119,11 @@ TEST_F(Pad, StartPausesAndAResumes)
 {
     begin_game();
     press(PAD_START);
-    ASSERT_EQ(paused, 1);
-    EXPECT_EQ(menuCursor, 0);   // "Resume"
+    ASSERT_TRUE(world.screen.paused);
+    EXPECT_EQ(world.screen.menuCursor, 0);   // "Resume"
     press(PAD_A);
-    EXPECT_EQ(paused, 0);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_FALSE(world.screen.paused);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
 }
 
 TEST_F(Pad, APadPluggedInMidGameIsTakenAndOnePulledOutLetGo)
@@ -139,7 +140,7 @@ TEST_F(Pad, APadPluggedInMidGameIsTakenAndOnePulledOutLetGo)
     detach_virtual_pad();
     pass_frames(3);
     EXPECT_FALSE(pad_attached());
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
 }
 
 }  // namespace

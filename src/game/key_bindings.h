@@ -24,6 +24,8 @@ enum Action : int32_t {
 
 constexpr int BUTTONS_PER_ACTION = 3;
 constexpr int8_t NO_BUTTON = -1;
+// Every pad button the game numbers: the standard ones, then the pad's own from PAD_RAW on.
+constexpr int PAD_BUTTON_LIMIT = PAD_RAW + PAD_RAW_BUTTONS;
 // A pad's own buttons 16 and 17 always change the volume; every other button can be bound.
 constexpr int PAD_VOLUME_UP = PAD_RAW + 16;
 constexpr int PAD_VOLUME_DOWN = PAD_RAW + 17;

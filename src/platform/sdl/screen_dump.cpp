@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/screen_state.h"
+#include "core/world.h"
 #include "platform/display.h"
 #include "platform/image_file.h"
 
@@ -14,6 +14,8 @@ namespace {
 
 volatile std::sig_atomic_t dump_requested = 0;
 std::string dump_path;
+// The world on the screen, whose state the dump notes beside the picture.
+const World* dumpWorld = nullptr;
 
 void request_screen_dump(int)
 {
@@ -22,8 +24,9 @@ void request_screen_dump(int)
 
 }  // namespace
 
-void install_screen_dump_hook()
+void install_screen_dump_hook(const World& shown)
 {
+    dumpWorld = &shown;
     const char* path = std::getenv("CLIFFHOP_SCREEN_DUMP");
     if (path == nullptr || *path == '\0')
         return;
@@ -41,9 +44,11 @@ void screen_dump_if_asked(const Picture& picture)
     if (save_picture_file(picture, part))
         std::rename(part.c_str(), dump_path.c_str());
     // Beside it, what the game was doing, so a session can tell a pause from a frozen picture.
-    if (std::FILE* f = std::fopen((dump_path + ".txt").c_str(), "w")) {
-        std::fprintf(f, "screenState %d\npaused %d\nmenuCursor %d\n", static_cast<int>(screenState),
-                     static_cast<int>(paused), static_cast<int>(menuCursor));
+    std::FILE* f = dumpWorld != nullptr ? std::fopen((dump_path + ".txt").c_str(), "w") : nullptr;
+    if (f != nullptr) {
+        const ScreenFlags& s = dumpWorld->screen;
+        std::fprintf(f, "screenState %d\npaused %d\nmenuCursor %d\n", static_cast<int>(s.screenState),
+                     static_cast<int>(s.paused), static_cast<int>(s.menuCursor));
         std::fclose(f);
     }
     std::raise(SIGSTOP);
