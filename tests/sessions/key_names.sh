@@ -22,10 +22,25 @@ look() {
   game_dump look
   awk '$1 == "screenState" {s=$2} $1 == "menuCursor" {c=$2} END {print s, c}' "$x11_tmp/look.txt"
 }
-expect() {   # WHAT "STATE CURSOR"
-  local seen
-  seen=$(look)
-  [ "$seen" = "$2" ] || fail "$1: state and cursor $seen, not $2"
+# expect WHAT "STATE CURSOR": waits (10 s at most) for the game to show it; a key reaches the game
+# through the X server, so a busy machine may need a frame or two more.
+expect() {
+  local seen i
+  for i in $(seq 1 40); do
+    seen=$(look)
+    [ "$seen" = "$2" ] && return 0
+    sleep 0.25
+  done
+  fail "$1: state and cursor $seen, not $2"
+}
+# written LINE WHAT: waits (10 s at most) for keys.cfg to hold the line.
+written() {
+  local i
+  for i in $(seq 1 40); do
+    grep -qxF "$1" "$game_dir/keys.cfg" 2>/dev/null && return 0
+    sleep 0.25
+  done
+  fail "$2"
 }
 key() { key_tap "$1" 0.1; sleep 0.2; }
 
@@ -54,11 +69,10 @@ key semicolon                 # ;, which Pause had: the two swap
 key KP_Down
 key semicolon                 # ; selects now: Turn left
 key bracketleft               # [, which Bomb had: the two swap
-sleep 0.5
-grep -qx "thrust=;" "$game_dir/keys.cfg" || fail "thrust was not written as ;"
-grep -qx "pause=right super" "$game_dir/keys.cfg" || fail "pause did not take right super"
-grep -qx "turn_left=\[" "$game_dir/keys.cfg" || fail "turn_left was not written as ["
-grep -qx "bomb=left" "$game_dir/keys.cfg" || fail "bomb did not take left"
+written "thrust=;" "thrust was not written as ;"
+written "pause=right super" "pause did not take right super"
+written "turn_left=[" "turn_left was not written as ["
+written "bomb=left" "bomb did not take left"
 key apostrophe                # ': back
 expect "' back to the main menu" "9 2"
 game_quit
