@@ -278,6 +278,26 @@ TEST_F(WatchTest, TheProgramPlaysAFileAndLeavesWithItOrTurnsAwayWhatIsNoReplay)
     EXPECT_EQ(read_file(folder + "/sent.rep"), sent);
 }
 
+// A watched replay ends a few seconds into its game over, as its video does: the program started
+// with a FILE and --quit-at-end ends then, not after the game-over screen's long countdown.
+TEST_F(WatchTest, QuitAtEndComesAFewSecondsAfterTheGameEnds)
+{
+    record_guard_game(GUARD_GAMES[0], "game.rep");
+    ASSERT_FALSE(HasFatalFailure());
+    const long pictures = static_cast<long>(straight_pictures("game.rep").size());
+    ASSERT_TRUE(watch_file("game.rep", true));
+    long frames = 0;
+    while (quitRequested == 0 && frames < 100000) {
+        run_frame();
+        frames++;
+    }
+    EXPECT_EQ(quitRequested, 1);
+    // The replay's pictures, the first one already shown, then the frame that leaves.
+    EXPECT_EQ(frames, pictures);
+    EXPECT_FALSE(replayWatch.active);
+    quitRequested = 0;
+}
+
 class GhostTest : public GameTest {};
 
 TEST_F(GhostTest, OffByDefaultAndKeptOutsideTheSettings)

@@ -39,7 +39,9 @@ bool high_scores_step(World& world, const FrameInput&)
         if (cursor >= 0 && cursor <= LAST_PLACE_ROW) {
             const std::string path =
                 std::string(HIGH_SCORE_DIR) + "/" + high_score_file_name(world.menus.scoreTableIndex, cursor + 1);
-            if (menu_start_chosen_replay(world, path, "No game in that place yet", HIGH_SCORES_ITEM))
+            // The entry a game just made, watched, still leads back to the next game.
+            const int32_t item = world.menus.tableAfterGame ? 0 : HIGH_SCORES_ITEM;
+            if (menu_start_chosen_replay(world, path, "No game in that place yet", item))
                 return true;
         } else {
             menu_go_to_page(world, SCREEN_MAIN_MENU);

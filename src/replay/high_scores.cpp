@@ -107,6 +107,9 @@ bool is_complete_replay(const std::string& path)
 // overwritten. 0 when the game takes none.
 int32_t place_taken(int32_t table, uint32_t score)
 {
+    // A game that scored nothing has done nothing worth a place, even in an empty table.
+    if (score == 0)
+        return 0;
     for (int32_t r = 1; r <= 5; r++) {
         const std::string path = place_path(table, r);
         if (!file_exists(path))

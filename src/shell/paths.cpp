@@ -166,7 +166,7 @@ std::string installed_data_folder()
     return "";
 }
 
-int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why)
+int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why, DataLinks links)
 {
     if (!make_folders(playerDir, why))
         return 0;
@@ -184,6 +184,10 @@ int prepare_player_folder(const std::string& playerDir, const std::string& dataD
         // A file or folder the player put there (their own musicdir.cfg, say) is theirs and stays.
         if (!S_ISLNK(st.st_mode))
             continue;
+        // A link that leads to data is kept as it is when asked; one that leads nowhere is no use to anyone.
+        struct stat led {};
+        if (links == DataLinks::Keep && stat(link.c_str(), &led) == 0)
+            continue;
         char buffer[PATH_MAX];
         ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
         if (n <= 0)
@@ -195,7 +199,7 @@ int prepare_player_folder(const std::string& playerDir, const std::string& dataD
     return 1;
 }
 
-int enter_game_folder(const std::string& dataOption, std::string& why)
+int enter_game_folder(const std::string& dataOption, std::string& why, DataLinks links)
 {
     std::string data;
     if (!dataOption.empty()) {
@@ -221,7 +225,8 @@ int enter_game_folder(const std::string& dataOption, std::string& why)
         why = "no folder for your settings: set HOME or XDG_DATA_HOME";
         return 0;
     }
-    if (!prepare_player_folder(player, data, why))
+    // Data named with --data is the player's own choice: the links follow it.
+    if (!prepare_player_folder(player, data, why, dataOption.empty() ? links : DataLinks::Repoint))
         return 0;
     if (chdir(player.c_str()) != 0) {
         why = reason("cannot enter", player, errno);

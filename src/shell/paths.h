@@ -19,9 +19,15 @@ std::string installed_data_folder();
 // The data folder built into the program, for messages.
 extern const char* const BUILT_IN_DATA_FOLDER;
 
+// What becomes of the data links already in the player's folder: the game points them at the data
+// it runs on; a tool reading the player's games leaves them as they are (it reads the data they
+// point at) and only adds the ones missing or mends those that lead nowhere.
+enum class DataLinks { Repoint, Keep };
+
 // Makes the player's folder (and its missing parents) and links each entry of the data folder
 // into it, never replacing anything the player put there. 1 on success, else 0 and why.
-int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why);
+int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why,
+                          DataLinks links = DataLinks::Repoint);
 
 // The path as seen from the current folder, made absolute (an absolute one as it is).
 std::string absolute_path(const std::string& path);
@@ -29,7 +35,8 @@ std::string absolute_path(const std::string& path);
 // Decides where the game runs and makes that its working folder: the folder it was started in
 // when that holds game data and can be written; otherwise the player's folder, linked to the data
 // named by dataOption (when not empty) or to the installed data. 1 on success, else 0 and why.
-int enter_game_folder(const std::string& dataOption, std::string& why);
+// A tool passes DataLinks::Keep: without --data it never re-points the player's links.
+int enter_game_folder(const std::string& dataOption, std::string& why, DataLinks links = DataLinks::Repoint);
 
 // The folder the game works in, for messages.
 std::string game_folder_name();

@@ -95,7 +95,8 @@ bool start_game_code()
 {
     platform_headless(false);
     std::string why;
-    if (enter_game_folder(dataFolderOption, why) != 1) {
+    // The player's folder is the game's: its data links stay pointed where the game left them.
+    if (enter_game_folder(dataFolderOption, why, DataLinks::Keep) != 1) {
         std::fprintf(stderr, "cliffhop-replay: %s\n", why.c_str());
         return false;
     }
