@@ -11,13 +11,13 @@
 namespace {
 
 constexpr int MARGIN = 16;
-constexpr int WRAP_WIDTH = 360;
+constexpr int WRAP_WIDTH = 360;   // at most; less on a desktop narrower than that
 constexpr int BUTTON_W = 72;
 constexpr int BUTTON_H = 24;
 constexpr int FONT_SIZE = 14;
 
-// The text in lines no wider than WRAP_WIDTH, broken between words (and at its own line breaks).
-std::vector<std::string> wrapped(TTF_Font* font, const std::string& text)
+// The text in lines no wider than `wrap`, broken between words (and at its own line breaks).
+std::vector<std::string> wrapped(TTF_Font* font, const std::string& text, int wrap)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -33,7 +33,7 @@ std::vector<std::string> wrapped(TTF_Font* font, const std::string& text)
             const std::string longer = line.empty() ? word : line + " " + word;
             int w = 0, h = 0;
             TTF_SizeUTF8(font, longer.c_str(), &w, &h);
-            if (w > WRAP_WIDTH && !line.empty()) {
+            if (w > wrap && !line.empty()) {
                 lines.push_back(line);
                 line = word;
             } else {
@@ -81,7 +81,11 @@ bool show_message_window(const std::string& title, const std::string& text, cons
         font = TTF_OpenFont(font_path.c_str(), FONT_SIZE);
     bool shown = false;
     if (font != nullptr) {
-        const std::vector<std::string> lines = wrapped(font, text);
+        const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
+        int wrap = WRAP_WIDTH;
+        if (desktop != nullptr && desktop->current_w > 0)
+            wrap = std::max(120, std::min(wrap, desktop->current_w - 2 * MARGIN));
+        const std::vector<std::string> lines = wrapped(font, text, wrap);
         const int line_h = TTF_FontLineSkip(font);
         int text_w = 0;
         for (const std::string& line : lines) {

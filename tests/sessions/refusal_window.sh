@@ -30,6 +30,7 @@ import -display "$x11_display" -window "$window" "$x11_tmp/refusal.png"
 dark=$($x11_convert "$x11_tmp/refusal.png" -colorspace gray -threshold 50% -format '%[fx:int(w*h*(1-mean))]' info:)
 [ "$dark" -gt 400 ] || fail "the window shows no message ($dark dark pixels)"
 kill -0 "$game_pid" 2>/dev/null || fail "the program did not wait for the player to read it"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
 key_tap Return
 game_wait_exit 10 || fail "OK did not close the window"
 [ "$game_status" = 2 ] || fail "exit status $game_status after the refusal"
