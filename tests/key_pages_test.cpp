@@ -131,6 +131,7 @@ TEST_F(KeyPages, EveryPageThatNamesKeysFitsTheWidestNames)
     } pages[] = {
         {"Controls", SCREEN_CONTROLS, 0},    {"Replay Controls", SCREEN_CONTROLS, 1}, {"How To Play 1", SCREEN_HOW_TO_PLAY, 0},
         {"How To Play 2", SCREEN_HOW_TO_PLAY, 1}, {"How To Play 3", SCREEN_HOW_TO_PLAY, 2}, {"Credits", SCREEN_CREDITS, 0},
+        {"High Scores", SCREEN_HIGH_SCORES, 0},
     };
     for (const auto& p : pages)
         expect_fits(texts_of_page(p.page, p.sub), p.name);
@@ -180,6 +181,7 @@ TEST_F(KeyPages, PagesNameTheKeysInForce)
     EXPECT_FALSE(any_text_holds(replay_page, "space"));
     EXPECT_TRUE(any_text_holds(texts_of_page(SCREEN_CONTROLS, 0), "d: a replay's keys"));
     EXPECT_TRUE(any_text_holds(texts_of_page(SCREEN_CREDITS, 0), "x or b: back"));
+    EXPECT_TRUE(any_text_holds(texts_of_page(SCREEN_HIGH_SCORES, 0), "a/d for more"));
     world.screen.screenState = world.screen.menuPage = SCREEN_MAIN_MENU;
     ASSERT_TRUE(start_demo(world, GAME_MODE_CLASSIC));
     draw_screen();
