@@ -71,7 +71,9 @@ void fill(SDL_Surface* window, int x, int y, int w, int h, Uint8 r, Uint8 g, Uin
 bool show_message_window(const std::string& title, const std::string& text, const std::string& font_path)
 {
     const bool video_was_up = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (!video_was_up && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // An X server busy with other clients now and then refuses a connection: once more, as the
+    // game's own start-up does.
+    if (!video_was_up && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     char driver[32] = "";
     SDL_VideoDriverName(driver, sizeof driver);

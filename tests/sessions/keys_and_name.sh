@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Session: the player's own keys and name. With a keys.cfg that moves thrust to w, x no longer
-# chooses in the menus, w starts a Classic game and flies it; the lost game earns the empty table's
-# first place, so the game asks for a name; the name typed goes into the table entry and, at the
-# quit, into the settings file; the replay and the entry both play back to their recorded end.
+# chooses in the menus, w starts a Classic game and flies it; the game, lost before it scored,
+# earns no place even in the empty table, so no name is asked; the name typed on the options page
+# goes, at the quit, into the settings file; the replay plays back to its recorded end.
 # Usage: bash keys_and_name.sh BUILD_DIR
 set -u
 build=$(cd "${1:?usage: keys_and_name.sh BUILD_DIR}" && pwd)
@@ -64,33 +64,42 @@ done
 xdotool keyup w
 [ -f "$game_dir/replay0" ] || fail "the game started by w did not end at the side"
 
-# The lost game asks for a name over the menu backdrop.
-wait_for_picture "$build/game/Images/back0.bmp" 64x240+0+0 300 20 "$x11_tmp/name-page.png" ||
-  fail "the name page never showed"
-[ -z "$(ls -A "$game_dir/HiScore")" ] || fail "the table entry was made before the name was given"
-sleep 0.3
+# The game scored nothing, so it earns no place: no name is asked for; the game-over screen shows,
+# and w (Select) leads on from it to the start menu.
+sleep 1
+[ -z "$(ls -A "$game_dir/HiScore" 2>/dev/null)" ] || fail "a game that scored nothing entered a table"
+shot "$x11_tmp/game-over.png"
+key_tap w
+sleep 0.5
+# The name is given on the options page's "Change Name:": Escape to the main menu, its Options, then
+# four rows down.
+key_tap Escape
+sleep 0.4
+key_tap Down
+key_tap w
+sleep 0.4
+for i in 1 2 3 4; do key_tap Down; done
+key_tap w
+sleep 0.5
 for i in 1 2 3 4 5 6 7 8; do key_tap BackSpace 0.05; done
 xdotool type --delay 120 "Ann-2"
 sleep 0.3
 shot "$x11_tmp/name-typed.png"
 key_tap Return
 sleep 0.5
-shot "$x11_tmp/table.png"
-[ -f "$game_dir/HiScore/cle01" ] || fail "no Classic Easy entry after the name was given"
+shot "$x11_tmp/options.png"
 
 game_quit
 game_wait_exit 20 || fail "the game did not end after the quit request"
 [ "$game_status" = 0 ] || fail "exit status $game_status"
 
-entry_name=$(dd if="$game_dir/HiScore/cle01" bs=1 skip=16 count=8 2>/dev/null | tr -d '\0')
-[ "$entry_name" = "Ann-2" ] || fail "the table entry is named '$entry_name', not Ann-2"
 settings_name=$(dd if="$game_dir/Cliffhop.cfg" bs=1 skip=60 count=12 2>/dev/null | tr -d '\0')
 [ "$settings_name" = "Ann-2" ] || fail "the settings file holds the name '$settings_name', not Ann-2"
 grep -qx 'thrust=w' "$game_dir/keys.cfg" || fail "keys.cfg lost its line"
 
-for replay in replay0 HiScore/cle01; do
+for replay in replay0; do
   (cd "$game_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/cliffhop-replay" verify "$replay") ||
     fail "$replay does not play back to its recorded end"
 done
 [ -n "${CLIFFHOP_SESSION_SHOTS:-}" ] && cp "$x11_tmp"/*.png "$CLIFFHOP_SESSION_SHOTS"/
-echo "PASS: w from keys.cfg chooses and thrusts, x does not; the name typed is in the entry and the settings"
+echo "PASS: w from keys.cfg chooses and thrusts, x does not; a game of no score asks no name; the name typed is in the settings"
