@@ -35,8 +35,9 @@ int main(int argc, char** argv)
     if (!options.replayFile.empty()) {
         // Named from where the program was started, before the game moves to its own folder; a
         // file that is no replay is turned away before anything of the player's is touched.
-        replay = absolute_path(options.replayFile);
-        const std::string problem = replay_file_problem(replay);
+        std::string why;
+        replay = absolute_path(options.replayFile, why);
+        const std::string problem = replay.empty() ? why : replay_file_problem(replay);
         if (!problem.empty()) {
             std::fprintf(stderr, "cliffhop: %s: %s\n", options.replayFile.c_str(), problem.c_str());
             return 2;

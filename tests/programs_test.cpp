@@ -2,11 +2,14 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
+#include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -33,8 +36,10 @@ struct Started {
 
 // Starts a program of the build in dir with the dummy drivers (unless env says otherwise) and its
 // HOME in the test's own folder. Standard output goes to out_fd when it is given, else to a file.
+// then, when given, runs in the child in dir before the program starts (to move it on from there).
 Started start(const std::string& dir, const std::vector<std::string>& args,
-              const std::map<std::string, std::string>& env = {}, int out_fd = -1)
+              const std::map<std::string, std::string>& env = {}, int out_fd = -1,
+              const std::function<bool()>& then = {})
 {
     Started s;
     static int serial = 0;
@@ -47,7 +52,7 @@ Started start(const std::string& dir, const std::vector<std::string>& args,
         int err = ::open(s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        if (chdir(dir.c_str()) != 0)
+        if (chdir(dir.c_str()) != 0 || (then && !then()))
             _exit(126);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -119,6 +124,49 @@ void leave_an_insert_cut_short()
 {
     fs::create_directories("HiScore");
     write_replay_file("HiScore/new.tmp", GAME_MODE_CLASSIC, {{10, 0x01}}, true);
+}
+
+// A folder below the current one whose path is longer than the system opens: made, entered and
+// removed a step at a time, as a shell's cd goes there.
+const std::string DEEP_STEP(200, 'd');
+constexpr int DEEP_STEPS = PATH_MAX / 200 + 1;
+
+bool enter_deep_folder()
+{
+    for (int i = 0; i < DEEP_STEPS; i++)
+        if (chdir(DEEP_STEP.c_str()) != 0)
+            return false;
+    return true;
+}
+
+// Makes the folder below the current one, runs fill in it, and comes back.
+void make_deep_folder(const std::function<void()>& fill)
+{
+    const std::string back = fs::current_path().string();
+    for (int i = 0; i < DEEP_STEPS; i++) {
+        ASSERT_EQ(mkdir(DEEP_STEP.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(DEEP_STEP.c_str()), 0);
+    }
+    fill();
+    ASSERT_EQ(chdir(back.c_str()), 0);
+}
+
+void remove_deep_folder()
+{
+    const std::string back = fs::current_path().string();
+    if (!enter_deep_folder())
+        return;
+    for (int i = 0; i < DEEP_STEPS; i++) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(".", ec))
+            if (!e.is_directory(ec))
+                fs::remove(e.path(), ec);
+        if (chdir("..") != 0)
+            break;
+        rmdir(DEEP_STEP.c_str());
+    }
+    if (chdir(back.c_str()) != 0)
+        return;
 }
 
 class Programs : public ::testing::Test {
@@ -268,6 +316,52 @@ TEST_F(Programs, TheReplayToolInItsBuildTreeFindsTheBuildsData)
     EXPECT_FALSE(e.hung);
     EXPECT_FALSE(says(tool.err, "no game data")) << read_file(tool.err);
     EXPECT_TRUE(says(tool.out, "short: ")) << read_file(tool.out) << read_file(tool.err);
+}
+
+TEST_F(Programs, ANameFromAFolderThatCannotBeNamedIsRefusedNotLookedForInThePlayersFolder)
+{
+    // The player's own replay0, which nothing started elsewhere may play or replace.
+    const std::string player = work->path() + ".home/.local/share/cliffhop";
+    fs::create_directories(player);
+    write_replay_file(player + "/replay0", GAME_MODE_ARCADE, {{30, 0x01}}, true);
+    const std::string players_replay = read_file(player + "/replay0");
+    const std::string elsewhere = work->path() + "/short";
+    write_replay_file(elsewhere, GAME_MODE_CLASSIC, {{8, 0x01}}, true);
+    make_deep_folder([] { write_replay_file("replay0", GAME_MODE_CLASSIC, {{3, 0x01}}, true); });
+    fs::create_directories("gone");
+    const std::string gone = work->path() + "/gone";
+
+    struct Case {
+        const char* where;
+        std::function<bool()> go_there;
+        std::vector<std::string> args;
+        const char* said;
+    };
+    const auto deep = [] { return enter_deep_folder(); };
+    const auto removed = [gone] { return chdir(gone.c_str()) == 0 && rmdir(gone.c_str()) == 0; };
+    const char* const too_deep = "replay0: the folder it is named from is too deep";
+    const Case cases[] = {
+        {"deep", deep, {BUILD + "/cliffhop", "replay0", "--quit-at-end"}, too_deep},
+        {"deep", deep, {BUILD + "/cliffhop-replay", "verify", "replay0"}, too_deep},
+        {"deep", deep, {BUILD + "/cliffhop-replay", "shot", elsewhere, "--at", "3", "replay0"}, too_deep},
+        {"deep", deep, {BUILD + "/cliffhop-replay", "frame", elsewhere, "--at", "3", "replay0"}, too_deep},
+        {"gone", removed, {BUILD + "/cliffhop", "replay0", "--quit-at-end"}, "replay0: the folder it is named from is gone"},
+        {"gone", removed, {BUILD + "/cliffhop-replay", "frame", elsewhere, "--at", "3", "replay0"},
+         "replay0: the folder it is named from is gone"},
+        {"gone", removed, {BUILD + "/cliffhop-replay", "verify", "here-only"}, "here-only: the folder it is named from is gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + ": " + c.args[0] + " " + c.args[1]);
+        if (std::string(c.where) == "gone")
+            fs::create_directories(gone);
+        Started s = start(work->path(), c.args, {}, -1, c.go_there);
+        const Ended e = wait_end(s.pid, 30);
+        EXPECT_TRUE(e.exited && e.status == 2) << "status " << e.status << "; " << read_file(s.err);
+        EXPECT_TRUE(says(s.err, c.said)) << read_file(s.err);
+        EXPECT_FALSE(says(s.out, "OK")) << read_file(s.out);
+        EXPECT_EQ(read_file(player + "/replay0"), players_replay) << "the player's replay0 was replaced";
+    }
+    remove_deep_folder();
 }
 
 // --- the replay tool's command line, read without running anything ---

@@ -23,8 +23,10 @@ extern const char* const BUILT_IN_DATA_FOLDER;
 // into it, never replacing anything the player put there. 1 on success, else 0 and why.
 int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why);
 
-// The path as seen from the current folder, made absolute (an absolute one as it is).
-std::string absolute_path(const std::string& path);
+// The path as seen from the current folder, made absolute (an absolute one as it is). Empty, with
+// why, when the current folder cannot be named in full (it is gone, or its path is longer than the
+// system opens): the name is then refused rather than looked for anywhere else.
+std::string absolute_path(const std::string& path, std::string& why);
 
 // Decides where the game runs and makes that its working folder: the folder it was started in
 // when that holds game data and can be written; otherwise the player's folder, linked to the data

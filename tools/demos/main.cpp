@@ -151,9 +151,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: cliffhop-demos DATA_DIR OUT_DIR\n");
         return 2;
     }
-    std::error_code ec;
-    const fs::path data = fs::absolute(argv[1]);
-    const fs::path out = fs::absolute(argv[2]);
+    std::error_code ec, data_ec, out_ec;
+    const fs::path data = fs::absolute(argv[1], data_ec);
+    const fs::path out = fs::absolute(argv[2], out_ec);
+    if (data_ec || out_ec) {
+        std::fprintf(stderr, "cliffhop-demos: cannot name %s and %s from here: %s\n", argv[1], argv[2],
+                     (data_ec ? data_ec : out_ec).message().c_str());
+        return 2;
+    }
     fs::create_directories(out, ec);
     char work_name[] = "/tmp/cliffhop-demos.XXXXXX";
     if (ec || mkdtemp(work_name) == nullptr) {

@@ -163,12 +163,13 @@ Played play(const std::string& path)
     return p;
 }
 
-int command_verify(const std::vector<std::string>& files)
+// named[i] is false for a file that could not be named from where the tool was started (it was told).
+int command_verify(const std::vector<std::string>& files, const std::vector<bool>& named)
 {
     std::vector<Recorded> recorded(files.size());
     std::vector<bool> readable(files.size());
     for (size_t i = 0; i < files.size(); i++) {
-        readable[i] = read_recorded(files[i], recorded[i]);
+        readable[i] = named[i] && read_recorded(files[i], recorded[i]);
         if (readable[i] && !replay_header_playable(recorded[i].header)) {
             std::fprintf(stderr, "cliffhop-replay: %s: mode %d, skill %d: not a game this program plays\n",
                          files[i].c_str(), recorded[i].header.gameMode, recorded[i].header.skill);
@@ -234,11 +235,28 @@ int main(int argc, char** argv)
     dataFolderOption = options.dataDir;
     std::vector<std::string> files = options.files;
     const std::string& command = options.command;
+#ifdef CLIFFHOP_REPLAY_NO_VIDEO
+    if (command != "info" && command != "verify" && command != "link") {
+        std::fprintf(stderr, "cliffhop-replay: %s is not in this build (info, verify and link are)\n", command.c_str());
+        return EXIT_UNREADABLE;
+    }
+#endif
 
+    // Every name is made whole before the game moves to its folder; one that cannot be is refused.
+    // (render, shot and frame name a replay and what they write: they make theirs whole below.)
+    const bool pictures = command == "render" || command == "shot" || command == "frame";
+    std::vector<bool> named(files.size());
+    bool all_named = true;
+    for (size_t i = 0; i < files.size() && !pictures; i++) {
+        named[i] = resolve_file(files[i], files[i]);
+        all_named = all_named && named[i];
+    }
     if (command == "info")
-        return command_info(resolve_file(files[0]));
+        return all_named ? command_info(files[0]) : EXIT_UNREADABLE;
     if (command == "link") {
-        const std::string path = resolve_file(files[0]);
+        if (!all_named)
+            return EXIT_UNREADABLE;
+        const std::string& path = files[0];
         const std::string link = replay_link_for_file(path, options.linkBase);
         if (link.empty()) {
             std::fprintf(stderr, "cliffhop-replay: %s: no replay the game plays\n", path.c_str());
@@ -248,22 +266,15 @@ int main(int argc, char** argv)
         return EXIT_MATCH;
     }
 #ifndef CLIFFHOP_REPLAY_NO_VIDEO
-    if (command == "bench") {
-        for (std::string& file : files)
-            file = resolve_file(file);
-        return command_bench(files, options.passes);
-    }
-    if (command == "bench-watch") {
-        for (std::string& file : files)
-            file = resolve_file(file);
-        return command_bench_watch(files, options.budgetMiB);
-    }
+    if (command == "bench")
+        return all_named ? command_bench(files, options.passes) : EXIT_UNREADABLE;
+    if (command == "bench-watch")
+        return all_named ? command_bench_watch(files, options.budgetMiB) : EXIT_UNREADABLE;
     if (command == "render") {
         RenderRequest request = options.render;
         // The video goes where the tool was started, wherever the replay was found.
-        request.replay = resolve_file(request.replay);
-        request.out = in_start_folder(request.out);
-        if (!render_can_start(request))
+        if (!resolve_file(request.replay, request.replay) || !in_start_folder(request.out, request.out) ||
+            !render_can_start(request))
             return EXIT_UNREADABLE;
         silence_game_output();
         if (!start_game_code())
@@ -279,8 +290,8 @@ int main(int argc, char** argv)
     }
     if (command == "shot" || command == "frame") {
         ShotRequest request = options.shot;
-        request.replay = resolve_file(request.replay);
-        request.out = in_start_folder(request.out);
+        if (!resolve_file(request.replay, request.replay) || !in_start_folder(request.out, request.out))
+            return EXIT_UNREADABLE;
         silence_game_output();
         if (!start_game_code())
             return EXIT_UNREADABLE;
@@ -289,13 +300,6 @@ int main(int argc, char** argv)
         stop_game_code();
         return result;
     }
-#else
-    if (command != "info" && command != "verify" && command != "link") {
-        std::fprintf(stderr, "cliffhop-replay: %s is not in this build (info, verify and link are)\n", command.c_str());
-        return EXIT_UNREADABLE;
-    }
 #endif
-    for (std::string& file : files)
-        file = resolve_file(file);
-    return command_verify(files);
+    return command_verify(files, named);
 }

@@ -73,22 +73,26 @@ namespace {
 bool made_high_score_dir = false;
 }  // namespace
 
-std::string in_start_folder(const std::string& name)
+bool in_start_folder(const std::string& name, std::string& path)
 {
-    if (name.empty() || name[0] == '/')
-        return name;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + name : name;
+    std::string why;
+    const std::string whole = absolute_path(name, why);
+    if (whole.empty())
+        std::fprintf(stderr, "cliffhop-replay: %s: %s\n", name.c_str(), why.c_str());
+    path = whole;
+    return !whole.empty();
 }
 
-std::string resolve_file(const std::string& name)
+bool resolve_file(const std::string& name, std::string& path)
 {
-    if (name.empty() || name[0] == '/')
-        return name;
-    std::string player = player_folder();
-    if (access(name.c_str(), F_OK) != 0 && !player.empty() && access((player + "/" + name).c_str(), F_OK) == 0)
-        return player + "/" + name;
-    return in_start_folder(name);
+    if (name.empty() || name[0] == '/' || access(name.c_str(), F_OK) == 0)
+        return in_start_folder(name, path);
+    const std::string player = player_folder();
+    if (!player.empty() && access((player + "/" + name).c_str(), F_OK) == 0) {
+        path = player + "/" + name;
+        return true;
+    }
+    return in_start_folder(name, path);
 }
 
 bool start_game_code()

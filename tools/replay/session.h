@@ -25,11 +25,13 @@ struct Recorded {
 
 // Header and input of a replay file; false (with a message) when it cannot be read.
 bool read_recorded(const std::string& path, Recorded& r);
-// The name as seen from the folder the tool was started in, before the game moves elsewhere.
-std::string in_start_folder(const std::string& name);
+// The name as seen from the folder the tool was started in, before the game moves elsewhere, in
+// path; false (with a message) when it cannot be named from there in full.
+bool in_start_folder(const std::string& name, std::string& path);
 // A file named from the folder the tool was started in is that one; a name that is not there is
-// looked for in the player's folder, where the game keeps its replays.
-std::string resolve_file(const std::string& name);
+// looked for in the player's folder, where the game keeps its replays. False (with a message) as
+// in_start_folder.
+bool resolve_file(const std::string& name, std::string& path);
 // The game code prints progress lines on standard output: keep them out of the tool's own.
 void silence_game_output();
 // The game's start-up with the dummy drivers, in the game data folder (--data or the one found);
