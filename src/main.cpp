@@ -48,10 +48,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cliffhop: %s\n", why.c_str());
         return 1;
     }
-    if (take_folder_lock() == 0) {
-        // Two games on one folder would overwrite each other's recordings and tables.
+    // Two games on one folder would overwrite each other's recordings and tables.
+    const int lock = take_folder_lock(&why);
+    if (lock == FOLDER_LOCK_TAKEN) {
         std::fprintf(stderr, "cliffhop: another Cliffhop is running in %s and keeps its files there; close it first\n",
                      game_folder_name().c_str());
+        return 1;
+    }
+    if (lock == FOLDER_LOCK_BROKEN) {
+        std::fprintf(stderr, "cliffhop: cannot lock %s against a second game: %s\n", game_folder_name().c_str(),
+                     why.c_str());
         return 1;
     }
     if (startup_game(options) != 0)

@@ -246,6 +246,18 @@ TEST_F(Programs, ASecondGameOnTheSameFolderIsRefusedAndTouchesNothing)
     EXPECT_EQ(read_file("HiScore/cle01"), entry);
 }
 
+TEST_F(Programs, AGameThatCannotLockItsFolderSaysWhyAndDoesNotStart)
+{
+    fs::create_directories(FOLDER_LOCK_NAME);
+    Started game = start(work->path(), {BUILD + "/cliffhop"});
+    const Ended e = wait_end(game.pid, 30);
+    EXPECT_TRUE(e.exited && e.status == 1) << read_file(game.err);
+    EXPECT_TRUE(says(game.err, "cannot lock " + fs::canonical(work->path()).string() +
+                                   " against a second game: cliffhop.lock is a folder"))
+        << read_file(game.err);
+    EXPECT_FALSE(says(game.out, "Startup.")) << "the game never starts";
+}
+
 TEST_F(Programs, WithoutADisplayTheGameSaysWhichAndWhatToTry)
 {
     struct Case {
