@@ -9,7 +9,9 @@
 #include <vector>
 #include <climits>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -374,6 +376,88 @@ TEST_F(Programs, ANameFromAFolderThatCannotBeNamedIsRefusedNotLookedForInThePlay
         EXPECT_EQ(read_file(player + "/replay0"), players_replay) << "the player's replay0 was replaced";
     }
     remove_deep_folder();
+}
+
+TEST_F(Programs, TheToolsPicturesAndVideosReplaceOnlyARegularFileAndOnlyWhenWhole)
+{
+    write_replay_file("short", GAME_MODE_CLASSIC, {{8, 0x01}}, true);
+    struct Command {
+        const char* name;
+        std::vector<std::string> args;   // OUT goes last
+        const char* out;
+    };
+    const Command commands[] = {
+        {"shot", {"shot", "short", "--at", "3", "--scale", "4"}, "out.png"},
+        {"frame", {"frame", "short", "--at", "3"}, "out.bmp"},
+        {"render", {"render", "short", "--scale", "1"}, "out.mkv"},
+    };
+    struct Kind {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        int status;
+        const char* said;
+        std::function<bool()> then;   // in the tool's process before it starts
+    };
+    const Kind kinds[] = {
+        {"a link planted at OUT.part", [](const std::string& out) { fs::create_symlink("victim", out + ".part"); }, 0,
+         "", {}},
+        {"a read-only OUT",
+         [](const std::string& out) {
+             write_file(out, "old");
+             fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         2, "it is read-only", {}},
+        {"a pipe as OUT", [](const std::string& out) { ASSERT_EQ(mkfifo(out.c_str(), 0644), 0); }, 2,
+         "it is not a regular file", {}},
+        {"a device as OUT",
+         [](const std::string& out) {
+             if (mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                 ASSERT_EQ(mkfifo(out.c_str(), 0644), 0);   // no devices made but by root
+             }
+         },
+         2, "it is not a regular file", {}},
+        {"a limit on the size of a file", [](const std::string& out) { write_file(out, "old"); }, 2, "cannot write",
+         [] {
+             const rlimit limit = {4096, 4096};
+             std::signal(SIGXFSZ, SIG_IGN);   // a write past it fails instead of ending the tool
+             return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         }},
+    };
+    for (const Command& c : commands) {
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + k.what);
+            write_file("victim", "mine");
+            k.make(c.out);
+            struct stat before {};
+            lstat(c.out, &before);
+            const std::string old = S_ISREG(before.st_mode) ? read_file(c.out) : "";
+            std::vector<std::string> args = {BUILD + "/cliffhop-replay"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            args.push_back(c.out);
+            Started tool = start(work->path(), args, {}, -1, k.then);
+            const Ended e = wait_end(tool.pid);
+            EXPECT_TRUE(e.exited && e.status == k.status) << "status " << e.status << "; " << read_file(tool.err);
+            EXPECT_TRUE(says(tool.err, k.said)) << read_file(tool.err);
+            EXPECT_EQ(read_file("victim"), "mine") << "written through the link";
+            struct stat after {};
+            ASSERT_EQ(lstat(c.out, &after), 0);
+            if (k.status == 0) {
+                EXPECT_TRUE(S_ISREG(after.st_mode) && after.st_size > 1000) << "no picture or video made";
+            } else {
+                EXPECT_EQ(after.st_mode, before.st_mode) << "OUT was replaced";
+                EXPECT_EQ(after.st_rdev, before.st_rdev);
+                if (S_ISREG(after.st_mode)) {
+                    EXPECT_EQ(read_file(c.out), old);
+                }
+            }
+            for (const auto& entry : fs::directory_iterator("."))
+                EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos)
+                    << "left behind: " << entry.path();
+            std::error_code ec;
+            fs::remove(c.out, ec);
+            fs::remove(std::string(c.out) + ".part", ec);
+        }
+    }
 }
 
 // --- the replay tool's command line, read without running anything ---

@@ -27,6 +27,7 @@
 #include "session.h"
 #include "tool_options.h"
 #ifndef CLIFFHOP_REPLAY_NO_VIDEO
+#include "out_file.h"
 #include "render.h"
 #include "shot.h"
 #endif
@@ -292,6 +293,11 @@ int main(int argc, char** argv)
         ShotRequest request = options.shot;
         if (!resolve_file(request.replay, request.replay) || !in_start_folder(request.out, request.out))
             return EXIT_UNREADABLE;
+        const std::string refusal = output_refusal(request.out);
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "cliffhop-replay: cannot write %s: %s\n", request.out.c_str(), refusal.c_str());
+            return EXIT_UNREADABLE;
+        }
         silence_game_output();
         if (!start_game_code())
             return EXIT_UNREADABLE;
