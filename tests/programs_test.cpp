@@ -460,6 +460,40 @@ TEST_F(Programs, TheToolsPicturesAndVideosReplaceOnlyARegularFileAndOnlyWhenWhol
     }
 }
 
+TEST_F(Programs, TheToolTakesAwayTheHighScoreFolderItMadeOnlyWhileNoGameHasTheFolder)
+{
+    // Arcade, nothing pressed: three lives sat out, thousands of frames for the tool to play.
+    write_replay_file("long", GAME_MODE_ARCADE, std::vector<std::pair<uint8_t, uint8_t>>(500, {255, 0}), true);
+    Started tool = start(work->path(), {BUILD + "/cliffhop-replay", "verify", "long"});
+    // As soon as the tool has made the folder and let the lock go, a game (here the test) takes it.
+    bool tool_ended = false;
+    const bool locked = wait_for([&] {
+        if (!fs::exists("HiScore"))
+            return false;
+        int w = 0;
+        if (kill(tool.pid, SIGSTOP) != 0 || waitpid(tool.pid, &w, WUNTRACED) != tool.pid || !WIFSTOPPED(w)) {
+            tool_ended = true;
+            return true;
+        }
+        const bool held = take_folder_lock() == FOLDER_LOCK_HELD;
+        kill(tool.pid, SIGCONT);
+        return held;
+    });
+    ASSERT_TRUE(locked) << read_file(tool.err);
+    ASSERT_FALSE(tool_ended) << "the tool ended before the lock was taken: " << read_file(tool.out);
+    const Ended e = wait_end(tool.pid);
+    EXPECT_TRUE(e.exited) << read_file(tool.err);
+    EXPECT_TRUE(fs::is_directory("HiScore")) << "taken away from under the game that has the folder";
+    release_folder_lock();
+
+    // With no game there, the tool leaves the folder as it found it.
+    fs::remove("HiScore");
+    write_replay_file("short", GAME_MODE_CLASSIC, {{8, 0x01}}, true);
+    Started again = start(work->path(), {BUILD + "/cliffhop-replay", "verify", "short"});
+    EXPECT_FALSE(wait_end(again.pid).hung);
+    EXPECT_FALSE(fs::exists("HiScore"));
+}
+
 // --- the replay tool's command line, read without running anything ---
 
 TEST(ReplayToolOptions, OptionsAnywhereByExactNamesWithCheckedNumbers)

@@ -122,7 +122,11 @@ void stop_game_code()
     close_game_font();
     free_surfaces();
     platform_stop();
-    if (made_high_score_dir)
+    // The folder is taken away only under the lock: a game started while the tool played has the
+    // lock, and saves its table entries there.
+    if (made_high_score_dir && take_folder_lock() == FOLDER_LOCK_HELD) {
         rmdir(HIGH_SCORE_DIR);   // only ever removes it empty
+        release_folder_lock();
+    }
 }
 
