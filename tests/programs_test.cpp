@@ -19,6 +19,7 @@
 #include "fixture.h"
 #include "core/folder_lock.h"
 #include "core/game_record.h"
+#include "replay/replay_link.h"
 #include "shell/settings.h"
 #include "tool_options.h"
 
@@ -492,6 +493,33 @@ TEST_F(Programs, TheToolTakesAwayTheHighScoreFolderItMadeOnlyWhileNoGameHasTheFo
     Started again = start(work->path(), {BUILD + "/cliffhop-replay", "verify", "short"});
     EXPECT_FALSE(wait_end(again.pid).hung);
     EXPECT_FALSE(fs::exists("HiScore"));
+}
+
+TEST_F(Programs, TheToolsLinkSaysAtOnceWhyAFileGivesNoLink)
+{
+    write_replay_file("short", GAME_MODE_CLASSIC, {{8, 0x01}}, true);
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    write_file("huge", read_file("short") + std::string(REPLAY_LINK_BYTES_MAX, '\0'));
+    write_file("stub", "not a replay");
+    struct Case {
+        const char* file;
+        int status;
+        const char* said;   // on standard error, or the start of the link
+    };
+    const Case cases[] = {
+        {"short", 0, "http"},
+        {"pipe", 2, "pipe: cannot be read (no such regular file)"},
+        {"huge", 2, "huge: too long for a link, which carries at most 4 MiB"},
+        {"stub", 2, "stub: no replay the game plays"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Started tool = start(work->path(), {BUILD + "/cliffhop-replay", "link", c.file});
+        const Ended e = wait_end(tool.pid, 20);
+        EXPECT_FALSE(e.hung);
+        EXPECT_TRUE(e.exited && e.status == c.status) << read_file(tool.err);
+        EXPECT_TRUE(says(c.status == 0 ? tool.out : tool.err, c.said)) << read_file(tool.out) << read_file(tool.err);
+    }
 }
 
 // --- the replay tool's command line, read without running anything ---

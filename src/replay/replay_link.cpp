@@ -4,11 +4,14 @@
 // replay always gives the one link; the page reads them back with it too.
 #include "replay/replay_link.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "core/deflate.h"
+#include "core/files.h"
 #include "replay/replay.h"
 
 namespace {
@@ -110,18 +113,24 @@ bool replay_link_bytes(const std::string& link, std::vector<uint8_t>& bytes)
     return inflate_bytes(decoded, bytes, REPLAY_LINK_BYTES_MAX);
 }
 
-std::string replay_link_for_file(const std::string& path, const std::string& base)
+std::string replay_link_for_file(const std::string& path, const std::string& base, std::string* problem)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "";
-    std::vector<uint8_t> bytes;
-    char c;
-    while (bytes.size() <= REPLAY_LINK_BYTES_MAX && in.get(c))
-        bytes.push_back(static_cast<uint8_t>(c));
-    if (bytes.size() > REPLAY_LINK_BYTES_MAX || !playable(bytes))
-        return "";
-    return base + replay_link_fragment(bytes);
+    std::string text;
+    const int err = read_file_whole(path, text, REPLAY_LINK_BYTES_MAX);
+    std::string why;
+    if (err == EFBIG)
+        why = "too long for a link, which carries at most " + std::to_string(REPLAY_LINK_BYTES_MAX / (1024 * 1024)) +
+              " MiB";
+    else if (err == ENOENT || err == EINVAL || err == EISDIR)
+        why = "cannot be read (no such regular file)";
+    else if (err != 0)
+        why = std::string("cannot be read (") + std::strerror(err) + ")";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    if (why.empty() && !playable(bytes))
+        why = "no replay the game plays";
+    if (problem != nullptr)
+        *problem = why;
+    return why.empty() ? base + replay_link_fragment(bytes) : "";
 }
 
 bool replay_link_to_file(const std::string& link, const std::string& path)

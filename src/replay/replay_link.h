@@ -13,8 +13,9 @@ std::string replay_link_fragment(const std::vector<uint8_t>& bytes);
 // The bytes a link (a whole address, or its fragment) carries; false when it carries none, or
 // anything damaged or too large.
 bool replay_link_bytes(const std::string& link, std::vector<uint8_t>& bytes);
-// base + fragment for the replay file; empty when the file cannot be read or is no replay the game plays.
-std::string replay_link_for_file(const std::string& path, const std::string& base);
+// base + fragment for the replay file; empty when the file cannot be read (a FIFO or a device is
+// not waited on), is too long for a link or is no replay the game plays: problem then says which.
+std::string replay_link_for_file(const std::string& path, const std::string& base, std::string* problem = nullptr);
 // Writes the replay a link carries to path; false, and nothing written, when it carries no replay
 // the game plays.
 bool replay_link_to_file(const std::string& link, const std::string& path);

@@ -258,9 +258,10 @@ int main(int argc, char** argv)
         if (!all_named)
             return EXIT_UNREADABLE;
         const std::string& path = files[0];
-        const std::string link = replay_link_for_file(path, options.linkBase);
+        std::string problem;
+        const std::string link = replay_link_for_file(path, options.linkBase, &problem);
         if (link.empty()) {
-            std::fprintf(stderr, "cliffhop-replay: %s: no replay the game plays\n", path.c_str());
+            std::fprintf(stderr, "cliffhop-replay: %s: %s\n", path.c_str(), problem.c_str());
             return EXIT_UNREADABLE;
         }
         std::printf("%s\n", link.c_str());
