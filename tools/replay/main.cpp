@@ -54,6 +54,7 @@ const char* const USAGE =
     "                    prints the link that plays the replay in the browser build: URL (by\n"
     "                    default " DEFAULT_LINK_BASE ", where scripts/web.sh's page is served\n"
     "                    by python3 -m http.server in build-web/) and the replay in it\n"
+#ifndef CLIFFHOP_REPLAY_NO_VIDEO
     "  bench FILE... [--passes N]\n"
     "                    times frames of the game as it runs live: see cliffhop-replay bench --help\n"
     "  render FILE OUT [--scale N] [--from F] [--to F] [--captions]\n"
@@ -69,6 +70,7 @@ const char* const USAGE =
     "  frame FILE --at F OUT.bmp\n"
     "                    writes the picture the game shows at frame F of the replay, with the\n"
     "                    replay's own lines (render and shot show a video's), as a BMP file\n"
+#endif
     "  --help            this text\n"
     "  --version         the version of the game\n";
 

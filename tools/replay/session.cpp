@@ -77,10 +77,12 @@ bool in_start_folder(const std::string& name, std::string& path)
 {
     std::string why;
     const std::string whole = absolute_path(name, why);
-    if (whole.empty())
+    if (whole.empty()) {
         std::fprintf(stderr, "cliffhop-replay: %s: %s\n", name.c_str(), why.c_str());
+        return false;
+    }
     path = whole;
-    return !whole.empty();
+    return true;
 }
 
 bool resolve_file(const std::string& name, std::string& path)

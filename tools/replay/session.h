@@ -26,7 +26,7 @@ struct Recorded {
 // Header and input of a replay file; false (with a message) when it cannot be read.
 bool read_recorded(const std::string& path, Recorded& r);
 // The name as seen from the folder the tool was started in, before the game moves elsewhere, in
-// path; false (with a message) when it cannot be named from there in full.
+// path; false (with a message, path left as it was) when it cannot be named from there in full.
 bool in_start_folder(const std::string& name, std::string& path);
 // A file named from the folder the tool was started in is that one; a name that is not there is
 // looked for in the player's folder, where the game keeps its replays. False (with a message) as
