@@ -204,7 +204,6 @@ TEST_F(Programs, AClosedOutputDoesNotStopTheGame)
     // The lock is taken before the first line is printed; the high-score folder is made late in
     // the start-up, well after the first lines met the closed pipe.
     ASSERT_TRUE(wait_for([] { return fs::exists(FOLDER_LOCK_NAME) && fs::exists("HiScore"); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(game.pid, SIGTERM);
     const Ended e = wait_end(game.pid);
     EXPECT_FALSE(e.hung);
@@ -215,8 +214,13 @@ TEST_F(Programs, AClosedOutputDoesNotStopTheGame)
 
 TEST_F(Programs, ASecondGameOnTheSameFolderIsRefusedAndTouchesNothing)
 {
+    // An insert the first game finishes in its start-up (into Arcade's table): once it is in place,
+    // the start-up is past that point, and what is planted next is left to the game.
+    fs::create_directories("HiScore");
+    write_replay_file("HiScore/new.tmp", GAME_MODE_ARCADE, {{10, 0x01}}, true);
     Started first = start(work->path(), {BUILD + "/cliffhop"});
-    ASSERT_TRUE(wait_for([&] { return says(first.out, "Serial Cable"); })) << read_file(first.err);
+    ASSERT_TRUE(wait_for([] { return fs::exists("HiScore/are01") && !fs::exists("HiScore/new.tmp"); }))
+        << read_file(first.err);
     // What the first game is in the middle of: a recording, an insert into a table.
     write_file("replay0.new", "the first game's recording");
     write_replay_file("replay0", GAME_MODE_CLASSIC, {{10, 0x01}}, true);

@@ -8,25 +8,26 @@ tree_listing() {
 }
 
 # installed_run PROGRAM WORK: runs PROGRAM (dummy drivers) in WORK/elsewhere with HOME=WORK/home
-# and XDG_DATA_HOME unset, asks it to quit a few seconds after it has started, and sets
+# and XDG_DATA_HOME unset, asks it to quit once its start-up has made the player's folder, and sets
 # installed_status to its exit status (or "hung"). Its output is in WORK/stdout and WORK/stderr.
 installed_run() {
-  local program=$1 work=$2 pid i
+  local program=$1 work=$2 pid
   mkdir -p "$work/home" "$work/elsewhere"
   (cd "$work/elsewhere" &&
     exec env -u XDG_DATA_HOME HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
       "$program" >"$work/stdout" 2>"$work/stderr") &
   pid=$!
-  # This line comes after SDL is up, so from then on SIGTERM arrives as the window's quit request.
-  for i in $(seq 1 300); do
-    grep -q 'Serial Cable' "$work/stdout" 2>/dev/null && break
+  # This line comes after SDL is up, so from then on SIGTERM arrives as the window's quit request;
+  # the high-score folder is made late in the start-up, when the player's folder is all there.
+  local limit=$((SECONDS + 60))
+  until { grep -q 'Serial Cable' "$work/stdout" 2>/dev/null &&
+          [ -d "$work/home/.local/share/cliffhop/HiScore" ]; } || [ $SECONDS -ge $limit ]; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  sleep 2
   kill -TERM "$pid" 2>/dev/null
-  for i in $(seq 1 200); do
-    kill -0 "$pid" 2>/dev/null || break
+  limit=$((SECONDS + 60))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $limit ]; do
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
