@@ -232,10 +232,22 @@ int main(int argc, char** argv)
     seed("bmp_bytes", "32-bit-3x3.bmp", picture(3, 3, 32));
 
     // Links: a whole address with a short game unpacked, a fragment with a long one packed, and a
-    // link to something that is no replay.
+    // link to something that is no replay; a link whose check fails; the first form of links,
+    // without a check ("#r=" and the same payload).
     const auto bytes_of = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
-    seed("link", "address", "http://127.0.0.1:8000/" + replay_link_fragment(bytes_of(classic)));
-    seed("link", "packed", replay_link_fragment(bytes_of(long_game)));
+    const std::string address = "http://127.0.0.1:8000/" + replay_link_fragment(bytes_of(classic));
+    const std::string packed = replay_link_fragment(bytes_of(long_game));
+    seed("link", "address", address);
+    seed("link", "packed", packed);
     seed("link", "not-a-replay", replay_link_fragment(bytes_of("no replay at all")));
+    std::string wrong_check = packed;
+    wrong_check[5] = wrong_check[5] == 'A' ? 'B' : 'A';
+    seed("link", "check-fails", wrong_check);
+    const auto first_form = [](const std::string& link) {
+        const size_t at = link.find("#rc=");
+        return link.substr(0, at) + "#r=" + link.substr(at + 4 + 6);
+    };
+    seed("link", "first-form-address", first_form(address));
+    seed("link", "first-form-packed", first_form(packed));
     return 0;
 }

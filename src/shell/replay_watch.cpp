@@ -267,6 +267,10 @@ bool watch_file(const std::string& path, bool quit_at_end)
 {
     screenState = SCREEN_MAIN_MENU;
     menuPage = SCREEN_MAIN_MENU;
+    // Its end leads to the main menu, whatever replay was watched before it (one from How To Play
+    // goes back there).
+    world.menus.pageAfterReplay = SCREEN_MAIN_MENU;
+    world.menus.cursorAfterReplay = 0;
     menuCursor = 0;
     inputLatch = 1;
     paused = 0;
