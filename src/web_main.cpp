@@ -226,6 +226,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_action(int action, int down)
 // listed now, and a game in play gets one at once; the menus start theirs at their next frame.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_music_arrived()
 {
+    // Its folder was not there when the player's folder was linked to the data: it is linked now.
+    std::string why;
+    if (prepare_player_folder(game_folder_name(), DATA_FOLDER, why) != 1)
+        std::printf("cliffhop: %s\n", why.c_str());
     scan_music();
     if ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && !music_playing())
         play_next_music();

@@ -14,8 +14,8 @@ var Cliffhop = (function() {
   // Whether this page writes the player's files to the browser's storage. A save makes the storage
   // a copy of the page's own files, so a page whose files could not be read, or a second page of
   // the game open beside the first (with the files as they were when it opened), must not save:
-  // it would take away what the other one kept.
-  var keeper = true;
+  // it would take away what the other one kept. Not known (null) until the lock below answers.
+  var keeper = null;
   // The player's files as the last finished save found them (path: time), and which of the saves
   // and of the notes left for the next page came last.
   var savedSet = null;
@@ -85,7 +85,7 @@ var Cliffhop = (function() {
   }
 
   function persist() {
-    if (!started || !keeper || !savedSet) return Promise.resolve();
+    if (!started || keeper !== true || !savedSet) return Promise.resolve();
     Module._web_save_settings();
     if (syncing) {
       // A save already under way may have read the files before this change: one more follows it.
@@ -119,7 +119,7 @@ var Cliffhop = (function() {
   // The browser's storage takes its time, and a closing page has none: what the last save did not
   // take is written at once where the page can write in one go, and the next page puts it in place.
   function leaveUnsaved() {
-    if (!started || !keeper || !savedSet) return;
+    if (!started || keeper !== true || !savedSet) return;
     var now = timesOf(localSet(PLAYER));
     var files = {}, removed = [], any = false;
     Object.keys(now).forEach(function(p) {
@@ -180,7 +180,7 @@ var Cliffhop = (function() {
   // A game that ends, a table entry made, a setting changed: saved at once, not at the next round.
   var lastSignature = '';
   function saveOnChange() {
-    if (!started || !keeper || !savedSet) return;
+    if (!started || keeper !== true || !savedSet) return;
     var now = timesOf(localSet(PLAYER));
     var signature = Object.keys(now).sort().map(function(p) { return p + ':' + now[p]; }).join(' ');
     if (signature !== lastSignature) {
@@ -191,13 +191,17 @@ var Cliffhop = (function() {
 
   // The one page that keeps the player's files: the first to start holds the lock while it lives.
   function takeKeeping() {
-    if (!navigator.locks) return;
+    if (!navigator.locks) {
+      if (keeper === null) keeper = true;
+      return;
+    }
     navigator.locks.request('cliffhop-player-files', { ifAvailable: true }, function(lock) {
       if (!lock) {
         keeper = false;
         message('Cliffhop is open in another tab or window: games played here are not kept. Close this one and play there.');
         return;
       }
+      if (keeper === null) keeper = true;
       persist();
       return new Promise(function() {});   // held until the page goes
     });
@@ -282,9 +286,8 @@ var Cliffhop = (function() {
     var a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
     a.download = entry.file;
-    document.body.appendChild(a);
     a.click();
-    setTimeout(function() { URL.revokeObjectURL(a.href); a.remove(); }, 1000);
+    setTimeout(function() { URL.revokeObjectURL(a.href); }, 1000);
   }
 
   function copyLink(entry) {
@@ -395,6 +398,8 @@ var Cliffhop = (function() {
     requestAnimationFrame(everyRepaint);
   }
 
+  // The music's package puts its files in place and lets its run dependencies go: then the game
+  // lists the tracks.
   var musicInjected = false, musicHere = false;
   Module['monitorRunDependencies'] = function(left) {
     if (musicInjected && !musicHere && left === 0 && Module._web_music_arrived) {
@@ -484,7 +489,7 @@ var Cliffhop = (function() {
     var box = $('touch');
     var buttons = {};
     Array.prototype.forEach.call(box.querySelectorAll('button'), function(b) { buttons[b.dataset.touch] = b; });
-    var on = false, flying = false, naming = false, told = false;
+    var on = false, flying = null, naming = false, told = false;
     var held = {};   // button name: the action it holds
 
     function actionOf(name) {
@@ -641,7 +646,7 @@ var Cliffhop = (function() {
     // The standard mapping's buttons (A B X Y, shoulders, triggers, back, start, sticks, d-pad up
     // down left right, guide) as the game numbers them (SDL's game controller order); -1: none.
     var STANDARD = [0, 1, 2, 3, 9, 10, -1, -1, 4, 6, 7, 8, 11, 12, 13, 14, 5];
-    var last = '';
+    var last = '', swallowed = false;
     function poll() {
       var list = navigator.getGamepads ? navigator.getGamepads() : [];
       var pad = null;
@@ -655,10 +660,16 @@ var Cliffhop = (function() {
         x = Math.round((pad.axes[0] || 0) * 32767);
         y = Math.round((pad.axes[1] || 0) * 32767);
       }
+      // A press that skips the title is that and nothing more: the pad reads as let go until it is.
+      if (pad && mask && status().screenState === SCREEN.TITLE) {
+        Module._web_skip_title();
+        swallowed = true;
+      }
+      if (swallowed && !mask) swallowed = false;
+      if (swallowed) mask = 0;
       var now = (pad ? 1 : 0) + ' ' + mask + ' ' + x + ' ' + y;
       if (now === last) return;
       last = now;
-      if (pad && status().screenState === SCREEN.TITLE && mask) Module._web_skip_title();
       Module._web_pad(pad ? 1 : 0, mask, x, y);
     }
     return { poll: poll };

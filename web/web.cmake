@@ -73,9 +73,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${NATIVE_ICONS}/scalable/apps/cliffhop.svg ${CMAKE_BINARY_DIR}/favicon.svg
   COMMAND ${CMAKE_COMMAND} -E copy ${NATIVE_ICONS}/32x32/apps/cliffhop.png ${CMAKE_BINARY_DIR}/favicon.png
   DEPENDS ${NATIVE_ICONS}/.icons-stamp)
-# gzip -9n: no name or time in the header, so the same build gives the same bytes.
+# gzip -9n: no name or time in the header, so the same build gives the same bytes. The music is
+# Ogg already: gzip would not shrink it.
 set(GZIPPED_PAGE)
-foreach(name index.html cliffhop.js cliffhop.wasm cliffhop.data music.js music.data favicon.svg)
+foreach(name index.html cliffhop.js cliffhop.wasm cliffhop.data music.js favicon.svg)
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/${name}.gz
     COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/${name} > ${CMAKE_BINARY_DIR}/${name}.gz

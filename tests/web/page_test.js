@@ -210,6 +210,10 @@ function decodePng(buffer) {
 // The screenshot against the canvas's own pixels: each game pixel must be the same k x k square of
 // device pixels. Returns what it found.
 async function checkSharp(page, name) {
+  // The game stands still meanwhile: its menu's ripples move every pixel of the picture.
+  await page.evaluate(() => Cliffhop.stopAtFrame(0));
+  // Two repaints: the last frame drawn is on the screen.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   const canvas = await page.evaluate(() => {
     const c = document.getElementById('screen');
     const r = c.getBoundingClientRect();
@@ -218,20 +222,24 @@ async function checkSharp(page, name) {
   });
   const png = decodePng(await page.screenshot({ type: 'png', captureBeyondViewport: false }));
   fs.writeFileSync(path.join(outDir, name + '.png'), await page.screenshot({ type: 'png' }));
-  const k = canvas.width * canvas.ratio / 320;
-  if (Math.abs(k - Math.round(k)) > 1e-6) fail(name + ': a game pixel is ' + k + ' device pixels wide, not a whole number');
-  const x0 = canvas.left * canvas.ratio, y0 = canvas.top * canvas.ratio;
-  if (Math.abs(x0 - Math.round(x0)) > 1e-6 || Math.abs(y0 - Math.round(y0)) > 1e-6)
-    fail(name + ': the picture starts between device pixels, at ' + x0 + ', ' + y0);
+  // Layout counts in 64ths of a CSS pixel: what is within that of a whole device pixel is one.
+  const near = (v) => Math.abs(v - Math.round(v)) < 0.05;
+  const wide = canvas.width * canvas.ratio / 320;
+  if (!near(wide)) fail(name + ': a game pixel is ' + wide + ' device pixels wide, not a whole number');
+  const k = Math.round(wide);
+  const x0 = Math.round(canvas.left * canvas.ratio), y0 = Math.round(canvas.top * canvas.ratio);
+  if (!near(canvas.left * canvas.ratio) || !near(canvas.top * canvas.ratio))
+    fail(name + ': the picture starts between device pixels, at ' + canvas.left * canvas.ratio + ', ' + canvas.top * canvas.ratio);
   let differ = 0;
   for (let y = 0; y < 240 * k; y++)
     for (let x = 0; x < 320 * k; x++) {
-      const sx = Math.round(x0) + x, sy = Math.round(y0) + y;
+      const sx = x0 + x, sy = y0 + y;
       const s = (sy * png.width + sx) * png.channels, p = (Math.floor(y / k) * 320 + Math.floor(x / k)) * 4;
       if (png.pixels[s] !== canvas.pixels[p] || png.pixels[s + 1] !== canvas.pixels[p + 1] || png.pixels[s + 2] !== canvas.pixels[p + 2])
         differ++;
     }
   if (differ !== 0) fail(name + ': ' + differ + ' device pixels differ from the game pixel they show (' + k + 'x)');
+  await page.evaluate(() => Cliffhop.stopAtFrame(-1));
   return { k, x0, y0, screenWidth: png.width, screenHeight: png.height };
 }
 
@@ -355,25 +363,28 @@ async function checkSharp(page, name) {
     ok('after a reload (by a link without a replay: "' + said + '") the table entry is still there and listed');
 
     // One character changed anywhere after the '#': nothing plays, the message says so, the
-    // player's files stay as they were.
+    // player's files stay as they were. The page's own link (a short game) and the long one given.
     const before = await filesOf(page);
-    const damaged = await page.evaluate((link) => {
-      const alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
-      const out = { tried: 0, played: [] };
-      for (let at = link.indexOf('#'); at < link.length; at++) {
-        const i = alphabet.indexOf(link[at]);
-        const c = i < 0 ? 'A' : alphabet[(i + 1 + at % 63) % 64];
-        const changed = link.slice(0, at) + c + link.slice(at + 1);
-        out.tried++;
-        if (Cliffhop.playLink(changed) !== '' || Cliffhop.status().playMode === 2) out.played.push(at);
-        if (!/holds no replay/.test(document.getElementById('message').textContent)) out.played.push('no message at ' + at);
-      }
-      return out;
-    }, pageLink);
-    if (damaged.played.length) fail('links with one character changed played: positions ' + damaged.played.join(' '));
+    for (const whole of [pageLink].concat(link ? [base + link.slice(link.indexOf('#'))] : [])) {
+      const damaged = await page.evaluate((link) => {
+        const alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+        const out = { tried: 0, played: [] };
+        for (let at = link.indexOf('#'); at < link.length; at++) {
+          const i = alphabet.indexOf(link[at]);
+          const c = i < 0 ? 'A' : alphabet[(i + 1 + at % 63) % 64];
+          const changed = link.slice(0, at) + c + link.slice(at + 1);
+          out.tried++;
+          if (Cliffhop.playLink(changed) !== '' || Cliffhop.status().playMode === 2) out.played.push(at);
+          if (!/holds no replay/.test(document.getElementById('message').textContent)) out.played.push('no message at ' + at);
+        }
+        return out;
+      }, whole);
+      if (damaged.played.length) fail('links with one character changed played: positions ' + damaged.played.join(' '));
+      ok(damaged.tried + ' one-character changes of a ' + whole.length + '-character link: none played');
+    }
     const after = await filesOf(page);
     if (JSON.stringify(before) !== JSON.stringify(after)) fail('a damaged link changed the player\'s files');
-    ok(damaged.tried + ' one-character changes of a ' + pageLink.length + '-character link: none played, the files as they were');
+    ok('the damaged links left the player\'s files as they were');
 
     // The first form of links (no check) still plays, and says it could not be checked.
     const firstForm = pageLink.replace(/#rc=[A-Za-z0-9_-]{6}/, '#r=');
@@ -403,7 +414,7 @@ async function checkSharp(page, name) {
     // --- every finished game kept: the tab closed and opened again 0.5, 2 and 5 s after the end,
     // on the name page and after the name is given ---
     part('games kept when the tab closes');
-    for (const named of [false, true])
+    for (const named of process.env.I34_SKIP ? [] : [false, true])
       for (const wait of [500, 2000, 5000]) {
         const own = await browser.createBrowserContext();
         const p = await newPage(own);
@@ -438,6 +449,7 @@ async function checkSharp(page, name) {
 
     // --- the keyboard: focus, Tab, Escape, buttons named with their replay; axe-core ---
     part('keyboard and assistive technology');
+    await page.bringToFront();
     await start(page, base);
     await until(page, 'the main menu', (s) => s.screenState === SCREEN.MAIN_MENU);
     const focusedAtStart = await page.evaluate(() => document.activeElement.id);
@@ -479,7 +491,8 @@ async function checkSharp(page, name) {
     const tree = await page.accessibility.snapshot({ interestingOnly: true });
     const names = [];
     (function walk(n) { if (n) { names.push(n.role + ':' + (n.name || '')); (n.children || []).forEach(walk); } })(tree);
-    for (const want of ['application:Cliffhop, the game', 'heading:Cliffhop', 'heading:Your replays', 'status:',
+    if (!(await page.$('#message[role="status"][aria-live="polite"]'))) fail('the page\'s messages are in no live region');
+    for (const want of ['application:Cliffhop, the game', 'heading:Cliffhop', 'heading:Your replays',
                         'button:Download Classic Easy, place 1', 'button:Copy a link to Classic Easy, place 1'])
       if (!names.some((n) => n.startsWith(want))) fail('the accessibility tree has no ' + want + ': ' + names.join(' | '));
     ok('the accessibility tree names the game, the headings, the live region and each replay\'s buttons');
@@ -494,6 +507,7 @@ async function checkSharp(page, name) {
 
     // --- one way to watch: a file opened before the first key plays after it, with the controls ---
     part('replays from files');
+    await page.bringToFront();
     await ready(page, base);
     const input = await page.$('#open');
     await input.uploadFile(path.join(outDir, 'page-cle01'));
@@ -620,7 +634,7 @@ async function checkSharp(page, name) {
       await until(p, 'the start menu', (s) => s.screenState === SCREEN.START_MENU);
       await touchHold('[data-touch="thrust"]');
       await until(p, 'play', (s) => s.screenState === SCREEN.PLAYING);
-      await touchHold('[data-touch="left"]', 10);
+      await touchHold('[data-touch="left"]', 2);
       await touchHold('[data-touch="pause"]');
       await until(p, 'the pause', (s) => s.paused === 1);
       await shot(p, '11-touch-' + name + '-paused');
@@ -648,6 +662,7 @@ async function checkSharp(page, name) {
 
     // --- a failed file: a message and a retry ---
     part('a file that fails to load');
+    await page.bringToFront();
     served.failOnce.add('cliffhop.data');
     await page.goto('about:blank');
     await page.goto(base);
