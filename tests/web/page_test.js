@@ -98,8 +98,11 @@ async function until(page, what, test, frames) {
     const s = await status(page);
     if (test(s)) return s;
     const ran = await framesRun(page);
-    if (ran - first > limit || Date.now() - started > 300000)
-      fail(what + ': not within ' + limit + ' frames; the game is at ' + JSON.stringify(s));
+    if (ran - first > limit || Date.now() - started > 300000) {
+      const focus = await page.evaluate(() => (document.hasFocus() ? 'the page has the focus' : 'the page has no focus') +
+                                        ', on ' + (document.activeElement.id || document.activeElement.tagName));
+      fail(what + ': not within ' + limit + ' frames; the game is at ' + JSON.stringify(s) + '; ' + focus);
+    }
     await new Promise((r) => setTimeout(r, 20));
   }
 }
@@ -414,7 +417,7 @@ async function checkSharp(page, name) {
     // --- every finished game kept: the tab closed and opened again 0.5, 2 and 5 s after the end,
     // on the name page and after the name is given ---
     part('games kept when the tab closes');
-    for (const named of process.env.I34_SKIP ? [] : [false, true])
+    for (const named of [false, true])
       for (const wait of [500, 2000, 5000]) {
         const own = await browser.createBrowserContext();
         const p = await newPage(own);

@@ -2,9 +2,11 @@
 # The browser build's checks, run by ./test after the desktop build's:
 #  1. the node build of the replay tool verifies the kept replays and the guard's six games with the
 #     same results as the desktop's, line for line;
-#  2. Debian's Chromium, headless, plays the page (tests/web/page_test.js): a game by keys to its
-#     table, a reload, a replay from a link to the desktop's end, one frame of it beside the desktop's
-#     picture; the game recorded in the page then verifies with the desktop's tool.
+#  2. Debian's Chromium, headless, plays the page (tests/web/page_test.js) as its players would: by
+#     keys, by touch, by a gamepad, from files and links, closing the tab at the worst moments, at
+#     several device pixel ratios, with axe-core's accessibility checks; a replay from a link to the
+#     desktop's end, one frame of it beside the desktop's picture; the game recorded in the page then
+#     verifies with the desktop's tool, and its link equals cliffhop-replay link's.
 # Screenshots and results stay in build-web/test-output/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
