@@ -520,7 +520,9 @@ async function checkSharp(page, name) {
     await tap(page, 'p');
     await until(page, 'the file\'s replay paused by its controls', (s) => s.watchHeld === 1 && s.watchBar >= 0);
     const heldAt = (await status(page)).watchFrame;
-    await tap(page, 'Period');
+    // A press the loaded machine lost (a focus change mid-press lets every key go) is pressed again;
+    // each press is one frame, never more.
+    for (let i = 0; i < 3 && (await status(page)).watchFrame === heldAt; i++) await tap(page, 'Period');
     await until(page, 'one frame on', (s) => s.watchFrame === heldAt + 1);
     await tap(page, 'ArrowDown');
     await until(page, 'the file\'s replay slower', (s) => s.watchSpeed === 1);
@@ -575,7 +577,9 @@ async function checkSharp(page, name) {
       // The standard mapping's button that reads as the pad button the game's thrust is bound to.
       const STANDARD = [0, 1, 2, 3, 9, 10, -1, -1, 4, 6, 7, 8, 11, 12, 13, 14, 5];
       const first = await status(p);
-      const thrust = first.padThrust.map((id) => STANDARD.indexOf(id)).find((i) => i >= 0);
+      // One off the d-pad, when there is one: the d-pad turns too.
+      const mapped = first.padThrust.map((id) => STANDARD.indexOf(id)).filter((i) => i >= 0);
+      const thrust = mapped.filter((i) => i < 12 || i > 15).concat(mapped)[0];
       if (first.pad !== 1 || thrust === undefined) fail('the game sees no pad, or no thrust button on it: ' + JSON.stringify(first));
       await hold(thrust);   // skips the title
       await until(p, 'the main menu by the pad', (s) => s.screenState === SCREEN.MAIN_MENU, 60);
@@ -638,6 +642,7 @@ async function checkSharp(page, name) {
       await touchHold('[data-touch="thrust"]');
       await until(p, 'play', (s) => s.screenState === SCREEN.PLAYING);
       await touchHold('[data-touch="left"]', 2);
+      await touchHold('[data-touch="right"]', 2);
       await touchHold('[data-touch="pause"]');
       await until(p, 'the pause', (s) => s.paused === 1);
       await shot(p, '11-touch-' + name + '-paused');

@@ -52,5 +52,5 @@ $tool info "$out/page/page-cle01" | grep -q 'player name: *"Web"' ||
   { echo "web: the name typed in the page is not the table entry's"; exit 1; }
 [ "$($tool link "$out/page/page-cle01" --base "$(cat "$out/page/page-base.txt")")" = "$(cat "$out/page/page-link.txt")" ] ||
   { echo "web: the page's link to its game differs from cliffhop-replay link's"; exit 1; }
-echo "web: the page's \"Copy a link to this replay\" equals cliffhop-replay link"
+echo "web: the page's \"Copy a link\" equals cliffhop-replay link"
 echo "web: all checks passed; screenshots in $out/page"
