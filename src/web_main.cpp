@@ -5,7 +5,6 @@
 // the game at every repaint of the page, and the game runs the frames that are due.
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <emscripten.h>
 
@@ -44,6 +43,17 @@ long stop_at_frame = -1;
 std::string status_text;
 std::string link_text;
 std::string info_text;
+
+// A player's name (at most `size` bytes, ended by a NUL or not) with only the name keyboard's
+// characters: nothing in it needs escaping in JSON, whatever a file holds.
+std::string name_for_json(const char* name, size_t size)
+{
+    std::string out;
+    for (size_t i = 0; i < size && name[i] != '\0'; i++)
+        if (std::isalnum(static_cast<unsigned char>(name[i])) != 0 || name[i] == ' ' || name[i] == '-')
+            out += name[i];
+    return out;
+}
 
 void frame()
 {
@@ -121,12 +131,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_frames_run()
 // What the page shows and its tests read: the state of the game in a few words of JSON.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
 {
-    // The name as far as it is typed: only the name keyboard's characters, nothing to escape.
-    std::string name;
-    for (size_t i = 0; i < sizeof gameRecord.playerName && gameRecord.playerName[i] != '\0'; i++)
-        if (std::isalnum(static_cast<unsigned char>(gameRecord.playerName[i])) != 0 || gameRecord.playerName[i] == ' ' ||
-            gameRecord.playerName[i] == '-')
-            name += gameRecord.playerName[i];
+    // The name as far as it is typed.
+    const std::string name = name_for_json(gameRecord.playerName, sizeof gameRecord.playerName);
     const ReplayWatch& w = replayWatch;
     const auto& thrust = keyBindings[ACTION_THRUST].buttons;
     char text[512];
@@ -193,10 +199,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_replay_info(const char* path)
     info_text.clear();
     if (!replay_load_header(path, h) || !replay_header_playable(h))
         return info_text.c_str();
-    std::string name;
-    for (char c : std::string(h.name, strnlen(h.name, sizeof h.name)))
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == ' ' || c == '-')
-            name += c;
+    const std::string name = name_for_json(h.name, sizeof h.name);
     char text[256];
     std::snprintf(text, sizeof text, "{\"mode\":%d,\"skill\":%d,\"score\":%u,\"height\":%d,\"name\":\"%s\"}",
                   static_cast<int>(h.gameMode), static_cast<int>(h.skill), static_cast<unsigned>(h.score),
@@ -205,8 +208,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_replay_info(const char* path)
     return info_text.c_str();
 }
 
-// The page's on-screen buttons and the browser's gamepads act as the key the player has for the
-// action held or let go: whatever keys.cfg says, the game reads them as it reads that key.
+// The page's on-screen buttons act as the key the player has for the action, held or let go:
+// whatever keys.cfg says, the game reads them as it reads that key.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_action(int action, int down)
 {
     if (action < 0 || action >= ACTION_COUNT)
