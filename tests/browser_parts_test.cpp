@@ -250,9 +250,15 @@ TEST(ReplayLinks, CarryTheWholeFileAndRefuseAnythingElse)
                                    std::string("#rc="), std::string("#rc=1kAxIA"), std::string("#rc=1kAxIAAQAAAP8"),
                                    replay_link_fragment(std::vector<uint8_t>(60, 0))}) {
         EXPECT_EQ(replay_link_to_file(bad, "keep"), LINK_NO_REPLAY) << bad;
+        EXPECT_TRUE(replay_link_bytes(bad, bytes) == LINK_NO_REPLAY ? bytes.empty() : true) << bad;
         EXPECT_EQ(read_file("keep"), "the player's own file") << bad;
         EXPECT_EQ(file_size("keep.part"), -1) << bad;
     }
+    // A first-form link whose deflate stream goes wrong after a while (found by the fuzzer) gives
+    // nothing, not what came before.
+    const std::string cut = "#r=~Y2RgYHBiZ_jQA2SAcJC_fwhQiIEJRECBLReEPsMDoRkZGUcxfqxAsh5BsuxJYFTEYZcgowCGWCJjAFA9SC6AMRCnV3A0pkYxBDONhgEEK-Bgk4xHwSgYGgAA";
+    EXPECT_EQ(replay_link_bytes(cut, bytes), LINK_NO_REPLAY);
+    EXPECT_TRUE(bytes.empty()) << bytes.size() << " bytes from " << cut;
     write_file("notreplay", std::string(60, '\0'));
     EXPECT_EQ(replay_link_for_file("notreplay", ""), "");
     EXPECT_EQ(replay_link_for_file("missing", ""), "");

@@ -157,8 +157,12 @@ LinkReading replay_link_bytes(const std::string& link, std::vector<uint8_t>& byt
     const size_t end = text.find('&');
     if (end != std::string::npos)
         text.resize(end);
-    if (!checked)
-        return payload_bytes(text, bytes) ? LINK_UNCHECKED : LINK_NO_REPLAY;
+    if (!checked) {
+        if (payload_bytes(text, bytes))
+            return LINK_UNCHECKED;
+        bytes.clear();   // what a damaged stream gave before it broke off is no replay
+        return LINK_NO_REPLAY;
+    }
     std::vector<uint8_t> check;
     // Only the very text we would make for the bytes: bits a reader skips (past a deflate stream's
     // end, say) cannot be changed unseen.

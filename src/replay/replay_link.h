@@ -17,8 +17,8 @@ enum LinkReading {
 // "#rc=", the CRC-32 of the bytes in six base64url characters, then the bytes in base64url (no
 // padding), or "~" and their deflate stream in base64url when that is shorter.
 std::string replay_link_fragment(const std::vector<uint8_t>& bytes);
-// The bytes a link (a whole address, or its fragment) carries. Links of the first form, "#r=" and
-// the same bytes with no check, are still read.
+// The bytes a link (a whole address, or its fragment) carries; none with LINK_NO_REPLAY. Links of the
+// first form, "#r=" and the same bytes with no check, are still read.
 LinkReading replay_link_bytes(const std::string& link, std::vector<uint8_t>& bytes);
 // base + fragment for the replay file; empty when the file cannot be read or is no replay the game plays.
 std::string replay_link_for_file(const std::string& path, const std::string& base);
