@@ -12,6 +12,7 @@
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
+#include "frame/frame.h"
 #include "core/world.h"
 #include "game/key_bindings.h"
 #include "game/new_game.h"
@@ -19,12 +20,11 @@
 #include "menu/pause_menu.h"
 #include "platform/input.h"
 #include "platform/display.h"
-#include "platform/sound.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "replay/replay_link.h"
 #include "shell/command_line.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/paths.h"
 #include "shell/replay_watch.h"
 #include "shell/settings.h"
@@ -63,7 +63,7 @@ void frame()
         // A page has no program to end: "Exit" and the pause menu's "Quit" go back to the main
         // menu, as "Main Menu" does, and the game goes on.
         quitRequested = 0;
-        leave_game_to_menus();
+        leave_game_to_menus(world);
     }
     main_loop_pass(false);
     replay_frames++;
@@ -100,15 +100,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
     ReplayHeader header{};
     if (!replay_load_header(path, header) || !replay_header_playable(header))
         return 0;
-    finish_pending_table_entry();
-    const bool live_game = screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
-    if (gameRecord.playMode == PLAY_MODE_RECORD && live_game)
-        replay_abandon_recording();
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback();
+    finish_pending_table_entry(world);
+    const bool live_game = world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
+    if (world.gameRecord.playMode == PLAY_MODE_RECORD && live_game)
+        replay_abandon_recording(world);
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+        replay_end_playback(world);
         watch_end();
     }
-    seed_streams_for_replay(header.seed);
+    seed_streams_for_replay(world.random, header.seed);
     present_frame(screen);
     if (!watch_file(path, false))
         return 0;
@@ -132,7 +132,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_frames_run()
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
 {
     // The name as far as it is typed.
-    const std::string name = name_for_json(gameRecord.playerName, sizeof gameRecord.playerName);
+    const std::string name = name_for_json(world.gameRecord.playerName, sizeof world.gameRecord.playerName);
     const ReplayWatch& w = replayWatch;
     const auto& thrust = keyBindings[ACTION_THRUST].buttons;
     char text[512];
@@ -140,10 +140,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
                   "{\"screenState\":%d,\"paused\":%d,\"playMode\":%d,\"score\":%d,\"height\":%d,\"frames\":%ld,"
                   "\"name\":\"%s\",\"watching\":%d,\"watchFrame\":%ld,\"watchEnd\":%ld,\"watchSpeed\":%d,"
                   "\"watchHeld\":%d,\"watchBar\":%d,\"musicTracks\":%d,\"pad\":%d,\"padThrust\":[%d,%d,%d]}",
-                  static_cast<int>(screenState), static_cast<int>(paused), static_cast<int>(gameRecord.playMode),
-                  static_cast<int>(gameRecord.score), static_cast<int>(gameRecord.height), replay_frames, name.c_str(),
-                  w.active ? 1 : 0, w.frame, w.endFrame, w.speed, w.held ? 1 : 0, w.barFrames,
-                  static_cast<int>(music_track_count), pad_attached() ? 1 : 0, thrust[0], thrust[1], thrust[2]);
+                  static_cast<int>(world.screen.screenState), static_cast<int>(world.screen.paused),
+                  static_cast<int>(world.gameRecord.playMode), static_cast<int>(world.gameRecord.score),
+                  static_cast<int>(world.gameRecord.height), replay_frames, name.c_str(), w.active ? 1 : 0, w.frame,
+                  w.endFrame, w.speed, w.held ? 1 : 0, w.barFrames, static_cast<int>(music_track_count),
+                  pad_attached() ? 1 : 0, thrust[0], thrust[1], thrust[2]);
     status_text = text;
     return status_text.c_str();
 }
@@ -157,7 +158,7 @@ bool settings_written = false;
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_save_settings()
 {
-    const GameRecordBytes now = game_record_to_bytes(player_settings_record());
+    const GameRecordBytes now = game_record_to_bytes(player_settings_record(world));
     if (settings_written && now == settings_on_file)
         return;
     save_settings();
@@ -169,7 +170,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_save_settings()
 // as it stands, as the desktop's shutdown enters it, before the files are saved for the last time.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_page_leaving()
 {
-    finish_pending_table_entry();
+    finish_pending_table_entry(world);
     save_settings();
 }
 
@@ -234,16 +235,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_music_arrived()
     if (prepare_player_folder(game_folder_name(), DATA_FOLDER, why) != 1)
         std::printf("cliffhop: %s\n", why.c_str());
     scan_music();
-    if ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && !music_playing())
-        play_next_music();
+    const int32_t state = world.screen.screenState;
+    if ((state == SCREEN_PLAYING || state == SCREEN_SHIP_LOST) && !world.sound.musicOn) {
+        play_next_music(world);
+        // Asked outside a frame: the mixer is told now.
+        follow_world_sound(world);
+    }
 }
 
 // A key or click on the title goes straight to the main menu: the title is shown for what it is,
 // not to be waited through.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_skip_title()
 {
-    if (screenState == SCREEN_TITLE && titleFrameCount < 125)
-        titleFrameCount = 125;
+    if (world.screen.screenState == SCREEN_TITLE && world.screen.titleFrameCount < 125)
+        world.screen.titleFrameCount = 125;
 }
 
 int main()

@@ -13,13 +13,14 @@
 #include "audio/audio.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
+#include "frame/frame.h"
 #include "game/new_game.h"
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/high_scores.h"
 #include "replay/replay.h"
 #include "shell/command_line.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
 
@@ -137,26 +138,27 @@ struct Played {
 Played play(const std::string& path)
 {
     Played p;
-    if (!start_replay_from_menu(path))
+    if (!start_replay_from_menu(world, path))
         return p;
+    draw_screen();
     p.started = true;
 
-    while (gameRecord.playMode == PLAY_MODE_PLAYBACK &&
-           (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && p.total_frames < FRAME_LIMIT) {
-        bool playing = screenState == SCREEN_PLAYING;
+    while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
+           (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && p.total_frames < FRAME_LIMIT) {
+        bool playing = world.screen.screenState == SCREEN_PLAYING;
         run_frame();
         p.total_frames++;
         if (playing)
             p.frames++;
-        if (playing && gameRecord.playMode == PLAY_MODE_RECORD && screenState == SCREEN_MAIN_MENU)
+        if (playing && world.gameRecord.playMode == PLAY_MODE_RECORD && world.screen.screenState == SCREEN_MAIN_MENU)
             p.out_of_input = true;
     }
-    p.score = gameRecord.score;
-    p.height = gameRecord.height;
+    p.score = world.gameRecord.score;
+    p.height = world.gameRecord.height;
     // Leave no playback open for the next file.
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback();
-        gameRecord.playMode = PLAY_MODE_RECORD;
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+        replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
     if (p.out_of_input)
         p.frames--;   // the frame that found no input flew nothing
