@@ -14,8 +14,9 @@
 #include "core/screen_state.h"
 #include "core/tables.h"
 #include "game/key_bindings.h"
-#include "platform/input.h"
 #include "game/new_game.h"
+#include "platform/clock.h"
+#include "platform/input.h"
 #include "replay/replay.h"
 #include "replay/replay_link.h"
 #include "shell/display_config.h"
@@ -71,7 +72,7 @@ std::string record_game(int32_t mode, int32_t skill, int climb, bool every_frame
     world.gameRecord.recordSlot = 0;
     world.gameRecord.playMode = PLAY_MODE_RECORD;
     // As the menu starts a game: the frame that sets it up draws it, ship and exhaust point included.
-    start_new_game(world, mode);
+    start_new_game(world, mode, ticks_ms());
     draw_screen();
     for (int frame = 0; frame < 20000 && (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST);
          frame++) {
