@@ -33,3 +33,6 @@ void platform_headless(bool force);
 std::string platform_error();
 // The video driver in use ("x11", "dummy" ...).
 std::string video_driver_name();
+// The name of the account the game runs under, from the user database, else $USER; empty where
+// there is no account of the player's (the browser).
+std::string account_name();

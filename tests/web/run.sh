@@ -3,9 +3,11 @@
 #  1. the node build of the replay tool, started with plain node, answers as the desktop's does on
 #     the kept replays and the guard's six games, line for line, and on links, unreadable files and
 #     a removed folder (tests/web/node_tool.sh);
-#  2. Debian's Chromium, headless, plays the page (tests/web/page_test.js): a game by keys to its
-#     table, a reload, a replay from a link to the desktop's end, one frame of it beside the desktop's
-#     picture; the game recorded in the page then verifies with the desktop's tool.
+#  2. Debian's Chromium, headless, plays the page (tests/web/page_test.js) as its players would: by
+#     keys, by touch, by a gamepad, from files and links, closing the tab at the worst moments, at
+#     several device pixel ratios, with axe-core's accessibility checks; a replay from a link to the
+#     desktop's end, one frame of it beside the desktop's picture; the game recorded in the page then
+#     verifies with the desktop's tool, and its link equals cliffhop-replay link's.
 # Screenshots and results stay in build-web/test-output/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -46,5 +48,5 @@ $tool info "$out/page/page-cle01" | grep -q 'player name: *"Web"' ||
   { echo "web: the name typed in the page is not the table entry's"; exit 1; }
 [ "$($tool link "$out/page/page-cle01" --base "$(cat "$out/page/page-base.txt")")" = "$(cat "$out/page/page-link.txt")" ] ||
   { echo "web: the page's link to its game differs from cliffhop-replay link's"; exit 1; }
-echo "web: the page's \"Copy a link to this replay\" equals cliffhop-replay link"
+echo "web: the page's \"Copy a link\" equals cliffhop-replay link"
 echo "web: all checks passed; screenshots in $out/page"

@@ -53,3 +53,10 @@ bool platform_drop_renderer_choice()
 {
     return false;
 }
+
+// A page has no account: the browser's made-up user is nobody's name, so a player's first name is
+// the one they type.
+std::string account_name()
+{
+    return "";
+}
