@@ -2,6 +2,7 @@
 // them and stores the verdict.
 #include "verifier.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sys/random.h>
 #include <unistd.h>
@@ -18,9 +19,13 @@ namespace {
 constexpr int IDLE_LOOK_MS = 500;
 // After a failure of the database or of a worker's start, a verifier waits this long before it tries again.
 constexpr int RETRY_MS = 2000;
-// A claim lasts the worker's time and this much more, so a verifier that is still waiting for its
-// worker never loses its game to another.
-constexpr int64_t CLAIM_MARGIN_MS = 30000;
+// A claim lasts the worker's time and half as much more (5 s at the least), so a verifier that is
+// still waiting for its worker never loses its game to another; a game whose server died is taken
+// again when its claim has run out.
+int64_t claim_ms(int seconds)
+{
+    return static_cast<int64_t>(seconds) * 1000 + std::max<int64_t>(5000, static_cast<int64_t>(seconds) * 500);
+}
 
 void wait_a_while(Verifiers& v, int ms, uint64_t seen)
 {
@@ -75,7 +80,7 @@ void run(Verifiers& v, int index)
 {
     WorkerProcess worker;
     const std::string token = v.token;
-    const int64_t lease = static_cast<int64_t>(v.limits.seconds) * 1000 + CLAIM_MARGIN_MS;
+    const int64_t lease = claim_ms(v.limits.seconds);
     while (!v.stopping.load()) {
         uint64_t seen;
         {
