@@ -33,34 +33,6 @@ bool ends_with(const std::string& text, const char* ending)
     return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// The path with its %XX decoded; false for a broken escape or a NUL.
-bool decoded(const std::string& path, std::string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < path.size(); i++) {
-        if (path[i] != '%') {
-            out += path[i];
-            continue;
-        }
-        if (i + 2 >= path.size())
-            return false;
-        const int hi = hex_value(path[i + 1]), lo = hex_value(path[i + 2]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return out.find('\0') == std::string::npos;
-}
-
 // Only plain names: no "..", ".", empty parts or backslashes, and no name starting with a dot.
 bool plain_relative_path(const std::string& path)
 {
@@ -153,12 +125,11 @@ bool accepts_gzip(const char* header)
 StaticFile open_static_file(const std::string& folder, const std::string& urlPath, const char* acceptEncoding)
 {
     StaticFile f;
-    std::string path;
-    if (urlPath.empty() || urlPath[0] != '/' || !decoded(urlPath, path)) {
+    if (urlPath.empty() || urlPath[0] != '/') {
         f.status = 400;
         return f;
     }
-    path.erase(0, 1);
+    std::string path = urlPath.substr(1);
     if (path.empty() || path.back() == '/')
         path += "index.html";
     if (!plain_relative_path(path)) {

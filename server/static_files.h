@@ -13,8 +13,8 @@ struct StaticFile {
     bool hasGzip = false;        // a .gz copy exists, so the answer varies with Accept-Encoding
 };
 
-// The file for a request's path in the folder (absolute, resolved); `acceptEncoding` is the
-// request's header (null when it has none).
+// The file for a request's path (its %XX already decoded, as the HTTP library hands it over) in the
+// folder (absolute, resolved); `acceptEncoding` is the request's header (null when it has none).
 StaticFile open_static_file(const std::string& folder, const std::string& urlPath, const char* acceptEncoding);
 // The type of a file from its name.
 std::string content_type_for(const std::string& name);

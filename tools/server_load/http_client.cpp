@@ -156,7 +156,7 @@ void http_close(HttpClient& client)
     client.fd = -1;
 }
 
-int tcp_connect(const std::string& host, int port, int timeoutMs)
+int tcp_connect(const std::string& host, int port, int timeoutMs, const std::string& source)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -168,6 +168,15 @@ int tcp_connect(const std::string& host, int port, int timeoutMs)
         return -1;
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (!source.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+            bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            close(fd);
+            return -1;
+        }
+    }
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
         close(fd);
         return -1;
@@ -197,7 +206,7 @@ HttpAnswer http_call(HttpClient& client, const std::string& method, const std::s
     for (int attempt = 0; attempt < 2; attempt++) {
         const bool reused = client.fd >= 0;
         if (client.fd < 0)
-            client.fd = tcp_connect(client.host, client.port, left_ms(deadline));
+            client.fd = tcp_connect(client.host, client.port, left_ms(deadline), client.source);
         if (client.fd < 0) {
             HttpAnswer a;
             a.error = "cannot connect to port " + std::to_string(client.port);

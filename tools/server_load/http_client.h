@@ -14,6 +14,7 @@ struct HttpAnswer {
 
 struct HttpClient {
     std::string host = "127.0.0.1";
+    std::string source;   // the local address to connect from ("" for any): 127.0.0.2 is another client
     int port = 0;
     int fd = -1;
     int timeoutMs = 20000;
@@ -31,5 +32,5 @@ HttpAnswer http_call(HttpClient& client, const std::string& method, const std::s
 HttpAnswer http_once(int port, const std::string& method, const std::string& path, const std::string& body = "",
                      const std::vector<std::string>& headers = {}, int timeoutMs = 20000);
 void http_close(HttpClient& client);
-// A connection to the port, or -1.
-int tcp_connect(const std::string& host, int port, int timeoutMs);
+// A connection to the port (from the source address, when not empty), or -1.
+int tcp_connect(const std::string& host, int port, int timeoutMs, const std::string& source = "");
