@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include "shell/paths.h"
+
 const char* const SERVER_USAGE =
     "usage: cliffhop-server [OPTIONS]            serve the world table\n"
     "       cliffhop-server reverify [OPTIONS]   play every verified game again with this build\n"
@@ -130,10 +132,6 @@ ServerOptions parse_server_options(const std::vector<std::string>& args)
 
 std::string default_database_path(const char* xdgDataHome, const char* home)
 {
-    // A relative XDG_DATA_HOME is invalid and is to be ignored.
-    if (xdgDataHome != nullptr && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + "/cliffhop-server/world.sqlite";
-    if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.local/share/cliffhop-server/world.sqlite";
-    return "";
+    const std::string folder = user_data_folder_from(xdgDataHome, home, "cliffhop-server");
+    return folder.empty() ? "" : folder + "/world.sqlite";
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sqlite3.h>
 #include <sstream>
@@ -55,13 +56,18 @@ void report(const char* what, const std::vector<double>& times, double seconds, 
                 percentile(times, 0.5), percentile(times, 0.99), percentile(times, 1.0));
 }
 
-int submit(int port, int clients, const std::vector<std::string>& files)
+// Request i of `count`, as client c sends it: its method, path, body and headers.
+struct Request {
+    std::string method, path, body;
+    std::vector<std::string> headers;
+};
+
+// Sends `count` requests from `clients` clients at once, each on its own kept connection, and
+// reports how long each took to be answered with one of the `good` statuses.
+int run_clients(const char* what, int port, int clients, long count, const std::function<Request(long, int)>& request,
+                int good, int also_good)
 {
-    std::vector<std::string> bodies;
-    for (const std::string& f : files)
-        bodies.push_back(read_file(f));
-    std::atomic<size_t> next{0};
-    std::atomic<long> failed{0};
+    std::atomic<long> next{0}, failed{0};
     std::mutex lock;
     std::vector<double> times;
     const Clock::time_point began = Clock::now();
@@ -70,13 +76,12 @@ int submit(int port, int clients, const std::vector<std::string>& files)
         threads.emplace_back([&, c] {
             HttpClient client;
             client.port = port;
-            const std::vector<std::string> headers = {"X-Forwarded-For: 10.0." + std::to_string(c / 250) + "." +
-                                                      std::to_string(c % 250 + 1)};
             std::vector<double> mine;
-            for (size_t i = next++; i < bodies.size(); i = next++) {
+            for (long i = next++; i < count; i = next++) {
+                const Request r = request(i, c);
                 const Clock::time_point t = Clock::now();
-                const HttpAnswer a = http_call(client, "POST", "/api/games", bodies[i], headers);
-                if (a.status == 202 || a.status == 200)
+                const HttpAnswer a = http_call(client, r.method, r.path, r.body, r.headers);
+                if (a.status == good || a.status == also_good)
                     mine.push_back(ms_since(t));
                 else
                     failed++;
@@ -86,8 +91,23 @@ int submit(int port, int clients, const std::vector<std::string>& files)
         });
     for (std::thread& t : threads)
         t.join();
-    report("submissions", times, ms_since(began) / 1000.0, failed);
+    report(what, times, ms_since(began) / 1000.0, failed);
     return failed == 0 ? 0 : 1;
+}
+
+int submit(int port, int clients, const std::vector<std::string>& files)
+{
+    std::vector<std::string> bodies;
+    for (const std::string& f : files)
+        bodies.push_back(read_file(f));
+    // Each client its own address, as a proxy that the server trusts would say.
+    return run_clients(
+        "submissions", port, clients, static_cast<long>(bodies.size()),
+        [&](long i, int c) {
+            return Request{"POST", "/api/games", bodies[static_cast<size_t>(i)],
+                           {"X-Forwarded-For: 10.0." + std::to_string(c / 250) + "." + std::to_string(c % 250 + 1)}};
+        },
+        202, 200);
 }
 
 int verified(int port, long count)
@@ -113,34 +133,16 @@ int tables(int port, int clients, long requests)
 {
     static const char* const MODES[] = {"classic", "arcade", "adrenaline"};
     static const char* const SKILLS[] = {"easy", "hard"};
-    std::atomic<long> next{0}, failed{0};
-    std::mutex lock;
-    std::vector<double> times;
-    const Clock::time_point began = Clock::now();
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; c++)
-        threads.emplace_back([&] {
-            HttpClient client;
-            client.port = port;
-            std::vector<double> mine;
-            for (long i = next++; i < requests; i = next++) {
-                const std::string path = std::string("/api/tables/") + MODES[i % 3] + "/" + SKILLS[(i / 3) % 2] +
-                                         "?limit=100&offset=" + std::to_string((i / 6) % 4 * 100) +
-                                         (i % 2 == 0 ? "" : "&all=1");
-                const Clock::time_point t = Clock::now();
-                const HttpAnswer a = http_call(client, "GET", path);
-                if (a.status == 200)
-                    mine.push_back(ms_since(t));
-                else
-                    failed++;
-            }
-            std::lock_guard<std::mutex> hold(lock);
-            times.insert(times.end(), mine.begin(), mine.end());
-        });
-    for (std::thread& t : threads)
-        t.join();
-    report("tables", times, ms_since(began) / 1000.0, failed);
-    return failed == 0 ? 0 : 1;
+    return run_clients(
+        "tables", port, clients, requests,
+        [&](long i, int) {
+            return Request{"GET",
+                           std::string("/api/tables/") + MODES[i % 3] + "/" + SKILLS[(i / 3) % 2] +
+                               "?limit=100&offset=" + std::to_string((i / 6) % 4 * 100) + (i % 2 == 0 ? "" : "&all=1"),
+                           "",
+                           {}};
+        },
+        200, 200);
 }
 
 int fill(const std::string& path, long count)
