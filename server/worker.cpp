@@ -206,7 +206,7 @@ bool worker_start(WorkerProcess& w, const std::string& data, const WorkerLimits&
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const rlimit memory{limits.memoryBytes, limits.memoryBytes};
+    [[maybe_unused]] const rlimit memory{limits.memoryBytes, limits.memoryBytes};
     const rlimit no_core{0, 0};
 
     const pid_t pid = fork();
@@ -219,7 +219,10 @@ bool worker_start(WorkerProcess& w, const std::string& data, const WorkerLimits&
     if (pid == 0) {
         // The worker dies with the server, whatever kills the server.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+#ifndef __SANITIZE_ADDRESS__
+        // (The address sanitizer's shadow takes terabytes of address space: its builds go without.)
         setrlimit(RLIMIT_AS, &memory);
+#endif
         setrlimit(RLIMIT_CORE, &no_core);
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
