@@ -230,7 +230,7 @@ std::vector<std::string> sample_games(size_t count)
     for (size_t i = 0; i < count; i++) {
         char name[64];
         std::snprintf(name, sizeof name, "/game-%05zu.replay", i);
-        files.push_back(std::string(CLIFFHOP_BUILD_DIR "/server-test-games") + name);
+        files.push_back(std::string(CLIFFHOP_SERVER_TEST_GAMES) + name);
     }
     return files;
 }
