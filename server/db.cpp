@@ -275,6 +275,11 @@ DbResult db_query(Db& db, const std::string& sql, const std::vector<DbValue>& va
     return db.kind == DB_POSTGRES ? query_postgres(db, sql, values) : query_sqlite(db, sql, values);
 }
 
+bool db_relax_commits(Db& db)
+{
+    return db_query(db, db.kind == DB_SQLITE ? "PRAGMA synchronous=NORMAL" : "SET synchronous_commit = off").ok;
+}
+
 bool db_usable(Db& db)
 {
     if (db.kind != DB_POSTGRES || PQstatus(db.pg) == CONNECTION_OK)

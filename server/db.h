@@ -50,6 +50,10 @@ bool db_is_postgres(const std::string& target);
 // Null, and why, when the database cannot be opened.
 std::unique_ptr<Db> db_open(const std::string& target, std::string& why);
 DbResult db_query(Db& db, const std::string& sql, const std::vector<DbValue>& values = {});
+// Commits on this connection return before they reach the disk (SQLite's synchronous NORMAL in WAL
+// mode, PostgreSQL's synchronous_commit off): they survive the process's death, not a power cut. For
+// what can be done again if lost (a verdict, a claim), never for a game answered for.
+bool db_relax_commits(Db& db);
 // A connection that lost its server (PostgreSQL restarted) is opened again; false when it cannot be.
 bool db_usable(Db& db);
 // The integer in a row's column, 0 when it is null.

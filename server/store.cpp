@@ -2,6 +2,8 @@
 // ranks, and the numbered versions of the schema.
 #include "store.h"
 
+#include <mutex>
+
 namespace {
 
 // The steps from one schema version to the next: steps[0] makes version 1. Each database has its own
@@ -78,6 +80,20 @@ std::vector<StoredGame> games_of(const DbResult& r)
     return games;
 }
 
+// SQLite has one writer at a time, and a connection that finds the file locked sleeps in growing
+// steps before it looks again: the writers of this process wait their turn here instead, in order,
+// and only another process on the same file meets SQLite's own waiting.
+std::mutex sqlite_writes;
+
+struct WriteTurn {
+    std::unique_lock<std::mutex> hold;
+    explicit WriteTurn(const Db& db)
+    {
+        if (db.kind == DB_SQLITE)
+            hold = std::unique_lock<std::mutex>(sqlite_writes);
+    }
+};
+
 // A write transaction. SQLite takes its write lock at the start, so two connections never both
 // read first and then wait on each other to write.
 bool begin_write(Db& db)
@@ -128,6 +144,7 @@ int store_schema_version(Db& db)
 
 bool store_prepare(Db& db, std::string& why)
 {
+    const WriteTurn turn(db);
     if (!begin_write(db)) {
         why = "cannot begin a transaction";
         return false;
@@ -180,6 +197,7 @@ bool store_prepare(Db& db, std::string& why)
 AddOutcome store_add_game(Db& db, const std::string& id, const std::string& bytes, int32_t mode, int32_t skill,
                           const std::string& name, int64_t nowMs, std::string& why)
 {
+    const WriteTurn turn(db);
     // One statement is its own transaction: the game is on the disk when it returns.
     DbResult r = db_query(db,
                           "INSERT INTO games (id, replay, submitted, mode, skill, name, state) "
@@ -246,6 +264,7 @@ int64_t store_count(Db& db, const std::string& state, bool& ok)
 
 std::optional<ClaimedGame> store_claim(Db& db, const std::string& token, int64_t nowMs, int64_t leaseMs, bool& ok)
 {
+    const WriteTurn turn(db);
     // PostgreSQL: a game another server is taking at this moment is passed over, not waited for.
     const std::string lock = db.kind == DB_POSTGRES ? " FOR UPDATE SKIP LOCKED" : "";
     DbResult r = db_query(db,
@@ -268,6 +287,7 @@ std::optional<ClaimedGame> store_claim(Db& db, const std::string& token, int64_t
 bool store_verify(Db& db, int64_t seq, const std::string& token, const GameResult& result,
                   const std::string& build, int64_t nowMs)
 {
+    const WriteTurn turn(db);
     if (!begin_write(db))
         return false;
     DbResult r = db_query(db,
@@ -300,6 +320,7 @@ bool store_verify(Db& db, int64_t seq, const std::string& token, const GameResul
 bool store_reject(Db& db, int64_t seq, const std::string& token, const std::string& reason,
                   const std::string& build, int64_t nowMs)
 {
+    const WriteTurn turn(db);
     DbResult r = db_query(db,
                           "UPDATE games SET state = 'rejected', reason = $3, verified_by = $4, decided = $5, "
                           "claim = NULL, claim_until = NULL WHERE seq = $1 AND claim = $2 AND state = 'pending'",
@@ -309,6 +330,7 @@ bool store_reject(Db& db, int64_t seq, const std::string& token, const std::stri
 
 bool store_fail(Db& db, int64_t seq, const std::string& token, const std::string& why)
 {
+    const WriteTurn turn(db);
     // The reason of a pending game is only ever how its last worker stopped.
     DbResult r = db_query(db,
                           "UPDATE games SET failures = failures + 1, reason = $3, claim = NULL, claim_until = NULL "
@@ -319,6 +341,7 @@ bool store_fail(Db& db, int64_t seq, const std::string& token, const std::string
 
 bool store_release(Db& db, int64_t seq, const std::string& token)
 {
+    const WriteTurn turn(db);
     DbResult r = db_query(db,
                           "UPDATE games SET claim = NULL, claim_until = NULL WHERE seq = $1 AND claim = $2 "
                           "AND state = 'pending'",
@@ -328,6 +351,7 @@ bool store_release(Db& db, int64_t seq, const std::string& token)
 
 bool store_mark_recheck(Db& db, int64_t seq, const std::string& note)
 {
+    const WriteTurn turn(db);
     DbResult r = db_query(db, "UPDATE games SET recheck = $2 WHERE seq = $1",
                           {db_int(seq), note.empty() ? db_null() : db_text(note)});
     return r.ok;

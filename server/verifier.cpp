@@ -79,6 +79,9 @@ void decide(Verifiers& v, Db& db, WorkerProcess& worker, const ClaimedGame& game
 void run(Verifiers& v, int index)
 {
     WorkerProcess worker;
+    // A connection of the verifier's own, whose commits need not wait for the disk: a verdict or a
+    // claim lost with the machine's power only means the game is played again.
+    std::unique_ptr<Db> db;
     const std::string token = v.token;
     const int64_t lease = claim_ms(v.limits.seconds);
     while (!v.stopping.load()) {
@@ -95,16 +98,21 @@ void run(Verifiers& v, int index)
                 continue;
             }
         }
-        DbLease lease_of_db = db_lease(*v.pool);
-        if (lease_of_db.db == nullptr) {
-            log_line("verifier %d: the database: %s", index, lease_of_db.why.c_str());
-            wait_a_while(v, RETRY_MS, seen);
-            continue;
+        std::string why;
+        if (db == nullptr || !db_usable(*db)) {
+            db = db_open(v.pool->target, why);
+            if (db == nullptr || !db_relax_commits(*db)) {
+                log_line("verifier %d: the database: %s", index, why.c_str());
+                db.reset();
+                wait_a_while(v, RETRY_MS, seen);
+                continue;
+            }
         }
         bool ok = false;
-        std::optional<ClaimedGame> game = store_claim(*lease_of_db.db, token, now_ms(), lease, ok);
+        std::optional<ClaimedGame> game = store_claim(*db, token, now_ms(), lease, ok);
         if (!ok) {
             log_line("verifier %d: cannot take a game from the queue", index);
+            db.reset();
             wait_a_while(v, RETRY_MS, seen);
             continue;
         }
@@ -112,7 +120,7 @@ void run(Verifiers& v, int index)
             wait_a_while(v, IDLE_LOOK_MS, seen);
             continue;
         }
-        decide(v, *lease_of_db.db, worker, *game);
+        decide(v, *db, worker, *game);
     }
     worker_stop(worker);
 }
