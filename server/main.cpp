@@ -53,6 +53,7 @@ int serve(const ServerOptions& o, const std::string& database)
     raise_file_limit();
 
     std::string why;
+    remove_abandoned_worker_folders();
     {
         std::unique_ptr<Db> db = db_open(database, why);
         if (db == nullptr || !store_prepare(*db, why)) {
@@ -134,7 +135,9 @@ int main(int argc, char** argv)
     }
     WorkerLimits limits;
     limits.seconds = o.seconds;
-    if (o.command == "reverify")
+    if (o.command == "reverify") {
+        remove_abandoned_worker_folders();
         return reverify_main(database, o.data, o.workers, limits);
+    }
     return serve(o, database);
 }

@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +183,33 @@ void remove_worker_folder()
 
 }  // namespace
 
+void remove_abandoned_worker_folders()
+{
+    const std::string stem = worker_folder_stem();
+    const size_t slash = stem.find_last_of('/');
+    const std::string parent = stem.substr(0, slash), prefix = stem.substr(slash + 1);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.rfind(prefix, 0) != 0 || !entry.is_directory(ec) ||
+            entry.is_symlink(ec))
+            continue;
+        // A living worker holds the lock on its folder's file; a folder without one is only taken
+        // when it is old enough not to be a worker's that is just starting.
+        const int fd = open((entry.path() / "worker.lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        bool abandoned;
+        if (fd >= 0) {
+            abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            close(fd);
+        } else {
+            struct stat st {};
+            abandoned = stat(entry.path().c_str(), &st) == 0 && st.st_mtime < std::time(nullptr) - 600;
+        }
+        if (abandoned)
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+}
+
 bool worker_start(WorkerProcess& w, const std::string& data, const WorkerLimits& limits, std::string& why)
 {
     worker_stop(w);
@@ -337,6 +367,12 @@ int worker_main(const std::string& dataOption, int seconds)
     }
     worker_folder = folder;
     std::atexit(remove_worker_folder);
+    // Held for the worker's life: a server that finds it free knows the folder was left behind.
+    const int lock = open((folder + "/worker.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        std::fprintf(stderr, "cliffhop-server worker: cannot lock %s\n", folder.c_str());
+        return 2;
+    }
     if (!prepare_player_folder(folder, data, why) || chdir(folder.c_str()) != 0) {
         std::fprintf(stderr, "cliffhop-server worker: %s\n", why.c_str());
         return 2;

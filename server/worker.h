@@ -33,6 +33,10 @@ enum WorkerOutcome { WORKER_PLAYED, WORKER_STOPPED, WORKER_TIMED_OUT, WORKER_INT
 WorkerOutcome worker_play(WorkerProcess& worker, const std::string& bytes, const WorkerLimits& limits,
                           const std::atomic<bool>& stop, PlayedReplay& played, std::string& why);
 
+// Removes the folders of workers that were killed with their server (a worker whose server dies is
+// killed at once and cannot clean up): those no living worker holds.
+void remove_abandoned_worker_folders();
+
 // The worker process itself: `cliffhop-server worker [--data DIR] [--seconds N]`, games in on standard
 // input, results out on standard output. Returns the exit status.
 int worker_main(const std::string& data, int seconds);
