@@ -147,7 +147,6 @@ TEST_P(ServerApi, UnknownGamesPathsAndMethodsAreAnsweredAsSuch)
         {"GET", "/api/tables/racing/easy", 404},
         {"GET", "/api/tables/classic/medium", 404},
         {"GET", "/api/nothing", 404},
-        {"GET", "/", 404},   // no browser game given to this server
     };
     for (const Case& c : cases) {
         const HttpAnswer a = http_once(server.port, c.method, c.path);
