@@ -7,7 +7,7 @@
 #include "fx/particles.h"
 #include "render/playfield.h"
 #include "render/surface.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -29,16 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_reset_between_inputs();
     for (const char* name : {"Images/back0.bmp", "Images/BottomBar.bmp", "Images/keyback.bmp", "Images/keyok.bmp"})
         fuzz_write_file(name, data, size);
-    load_background(1);
+    load_background(world, 1);
     free_interface_images();
     load_interface_images();
 
-    ripple_splash(80, 60, -100);   // the refraction reads the picture all over
+    ripple_splash(world, 80, 60, -100);   // the refraction reads the picture all over
     for (int32_t state : {SCREEN_MAIN_MENU, SCREEN_NAME_ENTRY, SCREEN_PLAYING}) {
-        screenState = state;
-        menuPage = state;
+        world.screen.screenState = state;
+        world.screen.menuPage = state;
         draw_screen();
     }
-    screenState = SCREEN_MAIN_MENU;
+    world.screen.screenState = SCREEN_MAIN_MENU;
     return 0;
 }

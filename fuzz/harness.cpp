@@ -11,7 +11,7 @@
 
 #include "core/random.h"
 #include "core/screen_state.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "terrain/level_script.h"
 
@@ -91,15 +91,15 @@ std::string fuzz_read_file(const std::string& path)
 
 void fuzz_reset_between_inputs()
 {
-    effect_random_seed(1, 2, 3);
-    game_random_seed(4);
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    menuCursor = 0;
-    inputLatch = 1;
-    paused = 0;
+    effect_random_seed(world.random, 1, 2, 3);
+    game_random_seed(world.random, 4);
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.screen.menuCursor = 0;
+    world.screen.inputLatch = 1;
+    world.screen.paused = 0;
     quitRequested = 0;
-    level_use_builtin_colours();
+    level_use_builtin_colours(world);
 }
 
 void fuzz_run_frames(int n)

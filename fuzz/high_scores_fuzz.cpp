@@ -15,7 +15,7 @@
 #include "core/screen_state.h"
 #include "replay/high_scores.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_write_file("replay0", recording);
 
     // The page, after the repair of whatever an earlier insert left.
-    scoreTableIndex = 0;
-    high_scores_load();
-    screenState = SCREEN_HIGH_SCORES;
-    menuPage = SCREEN_HIGH_SCORES;
+    world.menus.scoreTableIndex = 0;
+    high_scores_load(world);
+    world.screen.screenState = SCREEN_HIGH_SCORES;
+    world.screen.menuPage = SCREEN_HIGH_SCORES;
     draw_screen();
     const std::vector<std::string> before = places();
     const bool was_full = before.size() == 5;
@@ -80,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The game just finished, with the score its recording carries.
     ReplayHeader h{};
-    gameRecord.gameMode = GAME_MODE_CLASSIC;
-    gameRecord.skill = SKILL_EASY;
-    gameRecord.recordSlot = 0;
-    gameRecord.score = replay_load_header("replay0", h) ? static_cast<int32_t>(h.score) : 0;
+    world.gameRecord.gameMode = GAME_MODE_CLASSIC;
+    world.gameRecord.skill = SKILL_EASY;
+    world.gameRecord.recordSlot = 0;
+    world.gameRecord.score = replay_load_header("replay0", h) ? static_cast<int32_t>(h.score) : 0;
     highScoreInsertStopAfter = stop == 0 ? -1 : stop;
-    const int inserted = high_score_insert();
+    const int inserted = high_score_insert(world);
     highScoreInsertStopAfter = -1;
     struct stat st;
     const bool copied = inserted == 1 || ::lstat("HiScore/new.tmp", &st) == 0 ||
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The next reader finds the table whole: every entry it held, the new one once copied, and
     // only the last place of a full table dropped for it.
-    high_scores_load();
+    high_scores_load(world);
     draw_screen();
     std::vector<std::string> expected = before;
     if (copied) {
@@ -106,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz_fail("an insert lost an entry of the table or did not keep the new one");
     if (::lstat("HiScore/new.tmp", &st) == 0 || ::lstat("HiScore/drop.tmp", &st) == 0)
         fuzz_fail("an insert left its working files behind");
-    screenState = SCREEN_MAIN_MENU;
+    world.screen.screenState = SCREEN_MAIN_MENU;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "game/new_game.h"
 #include "platform/input.h"
 #include "replay/replay.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -46,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const Binding& b : keyBindings)
         set_key_held(b.key, true);
     fuzz_run_frames(2);
-    start_new_game(GAME_MODE_CLASSIC);
+    start_new_game(world, GAME_MODE_CLASSIC);
     fuzz_run_frames(4);
     release_all_keys();
-    replay_abandon_recording();
-    screenState = SCREEN_MAIN_MENU;
+    replay_abandon_recording(world);
+    world.screen.screenState = SCREEN_MAIN_MENU;
 
     bind_key(ACTION_BOMB, KEY_B);
     bind_button(ACTION_PAUSE, 8);

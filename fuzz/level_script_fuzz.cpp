@@ -7,7 +7,7 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "render/playfield.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
 
@@ -24,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzz_reset_between_inputs();
     fuzz_write_file("bscript/fuzz.lev", data, size);
-    level_script_read("bscript/fuzz.lev");
+    level_script_read(world, "bscript/fuzz.lev");
     // As a new game does: the script chosen, its picture loaded, a landscape built and drawn.
-    gameRecord.gameMode = 1 + static_cast<int32_t>(size % 3);
-    load_background(2);
-    terrain_start(1);
-    screenState = SCREEN_PLAYING;
+    world.gameRecord.gameMode = 1 + static_cast<int32_t>(size % 3);
+    load_background(world, 2);
+    terrain_start(world, 1);
+    world.screen.screenState = SCREEN_PLAYING;
     draw_screen();
-    screenState = SCREEN_MAIN_MENU;
+    world.screen.screenState = SCREEN_MAIN_MENU;
     return 0;
 }

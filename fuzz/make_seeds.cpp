@@ -19,7 +19,7 @@
 #include "replay/replay.h"
 #include "replay/replay_link.h"
 #include "shell/display_config.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "terrain/terrain.h"
 
 namespace fs = std::filesystem;
@@ -42,8 +42,8 @@ void hold(Key key, bool down)
 // The column offset, within reach above the ship, with the least rock over it.
 int clearest_offset()
 {
-    const int cx = (fixed_int(ship.x) + ship.width / 2) / 2;
-    const int cy = (fixed_int(ship.y) + ship.height / 2) / 2;
+    const int cx = (fixed_int(world.ship.x) + world.ship.width / 2) / 2;
+    const int cy = (fixed_int(world.ship.y) + world.ship.height / 2) / 2;
     int best = 0, least = 1 << 30;
     for (int dx = -40; dx <= 40; dx += 4) {
         const int x = cx + dx;
@@ -51,7 +51,7 @@ int clearest_offset()
             continue;
         int solid = 0;
         for (int y = cy - 30; y < cy; y++)
-            if (y >= 0 && y < 120 && terrain_pixel_at(x, y) != 0)
+            if (y >= 0 && y < 120 && terrain_pixel_at(world, x, y) != 0)
                 solid++;
         if (solid < least || (solid == least && std::abs(dx) < std::abs(best))) {
             best = dx;
@@ -67,16 +67,16 @@ int clearest_offset()
 // right-hand side until every life is gone.
 std::string record_game(int32_t mode, int32_t skill, int climb, bool every_frame_a_run = false)
 {
-    gameRecord.skill = skill;
-    gameRecord.recordSlot = 0;
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    world.gameRecord.skill = skill;
+    world.gameRecord.recordSlot = 0;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
     // As the menu starts a game: the frame that sets it up draws it, ship and exhaust point included.
-    start_new_game(mode);
+    start_new_game(world, mode);
     draw_screen();
-    for (int frame = 0; frame < 20000 && (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST);
+    for (int frame = 0; frame < 20000 && (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST);
          frame++) {
         const int target = frame < climb ? 768 + std::max(-120, std::min(120, clearest_offset() * 4)) : 0;
-        const int turn = ((target - ship.angle + 512) & 1023) - 512;
+        const int turn = ((target - world.ship.angle + 512) & 1023) - 512;
         hold(KEY_X, frame >= climb || (every_frame_a_run ? frame % 2 == 0 : frame % 9 != 0));
         hold(KEY_LEFT, turn < -8);
         hold(KEY_RIGHT, turn > 8);
@@ -85,7 +85,7 @@ std::string record_game(int32_t mode, int32_t skill, int climb, bool every_frame
     }
     for (Key key : {KEY_X, KEY_LEFT, KEY_RIGHT, KEY_Z})
         hold(key, false);
-    screenState = SCREEN_MAIN_MENU;
+    world.screen.screenState = SCREEN_MAIN_MENU;
     return fuzz_read_file("replay0");
 }
 
@@ -177,10 +177,10 @@ int main(int argc, char** argv)
     const std::string default_bytes(reinterpret_cast<const char*>(d.data()), d.size());
     seed("settings", "defaults", default_bytes);
     seed("settings", "cut-after-skill", default_bytes.substr(0, 44));
-    gameRecord.bombEnabled = 1;
-    gameRecord.bombCount = 3;
-    std::snprintf(gameRecord.playerName, sizeof gameRecord.playerName, "SEEDER");
-    const GameRecordBytes g = game_record_to_bytes(gameRecord);
+    world.gameRecord.bombEnabled = 1;
+    world.gameRecord.bombCount = 3;
+    std::snprintf(world.gameRecord.playerName, sizeof world.gameRecord.playerName, "SEEDER");
+    const GameRecordBytes g = game_record_to_bytes(world.gameRecord);
     seed("settings", "after-a-game", std::string(reinterpret_cast<const char*>(g.data()), g.size()));
 
     // keys.cfg: as the Controls page writes it after one change, a short one and one of mistakes.

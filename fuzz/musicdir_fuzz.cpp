@@ -2,13 +2,14 @@
 #include "harness.h"
 
 #include "audio/audio.h"
+#include "shell/main_loop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz_reset_between_inputs();
     fuzz_write_file("musicdir.cfg", data, size);
     scan_music();
-    play_random_music();
+    play_random_music(world);
     stop_music();
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -24,18 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReplayHeader header{};
     replay_load_header("fuzz.replay", header);
 
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    gameRecord.musicVolume = 0;   // the music has a target of its own
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.gameRecord.musicVolume = 0;   // the music has a target of its own
     present_frame(screen);
-    if (start_replay("fuzz.replay") == 1) {
+    if (start_replay(world, "fuzz.replay") == 1) {
         draw_screen();
-        for (int i = 0; i < FRAME_LIMIT && gameRecord.playMode == PLAY_MODE_PLAYBACK &&
-                        (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST);
+        for (int i = 0; i < FRAME_LIMIT && world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
+                        (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST);
              i++)
             run_frame();
     }
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
-        replay_end_playback();
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback(world);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
     return 0;
 }

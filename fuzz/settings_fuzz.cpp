@@ -9,6 +9,7 @@
 #include "game/new_game.h"
 #include "replay/replay.h"
 #include "shell/settings.h"
+#include "shell/main_loop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,20 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The menus' sparkles fall under the file's particle gravity...
     fuzz_run_frames(3);
     // ...and a game flies under its ship gravity, recorded into its slot, then is left.
-    const int32_t mode = gameRecord.gameMode >= GAME_MODE_CLASSIC && gameRecord.gameMode <= GAME_MODE_ADRENALINE
-                             ? gameRecord.gameMode
+    const int32_t mode = world.gameRecord.gameMode >= GAME_MODE_CLASSIC && world.gameRecord.gameMode <= GAME_MODE_ADRENALINE
+                             ? world.gameRecord.gameMode
                              : GAME_MODE_CLASSIC;
-    start_new_game(mode);
+    start_new_game(world, mode);
     fuzz_run_frames(6);
-    replay_abandon_recording();
-    screenState = SCREEN_MAIN_MENU;
+    replay_abandon_recording(world);
+    world.screen.screenState = SCREEN_MAIN_MENU;
 
     save_settings();
-    GameRecordBytes saved = game_record_to_bytes(gameRecord);
+    GameRecordBytes saved = game_record_to_bytes(world.gameRecord);
     saved[48] = static_cast<uint8_t>(PLAY_MODE_RECORD);
     std::memset(saved.data() + 49, 0, 3);
     load_settings();
-    if (game_record_to_bytes(gameRecord) != saved)
+    if (game_record_to_bytes(world.gameRecord) != saved)
         fuzz_fail("the settings saved do not load back as they were saved");
     return 0;
 }

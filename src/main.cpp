@@ -6,7 +6,7 @@
 #include "core/folder_lock.h"
 #include "platform/platform.h"
 #include "shell/command_line.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "replay/replay.h"
 #include "shell/paths.h"
 #include "shell/replay_watch.h"

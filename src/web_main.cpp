@@ -10,6 +10,7 @@
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
+#include "frame/frame.h"
 #include "core/world.h"
 #include "game/new_game.h"
 #include "menu/name_entry.h"
@@ -19,7 +20,7 @@
 #include "replay/replay.h"
 #include "replay/replay_link.h"
 #include "shell/command_line.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/paths.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -45,7 +46,7 @@ void frame()
         // A page has no program to end: "Exit" and the pause menu's "Quit" go back to the main
         // menu, as "Main Menu" does, and the game goes on.
         quitRequested = 0;
-        leave_game_to_menus();
+        leave_game_to_menus(world);
     }
     main_loop_pass(false);
     replay_frames++;
@@ -82,15 +83,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
     ReplayHeader header{};
     if (!replay_load_header(path, header) || !replay_header_playable(header))
         return 0;
-    finish_pending_table_entry();
-    const bool live_game = screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
-    if (gameRecord.playMode == PLAY_MODE_RECORD && live_game)
-        replay_abandon_recording();
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
-        replay_end_playback();
-    seed_streams_for_replay(header.seed);
-    if (!start_replay_from_menu(path))
+    finish_pending_table_entry(world);
+    const bool live_game = world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
+    if (world.gameRecord.playMode == PLAY_MODE_RECORD && live_game)
+        replay_abandon_recording(world);
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback(world);
+    seed_streams_for_replay(world.random, header.seed);
+    if (!start_replay_from_menu(world, path))
         return 0;
+    take_world_events(world);
+    draw_screen();
     replay_frames = 0;
     return 1;
 }
@@ -113,8 +116,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
     char text[256];
     std::snprintf(text, sizeof text,
                   "{\"screenState\":%d,\"paused\":%d,\"playMode\":%d,\"score\":%d,\"height\":%d,\"frames\":%ld}",
-                  static_cast<int>(screenState), static_cast<int>(paused), static_cast<int>(gameRecord.playMode),
-                  static_cast<int>(gameRecord.score), static_cast<int>(gameRecord.height), replay_frames);
+                  static_cast<int>(world.screen.screenState), static_cast<int>(world.screen.paused), static_cast<int>(world.gameRecord.playMode),
+                  static_cast<int>(world.gameRecord.score), static_cast<int>(world.gameRecord.height), replay_frames);
     status_text = text;
     return status_text.c_str();
 }
@@ -128,7 +131,7 @@ bool settings_written = false;
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_save_settings()
 {
-    const GameRecordBytes now = game_record_to_bytes(player_settings_record());
+    const GameRecordBytes now = game_record_to_bytes(player_settings_record(world));
     if (settings_written && now == settings_on_file)
         return;
     save_settings();
@@ -140,7 +143,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_save_settings()
 // as it stands, as the desktop's shutdown enters it, before the files are saved for the last time.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_page_leaving()
 {
-    finish_pending_table_entry();
+    finish_pending_table_entry(world);
     save_settings();
 }
 

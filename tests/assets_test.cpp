@@ -15,6 +15,7 @@
 #include "platform/image_file.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
+#include "shell/main_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -135,19 +136,19 @@ TEST_F(ShippedScripts, EachReadsWithTheGameReader)
     for (const std::string& name : shipped_scripts()) {
         std::string path = "bscript/" + name;
         ParsedScript expected = parse_script(path);
-        ASSERT_EQ(level_script_read(path), 1) << name;
-        EXPECT_EQ(level_background_name, expected.picture) << name;
-        ASSERT_EQ(level_pair_count, int32_t(expected.pairs.size())) << name;
-        ASSERT_EQ(level_ship_colour_count, int32_t(expected.ships.size())) << name;
+        ASSERT_EQ(level_script_read(world, path), 1) << name;
+        EXPECT_EQ(world.level.backgroundName, expected.picture) << name;
+        ASSERT_EQ(world.level.pairCount, int32_t(expected.pairs.size())) << name;
+        ASSERT_EQ(world.level.shipColourCount, int32_t(expected.ships.size())) << name;
         for (size_t i = 0; i < expected.pairs.size(); i++) {
             const auto& p = expected.pairs[i];
-            EXPECT_EQ(level_edge_colours[i], rgb565(uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])));
-            EXPECT_EQ(level_fill_colours[i], rgb565(uint8_t(p[3]), uint8_t(p[4]), uint8_t(p[5])));
-            EXPECT_NE(level_edge_colours[i], 0) << name;
-            EXPECT_NE(level_fill_colours[i], 0) << name;
+            EXPECT_EQ(world.level.edgeColours[i], rgb565(uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])));
+            EXPECT_EQ(world.level.fillColours[i], rgb565(uint8_t(p[3]), uint8_t(p[4]), uint8_t(p[5])));
+            EXPECT_NE(world.level.edgeColours[i], 0) << name;
+            EXPECT_NE(world.level.fillColours[i], 0) << name;
         }
         for (size_t i = 0; i < expected.ships.size(); i++)
-            EXPECT_NE(level_ship_colours[i], 0) << name;
+            EXPECT_NE(world.level.shipColours[i], 0) << name;
     }
 }
 

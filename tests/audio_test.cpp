@@ -11,6 +11,7 @@
 
 #include "audio/audio.h"
 #include "fixture.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/sound.h"
 #include "core/game_record.h"
@@ -18,7 +19,7 @@
 #include "core/screen_state.h"
 #include "game/new_game.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 
@@ -141,6 +142,13 @@ TEST(SoundData, EveryEffectIsA22050HzSixteenBitWaveThatNeitherClipsNorIsSilent)
 
 using Audio = GameTest;
 
+// What the world on the screen asked for, played by the mixer as the main loop plays it.
+void hear(World& w)
+{
+    play_world_events(w);
+    w.events.count = 0;
+}
+
 TEST_F(Audio, StartUpLoadsEveryEffectAndFindsTheTracks)
 {
     EXPECT_EQ(audioAvailable, 1);
@@ -155,32 +163,39 @@ TEST_F(Audio, StartUpLoadsEveryEffectAndFindsTheTracks)
         EXPECT_TRUE(music_file_playable(path)) << path;
     }
 
-    play_sound(1);
+    world_sound(world, SOUND_LEVEL_BONUS);
+    hear(world);
     EXPECT_GE(channels_playing(-1), 1);
-    gameRecord.sfxVolume = 100;
-    apply_sfx_volume();
+    world.gameRecord.sfxVolume = 100;
+    volumes_changed(world);
+    hear(world);
     for (int id = 0; id < EFFECT_COUNT; id++)
         EXPECT_EQ(sound_volume(id), effect_mix_volume(100));
 }
 
 TEST_F(Audio, EachStartOfMusicPicksAFreshTrackAndKeepsItLooping)
 {
-    effect_random_seed(11, 22, 33);
-    effect_random_range(0, music_track_count - 1);
-    effect_random_range(0, music_track_count - 1);
-    const uint32_t after_two_picks = effect_random_next();
-    effect_random_seed(11, 22, 33);
+    effect_random_seed(world.random, 11, 22, 33);
+    effect_random_range(world.random, 0, music_track_count - 1);
+    effect_random_range(world.random, 0, music_track_count - 1);
+    const uint32_t after_two_picks = effect_random_next(world.random);
+    effect_random_seed(world.random, 11, 22, 33);
 
-    play_random_music();
+    play_random_music(world);
+
+    hear(world);
     EXPECT_EQ((music_playing() ? 1 : 0), 1);
-    EXPECT_GE(currentTrack, 0);
-    play_random_music();
+    EXPECT_GE(music_track_playing(), 0);
+    play_random_music(world);
+    hear(world);
     EXPECT_EQ((music_playing() ? 1 : 0), 1);
-    EXPECT_GE(currentTrack, 0);
+    EXPECT_GE(music_track_playing(), 0);
     // One draw from the effect stream per start, and none from the game stream.
-    EXPECT_EQ(effect_random_next(), after_two_picks);
+    EXPECT_EQ(effect_random_next(world.random), after_two_picks);
 
-    stop_music();
+    stop_music(world);
+
+    hear(world);
     EXPECT_EQ((music_playing() ? 1 : 0), 0);
 }
 
@@ -192,26 +207,28 @@ TEST_F(Audio, AGamesTrackIsOneDrawHeardOrNotAndAskingForAnotherDrawsNothing)
     ASSERT_GE(music_track_count, 2);
     for (const int16_t volume : {0, 64}) {
         SCOPED_TRACE("music volume " + std::to_string(volume));
-        gameRecord.musicVolume = volume;
-        apply_music_volume();
-        effect_random_seed(7, 70, 700);
-        const int32_t pick = effect_random_range(0, music_track_count - 1);
-        const uint32_t after = effect_random_next();
-        effect_random_seed(7, 70, 700);
-        play_random_music();
-        EXPECT_EQ(currentTrack, volume == 0 ? -1 : pick);
-        EXPECT_EQ(effect_random_next(), after);
+        world.gameRecord.musicVolume = volume;
+        apply_music_volume(volume);
+        effect_random_seed(world.random, 7, 70, 700);
+        const int32_t pick = effect_random_range(world.random, 0, music_track_count - 1);
+        const uint32_t after = effect_random_next(world.random);
+        effect_random_seed(world.random, 7, 70, 700);
+        play_random_music(world);
+        hear(world);
+        EXPECT_EQ(music_track_playing(), volume == 0 ? -1 : pick);
+        EXPECT_EQ(effect_random_next(world.random), after);
     }
-    effect_random_seed(7, 70, 700);
-    const uint32_t untouched = effect_random_next();
-    effect_random_seed(7, 70, 700);
-    const int32_t first = currentTrack;
+    effect_random_seed(world.random, 7, 70, 700);
+    const uint32_t untouched = effect_random_next(world.random);
+    effect_random_seed(world.random, 7, 70, 700);
+    const int32_t first = music_track_playing();
     for (int i = 1; i <= music_track_count; i++) {
-        play_next_music();
-        EXPECT_EQ(currentTrack, (first + i) % music_track_count);
+        play_next_music(world);
+        hear(world);
+        EXPECT_EQ(music_track_playing(), (first + i) % music_track_count);
         EXPECT_TRUE(music_playing());
     }
-    EXPECT_EQ(effect_random_next(), untouched);
+    EXPECT_EQ(effect_random_next(world.random), untouched);
 }
 
 // The title and the menus have music too, at the music volume; none while it is 0, and it starts
@@ -221,21 +238,24 @@ TEST_F(Audio, TheTitleAndTheMenusPlayMusic)
     EXPECT_FALSE(music_playing()) << "before the first frame";
     run_frames(1);
     EXPECT_TRUE(music_playing());
-    EXPECT_EQ(music_volume(), gameRecord.musicVolume);
+    EXPECT_EQ(music_volume(), world.gameRecord.musicVolume);
     skip_to_main_menu();
     EXPECT_TRUE(music_playing());
 
-    stop_music();
-    gameRecord.musicVolume = 0;
-    apply_music_volume();
+    stop_music(world);
+
+    hear(world);
+    world.gameRecord.musicVolume = 0;
+    apply_music_volume(0);
     // A game and its end bring the menus back, which ask for music again.
-    start_new_game(GAME_MODE_CLASSIC);
-    stop_music();
-    screenState = menuPage = SCREEN_MAIN_MENU;
+    start_new_game(world, GAME_MODE_CLASSIC, ticks_ms());
+    stop_music(world);
+    hear(world);
+    world.screen.screenState = world.screen.menuPage = SCREEN_MAIN_MENU;
     run_frames(5);
     EXPECT_FALSE(music_playing());
-    gameRecord.musicVolume = 1;
-    apply_music_volume();
+    world.gameRecord.musicVolume = 1;
+    apply_music_volume(1);
     run_frames(1);
     EXPECT_TRUE(music_playing());
 }
@@ -285,27 +305,33 @@ TEST_F(Audio, TracksComeOnlyFromRegularFilesAndLeaveNoDescriptorOpen)
         ASSERT_GE(music_track_count, 1);
 
         // The first start releases the track of the case before; a playing track holds its file open.
-        play_random_music();
+        play_random_music(world);
+        hear(world);
         const int after_one = open_descriptors();
-        for (int i = 0; i < 5; i++)
-            play_random_music();
+        for (int i = 0; i < 5; i++) {
+            play_random_music(world);
+            hear(world);
+        }
         EXPECT_EQ((music_playing() ? 1 : 0), c.plays ? 1 : 0);
         EXPECT_EQ(open_descriptors(), after_one);
-        stop_music();
+        stop_music(world);
+        hear(world);
     }
 }
 
 TEST_F(Audio, MusicVolumeZeroStartsNoMusicAndRaisingItStartsNone)
 {
-    gameRecord.musicVolume = 0;
-    apply_music_volume();
-    play_random_music();
+    world.gameRecord.musicVolume = 0;
+    apply_music_volume(0);
+    play_random_music(world);
+    hear(world);
     EXPECT_EQ((music_playing() ? 1 : 0), 0);
 
-    gameRecord.musicVolume = 1;
-    apply_music_volume();
+    world.gameRecord.musicVolume = 1;
+    apply_music_volume(1);
     EXPECT_EQ((music_playing() ? 1 : 0), 0);
-    play_random_music();
+    play_random_music(world);
+    hear(world);
     EXPECT_EQ((music_playing() ? 1 : 0), 1);
     EXPECT_EQ(music_volume(), 1);
 }
@@ -329,50 +355,51 @@ TEST(AudioOff, AMissingEffectShowsItsNoticeAndSilencesTheRun)
     for (int id = 0; id < EFFECT_COUNT; id++)
         EXPECT_EQ(sound_loaded(id), id < 4) << effect_file_names[id];
 
-    play_sound(1);
+    world_sound(world, SOUND_LEVEL_BONUS);
+    hear(world);
     EXPECT_EQ(channels_playing(-1), 0);
-    play_random_music();
+    play_random_music(world);
+    hear(world);
     EXPECT_EQ((music_playing() ? 1 : 0), 0);
-    EXPECT_EQ(currentTrack, -1);
+    EXPECT_EQ(music_track_playing(), -1);
 
     // The options still change both volumes.
-    gameRecord.sfxVolume = 5;
-    gameRecord.musicVolume = 7;
-    apply_sfx_volume();
-    apply_music_volume();
+    world.gameRecord.sfxVolume = 5;
+    world.gameRecord.musicVolume = 7;
+    volumes_changed(world);
+    hear(world);
     EXPECT_EQ(sound_volume(0), effect_mix_volume(5));
     EXPECT_EQ(sound_volume(3), effect_mix_volume(5));
     EXPECT_EQ(music_volume(), 7);
     shutdown_game();
 }
 
-TEST_F(Audio, TheLogHoldsWhatTheGameStartsOnlyWhileItIsOn)
+TEST_F(Audio, AFramesEventsAreWhatTheWorldAskedForInOrderAndOnlyOnAChange)
 {
-    effect_random_seed(5, 50, 500);
-    const int32_t track = effect_random_range(0, music_track_count - 1);
-    effect_random_seed(5, 50, 500);
-    audio_log.clear();
-    audioLogOn = 1;
-    play_sound(4);
-    play_random_music();
-    stop_music();
-    engine_hum_update(1);
-    engine_hum_update(1);   // still humming: nothing new to hear
-    engine_hum_update(0);
-    audioLogOn = 0;
-    play_sound(2);
-    play_random_music();
+    effect_random_seed(world.random, 5, 50, 500);
+    const int32_t track = effect_random_range(world.random, 0, music_track_count - 1);
+    effect_random_seed(world.random, 5, 50, 500);
+    world.events.count = 0;
+    world_sound(world, SOUND_MENU_MOVE);
+    play_random_music(world);
+    stop_music(world);
+    engine_hum_update(world, true);
+    engine_hum_update(world, true);   // still humming: nothing new to hear
+    engine_hum_update(world, false);
     const std::vector<std::pair<int32_t, int32_t>> expected = {
-        {AUDIO_LOG_EFFECT, 4}, {AUDIO_LOG_MUSIC_STOP, 0}, {AUDIO_LOG_MUSIC, track}, {AUDIO_LOG_MUSIC_STOP, 0},
-        {AUDIO_LOG_HUM, 1},      {AUDIO_LOG_HUM, 0}};
-    std::vector<std::pair<int32_t, int32_t>> logged;
-    for (const AudioLogEntry& e : audio_log)
-        logged.emplace_back(e.kind, e.value);
-    EXPECT_EQ(logged, expected);
-    // Logged or not, the game plays the same.
-    EXPECT_EQ((music_playing() ? 1 : 0), 1);
-    EXPECT_GE(channels_playing(-1), 2);
-    audio_log.clear();
+        {WORLD_EVENT_SOUND, SOUND_MENU_MOVE}, {WORLD_EVENT_MUSIC_STOP, 0}, {WORLD_EVENT_MUSIC, track},
+        {WORLD_EVENT_MUSIC_STOP, 0},          {WORLD_EVENT_HUM, 1},        {WORLD_EVENT_HUM, 0}};
+    std::vector<std::pair<int32_t, int32_t>> asked;
+    for (int32_t i = 0; i < world.events.count; i++)
+        asked.emplace_back(world.events.list[static_cast<size_t>(i)].kind, world.events.list[static_cast<size_t>(i)].value);
+    EXPECT_EQ(asked, expected);
+    // Nothing sounds until the events are played; then exactly what they say.
+    EXPECT_EQ(channels_playing(-1), 0);
+    EXPECT_FALSE(music_playing());
+    hear(world);
+    EXPECT_GE(channels_playing(-1), 1);
+    EXPECT_FALSE(music_playing()) << "started, then stopped";
+    EXPECT_FALSE(engine_hum_sounding());
 }
 
 namespace {
@@ -387,51 +414,53 @@ bool hum_sounds()
 TEST_F(Audio, TheEngineHumsWhileTheShipThrustsOnAChannelOfItsOwn)
 {
     skip_to_main_menu();
-    start_new_game(GAME_MODE_ARCADE);
+    start_new_game(world, GAME_MODE_ARCADE, ticks_ms());
     draw_screen();
-    gameRecord.sfxVolume = 90;
-    apply_sfx_volume();
+    world.gameRecord.sfxVolume = 90;
+    apply_sfx_volume(90);
     run_frames(2);
-    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_FALSE(world.sound.humOn);
     EXPECT_FALSE(hum_sounds());
 
     set_key(KEY_X, true);
     run_frames(3);
-    EXPECT_EQ(engineHumOn, 1);
+    EXPECT_TRUE(world.sound.humOn);
     EXPECT_TRUE(hum_sounds());
     EXPECT_EQ(sound_volume(0), effect_mix_volume(90)) << "at the effects volume";
     // Every effect still finds a free channel of its own, and none takes the hum's.
+    world.events.count = 0;
     for (int id = 1; id < EFFECT_COUNT; id++)
-        play_sound(id);
+        world_sound(world, static_cast<Sound>(id));
+    hear(world);
     EXPECT_EQ(channels_playing(-1), EFFECT_COUNT);
     EXPECT_TRUE(hum_sounds());
 
     set_key(KEY_X, false);
     run_frames(1);
-    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_FALSE(world.sound.humOn);
     EXPECT_EQ(channels_playing(ENGINE_HUM_CHANNEL), 0);
 
     // A pause silences it, and so does the end of the ship.
     set_key(KEY_X, true);
     run_frames(1);
-    ASSERT_EQ(engineHumOn, 1);
+    ASSERT_TRUE(world.sound.humOn);
     set_key(KEY_ESCAPE, true);
     run_frames(1);
-    ASSERT_EQ(paused, 1);
-    EXPECT_EQ(engineHumOn, 0);
+    ASSERT_EQ(world.screen.paused, 1);
+    EXPECT_FALSE(world.sound.humOn);
     run_frames(2);
     EXPECT_FALSE(hum_sounds());
     set_key(KEY_ESCAPE, false);
     run_frames(1);
     set_key(KEY_ESCAPE, true);
     run_frames(1);
-    ASSERT_EQ(paused, 0);
+    ASSERT_EQ(world.screen.paused, 0);
     run_frames(1);
     EXPECT_TRUE(hum_sounds());
-    ship.x = 400 << 16;   // off the side: lost
+    world.ship.x = 400 << 16;   // off the side: lost
     run_frames(1);
-    ASSERT_EQ(screenState, SCREEN_SHIP_LOST);
-    EXPECT_EQ(engineHumOn, 0);
+    ASSERT_EQ(world.screen.screenState, SCREEN_SHIP_LOST);
+    EXPECT_FALSE(world.sound.humOn);
     EXPECT_FALSE(hum_sounds());
     release_all_keys();
 }
@@ -442,13 +471,13 @@ TEST_F(Audio, AReplayedThrustHumsToo)
     write_replay_file("thrust", GAME_MODE_ARCADE, {{30, 0x01}, {30, 0x00}}, true);
 
     skip_to_main_menu();
-    ASSERT_EQ(start_replay("thrust"), 1);
+    ASSERT_EQ(start_replay(world, "thrust"), 1);
     draw_screen();
     run_frames(10);
-    EXPECT_EQ(engineHumOn, 1);
+    EXPECT_TRUE(world.sound.humOn);
     EXPECT_TRUE(hum_sounds());
     run_frames(25);
-    EXPECT_EQ(engineHumOn, 0);
+    EXPECT_FALSE(world.sound.humOn);
     EXPECT_FALSE(hum_sounds());
 }
 

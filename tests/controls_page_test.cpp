@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
 #include "game/key_bindings.h"
 #include "menu/controls_page.h"
+#include "menu/menu_common.h"
 #include "menu/menus.h"
 #include "render/surface.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -19,14 +22,14 @@ protected:
         GameTest::SetUp();
         skip_to_main_menu();
         release_all_keys();
-        inputLatch = 0;
+        world.screen.inputLatch = 0;
     }
 };
 
 void menu_frame()
 {
-    sample_controls();
-    menu_step();
+    sample_controls(world, sample_frame_input(ticks_ms()));
+    menu_step(world, sample_frame_input(ticks_ms()));
 }
 
 void tap(Key key)
@@ -43,10 +46,10 @@ void open_on_row(int row)
     tap(KEY_DOWN);
     tap(KEY_DOWN);
     tap(KEY_X);
-    ASSERT_EQ(screenState, SCREEN_CONTROLS);
+    ASSERT_EQ(world.screen.screenState, SCREEN_CONTROLS);
     for (int i = 0; i < row; i++)
         tap(KEY_DOWN);
-    ASSERT_EQ(menuCursor, row);
+    ASSERT_EQ(world.screen.menuCursor, row);
 }
 
 Key key_of(Action a)
@@ -101,11 +104,11 @@ TEST_F(ControlsPage, EscapeKeepsTheKeyAndStaysOnThePage)
     EXPECT_EQ(world.menus.remapAction, -1);
     EXPECT_EQ(key_of(ACTION_TURN_LEFT), KEY_LEFT);
     menu_frame();   // the same Escape, still held, does not also leave the page
-    EXPECT_EQ(screenState, SCREEN_CONTROLS);
+    EXPECT_EQ(world.screen.screenState, SCREEN_CONTROLS);
     release_all_keys();
     menu_frame();
     tap(KEY_ESCAPE);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(file_size(KEYS_FILE_NAME), -1);
 }
 
@@ -121,7 +124,7 @@ TEST_F(ControlsPage, DefaultsPutEveryKeyBack)
     EXPECT_NE(read_file(KEYS_FILE_NAME).find("\nthrust=x\n"), std::string::npos);
     tap(KEY_DOWN);
     tap(KEY_X);   // "Back"
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
 }
 
 TEST_F(ControlsPage, ShowsThePlayersKeys)

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
 #include "replay/replay.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -43,31 +45,31 @@ TEST_F(ControlsTest, KeysMakeTheControlByte)
         release_all_keys();
         for (Key k : c.keys)
             set_key(k, true);
-        gameRecord.gameMode = c.mode;
-        gameRecord.bombEnabled = c.bombEnabled;
-        gameRecord.bombCount = c.bombCount;
-        gameRecord.playMode = 0;   // not recording: only the byte is under test
-        sample_controls();
-        form_input_byte();
-        EXPECT_EQ(inputByte, c.expected);
-        EXPECT_EQ(paused, 0);
+        world.gameRecord.gameMode = c.mode;
+        world.gameRecord.bombEnabled = c.bombEnabled;
+        world.gameRecord.bombCount = c.bombCount;
+        world.gameRecord.playMode = 0;   // not recording: only the byte is under test
+        sample_controls(world, sample_frame_input(ticks_ms()));
+        form_input_byte(world);
+        EXPECT_EQ(world.counters.inputByte, c.expected);
+        EXPECT_EQ(world.screen.paused, 0);
     }
 }
 
 TEST_F(ControlsTest, StartPausesLivePlayOnlyWhenNotPaused)
 {
-    gameRecord.playMode = 0;
+    world.gameRecord.playMode = 0;
     set_key(KEY_SPACE, true);
-    menuCursor = 2;
-    sample_controls();
-    form_input_byte();
-    EXPECT_EQ(paused, 1);
-    EXPECT_EQ(menuCursor, 0);
+    world.screen.menuCursor = 2;
+    sample_controls(world, sample_frame_input(ticks_ms()));
+    form_input_byte(world);
+    EXPECT_EQ(world.screen.paused, 1);
+    EXPECT_EQ(world.screen.menuCursor, 0);
 
-    menuCursor = 3;
-    form_input_byte();   // already paused: the menu keeps its cursor
-    EXPECT_EQ(paused, 1);
-    EXPECT_EQ(menuCursor, 3);
+    world.screen.menuCursor = 3;
+    form_input_byte(world);   // already paused: the menu keeps its cursor
+    EXPECT_EQ(world.screen.paused, 1);
+    EXPECT_EQ(world.screen.menuCursor, 3);
 }
 
 TEST_F(ControlsTest, EveryControlHasItsKey)
@@ -132,11 +134,11 @@ TEST_F(ControlsTest, PadTurnsAreRecordedLikeKeyTurns)
     // The pad's left is the control the arrow key is: the same control byte, fast turn and all.
     ControlState pad{};
     add_pad_directions(pad, PAD_HAT_LEFT, 0, 0);
-    controls = pad;
-    gameRecord.playMode = 0;
-    gameRecord.gameMode = GAME_MODE_ARCADE;
-    form_input_byte();
-    EXPECT_EQ(inputByte, INPUT_LEFT | INPUT_FAST_TURN);
+    world.counters.controls = pad;
+    world.gameRecord.playMode = 0;
+    world.gameRecord.gameMode = GAME_MODE_ARCADE;
+    form_input_byte(world);
+    EXPECT_EQ(world.counters.inputByte, INPUT_LEFT | INPUT_FAST_TURN);
 }
 
 TEST_F(ControlsTest, PlaybackTakesRunsFromTheFileAndIgnoresLiveControls)
@@ -144,21 +146,21 @@ TEST_F(ControlsTest, PlaybackTakesRunsFromTheFileAndIgnoresLiveControls)
     // Header, then the pairs (2, 0x21), (1, 0x50), the zero padding of the block.
     write_replay_file("replay7", GAME_MODE_ARCADE, {{2, 0x21}, {1, 0x50}});
 
-    replay_path = "replay7";
-    inputRunLength = 0;
+    ASSERT_TRUE(replay_begin_playback(world, replay_bytes_from_file("replay7"), false));
+    world.counters.inputRunLength = 0;
     set_key(KEY_X, true);   // the live controls do not steer a replay
-    sample_controls();
+    sample_controls(world, sample_frame_input(ticks_ms()));
     std::vector<int> bytes;
     for (int i = 0; i < 3; i++) {
-        ASSERT_EQ(next_replay_input(), 1);
-        bytes.push_back(inputByte);
+        ASSERT_EQ(next_replay_input(world), 1);
+        bytes.push_back(world.counters.inputByte);
     }
     EXPECT_EQ(bytes, (std::vector<int>{0x21, 0x21, 0x50}));
     // The zero padding after the last pair is no input: the playback has to end here.
-    EXPECT_EQ(next_replay_input(), 0);
-    EXPECT_EQ(inputByte, 0);
-    EXPECT_EQ(next_replay_input(), 0);
-    replay_read(1, 0);
+    EXPECT_EQ(next_replay_input(world), 0);
+    EXPECT_EQ(world.counters.inputByte, 0);
+    EXPECT_EQ(next_replay_input(world), 0);
+    replay_end_playback(world);
 }
 
 }  // namespace

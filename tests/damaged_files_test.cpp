@@ -16,11 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 
@@ -128,10 +129,10 @@ const std::string& recorded_game()
     TempWorkDir work;
     if (startup_game() != 0)
         return bytes;
-    start_new_game(GAME_MODE_CLASSIC);
+    start_new_game(world, GAME_MODE_CLASSIC, ticks_ms());
     set_key(KEY_X, true);
     set_key(KEY_RIGHT, true);
-    for (int i = 0; i < 5000 && (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST); i++)
+    for (int i = 0; i < 5000 && (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST); i++)
         run_frame();
     release_all_keys();
     shutdown_game();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "audio/audio.h"
 #include "core/game_record.h"
 #include "core/random.h"
@@ -16,7 +17,7 @@
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/window_events.h"
 #include "terrain/generate.h"
 #include "terrain/terrain.h"
@@ -28,16 +29,16 @@ protected:
     void begin_game(int32_t mode)
     {
         skip_to_main_menu();
-        start_new_game(mode);
+        start_new_game(world, mode, ticks_ms());
         draw_screen();
-        ASSERT_EQ(screenState, SCREEN_PLAYING);
+        ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
     }
     // The ship bounces harmlessly on the bottom edge inside the empty start band.
     static void make_safe()
     {
-        clear_start_band(current_section());
-        ship.x = 80 << 16;
-        ship.vx = 0;
+        clear_start_band(current_section(world));
+        world.ship.x = 80 << 16;
+        world.ship.vx = 0;
     }
 };
 
@@ -59,22 +60,22 @@ void pause_key_acts_on_a_press(Key key)
     set_key(KEY_X, true);
     set_key(key, true);
     run_frames(1);
-    ASSERT_EQ(paused, 1);
+    ASSERT_EQ(world.screen.paused, 1);
     run_frames(5);
-    EXPECT_EQ(paused, 1) << "a held key neither resumes nor chooses";
+    EXPECT_EQ(world.screen.paused, 1) << "a held key neither resumes nor chooses";
     release_all_keys();
     run_frames(1);
-    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(world.screen.paused, 1);
     set_key(key, true);
     run_frames(1);
-    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(world.screen.paused, 0);
     run_frames(5);
-    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(world.screen.paused, 0);
     release_all_keys();
     run_frames(1);
     set_key(key, true);
     run_frames(1);
-    EXPECT_EQ(paused, 1) << "pressed again, it pauses again";
+    EXPECT_EQ(world.screen.paused, 1) << "pressed again, it pauses again";
 }
 
 TEST_F(Desktop, EscapePausesAndResumesOnAPressOnly)
@@ -95,7 +96,7 @@ TEST_F(Desktop, SpacePausesAndResumesOnAPressOnly)
 void play_to_the_end()
 {
     long frame = 0;
-    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && frame < 20000) {
+    while ((world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && frame < 20000) {
         set_key(KEY_X, frame % 3 != 0);
         set_key(KEY_RIGHT, frame > 300);
         run_frame();
@@ -110,25 +111,25 @@ TEST_F(Desktop, EscapeLeavesAReplayAndTheGameOverScreen)
     play_to_the_end();
     ASSERT_NE(file_size("replay0"), -1);
 
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    screenState = SCREEN_MAIN_MENU;
-    ASSERT_EQ(start_replay("replay0"), 1);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay(world, "replay0"), 1);
     run_frames(10);
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
     set_key(KEY_ESCAPE, true);
     run_frames(1);
     release_all_keys();
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
-    EXPECT_FALSE(replay_playback_open());
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_FALSE(replay_playback_open(world));
 
-    screenState = SCREEN_GAME_OVER;
-    inputLatch = 0;
+    world.screen.screenState = SCREEN_GAME_OVER;
+    world.screen.inputLatch = 0;
     run_frames(1);
     set_key(KEY_ESCAPE, true);
     run_frames(1);
     release_all_keys();
-    EXPECT_EQ(screenState, SCREEN_START_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_START_MENU);
 }
 
 TEST_F(Desktop, LostFocusPausesLivePlayOnly)
@@ -150,16 +151,16 @@ TEST_F(Desktop, LostFocusPausesLivePlayOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        set_paused(0);
-        pauseInputLatch = 0;
-        screenState = c.state;
-        gameRecord.playMode = c.playMode;
-        menuCursor = 2;
-        pause_for_lost_focus();
-        EXPECT_EQ(paused, c.paused);
+        set_paused(world, 0);
+        world.menus.pauseInputLatch = 0;
+        world.screen.screenState = c.state;
+        world.gameRecord.playMode = c.playMode;
+        world.screen.menuCursor = 2;
+        pause_for_lost_focus(world);
+        EXPECT_EQ(world.screen.paused, c.paused);
         if (c.paused == 1) {
-            EXPECT_EQ(menuCursor, 0) << "the pause menu opens on Resume";
-            EXPECT_EQ(pauseInputLatch, 1) << "keys held as the focus went choose nothing";
+            EXPECT_EQ(world.screen.menuCursor, 0) << "the pause menu opens on Resume";
+            EXPECT_EQ(world.menus.pauseInputLatch, 1) << "keys held as the focus went choose nothing";
         }
     }
 }
@@ -184,20 +185,21 @@ TEST_F(Desktop, WindowEventsLeaveTheGameAlone)
                             focus_gone, key_down(KEY_KP_ENTER, true), key_down(KEY_RETURN, false)};
     const int32_t fullscreen_after[] = {0, 0, 0, 1, 1, 0, 0};
 
-    game_random_seed(1234);
-    const uint32_t next = game_random_next();
-    game_random_seed(1234);
-    const GameRecord before = gameRecord;
-    const int32_t state = screenState;
+    game_random_seed(world.random, 1234);
+    const uint32_t next = game_random_next(world.random);
+    game_random_seed(world.random, 1234);
+    const GameRecord before = world.gameRecord;
+    const int32_t state = world.screen.screenState;
     for (size_t i = 0; i < sizeof events / sizeof events[0]; i++) {
-        handle_window_event(events[i]);
+        FrameInput taken;
+        handle_window_event(events[i], taken);
         EXPECT_EQ(displayChoice.fullscreen, fullscreen_after[i]) << "event " << i;
     }
     EXPECT_EQ(displayChoice.scale, 3) << "the resized window's size";
-    EXPECT_EQ(paused, 0);
-    EXPECT_EQ(screenState, state);
-    EXPECT_EQ(std::memcmp(&before, &gameRecord, sizeof before), 0);
-    EXPECT_EQ(game_random_next(), next);
+    EXPECT_EQ(world.screen.paused, 0);
+    EXPECT_EQ(world.screen.screenState, state);
+    EXPECT_EQ(std::memcmp(&before, &world.gameRecord, sizeof before), 0);
+    EXPECT_EQ(game_random_next(world.random), next);
 }
 
 // Frames of play, counted as the recorder sees them.
@@ -205,7 +207,7 @@ long played = 0;
 
 void play_frame()
 {
-    if (screenState == SCREEN_PLAYING && paused == 0)
+    if (world.screen.screenState == SCREEN_PLAYING && world.screen.paused == 0)
         played++;
     run_frame();
 }
@@ -218,23 +220,26 @@ TEST_F(Desktop, AGameRecordedAcrossPausesAndSwitchesReplaysToItsEnd)
     begin_game(GAME_MODE_ARCADE);
     played = 0;
     long frame = 0;
-    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && frame < 20000) {
+    while ((world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && frame < 20000) {
         frame++;
         set_key(KEY_X, frame % 3 != 0);
         set_key(KEY_LEFT, frame % 4 == 0);
         set_key(KEY_RIGHT, frame % 5 == 0 || frame > 1500);
         if (frame % 97 == 0)
-            handle_window_event(key_down(KEY_F11, false));
-        if (frame % 61 == 0 && screenState == SCREEN_PLAYING) {
+        {
+            FrameInput taken;
+            handle_window_event(key_down(KEY_F11, false), taken);
+        }
+        if (frame % 61 == 0 && world.screen.screenState == SCREEN_PLAYING) {
             // Escape, Space or a lost focus, with the keys of play still held when it pauses.
             const int how = static_cast<int>(frame / 61 % 3);
             if (how == 2) {
-                pause_for_lost_focus();
+                pause_for_lost_focus(world);
             } else {
                 set_key(how == 0 ? KEY_ESCAPE : KEY_SPACE, true);
                 play_frame();
             }
-            ASSERT_EQ(paused, 1);
+            ASSERT_EQ(world.screen.paused, 1);
             for (int i = 0; i < 7; i++)
                 play_frame();
             release_all_keys();
@@ -246,14 +251,14 @@ TEST_F(Desktop, AGameRecordedAcrossPausesAndSwitchesReplaysToItsEnd)
             }
             play_frame();
             release_all_keys();
-            ASSERT_EQ(paused, 0);
+            ASSERT_EQ(world.screen.paused, 0);
             continue;
         }
         play_frame();
     }
     release_all_keys();
-    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY);
-    const int32_t score = gameRecord.score, height = gameRecord.height;
+    ASSERT_TRUE(world.screen.screenState == SCREEN_GAME_OVER || world.screen.screenState == SCREEN_NAME_ENTRY);
+    const int32_t score = world.gameRecord.score, height = world.gameRecord.height;
 
     // Only steering went into the file: thrust, turns, the fast turn.
     const std::string recording = read_file("replay0");
@@ -265,17 +270,17 @@ TEST_F(Desktop, AGameRecordedAcrossPausesAndSwitchesReplaysToItsEnd)
     EXPECT_EQ(recorded, played);
 
     // As the menus start it: the starting frame is drawn like the live game's first.
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    screenState = SCREEN_MAIN_MENU;
-    ASSERT_EQ(start_replay("replay0"), 1);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay(world, "replay0"), 1);
     draw_screen();
     long replayed = 0;
-    while (gameRecord.playMode == PLAY_MODE_PLAYBACK && (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST)) {
-        replayed += screenState == SCREEN_PLAYING;
+    while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK && (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST)) {
+        replayed += world.screen.screenState == SCREEN_PLAYING;
         run_frame();
     }
-    EXPECT_EQ(gameRecord.score, score);
-    EXPECT_EQ(gameRecord.height, height);
+    EXPECT_EQ(world.gameRecord.score, score);
+    EXPECT_EQ(world.gameRecord.height, height);
     EXPECT_EQ(replayed, recorded);
 }
 

@@ -12,7 +12,7 @@
 #include "core/world.h"
 #include "platform/platform.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 

@@ -13,6 +13,7 @@
 #include "render/surface.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
+#include "shell/main_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -74,47 +75,49 @@ protected:
 
 TEST_F(FrameChecksumTest, ErodedLandscapeFrame)
 {
-    game_record_defaults(gameRecord);
-    gameRecord.gameMode = GAME_MODE_CLASSIC;
-    gameRecord.skill = SKILL_EASY;
-    gameRecord.level = 1;
-    gameRecord.timeLeft = 99;
-    game_random_seed(0xC11FF);
-    effect_random_seed(11, 22, 33);
-    load_background(2);
-    ASSERT_EQ(level_background_name, "checker.bmp");
-    terrain_start(1);
-    reset_particle_pools();
-    paused = 0;
+    game_record_defaults(world.gameRecord);
+    world.gameRecord.gameMode = GAME_MODE_CLASSIC;
+    world.gameRecord.skill = SKILL_EASY;
+    world.gameRecord.level = 1;
+    world.gameRecord.timeLeft = 99;
+    game_random_seed(world.random, 0xC11FF);
+    effect_random_seed(world.random, 11, 22, 33);
+    load_background(world, 2);
+    ASSERT_EQ(world.level.backgroundName, "checker.bmp");
+    terrain_start(world, 1);
+    reset_particle_pools(world);
+    world.screen.paused = 0;
 
     // An exhaust plume from the start band, aimed up into the rock, while the view climbs a row
     // a frame past the level bonus and a section exchange; a burst now and then throws sparks
     // with children about. Then the ship is lost: fading particles splash ripples and dig on.
     for (int frame = 0; frame < 350; frame++) {
         bool flying = frame < 250;
-        screenState = flying ? SCREEN_PLAYING : SCREEN_SHIP_LOST;
+        world.screen.screenState = flying ? SCREEN_PLAYING : SCREEN_SHIP_LOST;
         if (flying)
             for (int i = 0; i < 10; i++) {
-                int32_t vx = game_random_range(-20000, 20000);
-                int32_t vy = -game_random_range(60000, 120000);
-                spawn_particle(PARTICLE_FADE, 7, 4, (150 + frame % 20) << 16, 200 << 16, vx, vy);
+                int32_t vx = game_random_range(world.random, -20000, 20000);
+                int32_t vy = -game_random_range(world.random, 60000, 120000);
+                spawn_particle(world, PARTICLE_FADE, 7, 4, (150 + frame % 20) << 16, 200 << 16, vx, vy);
             }
         if (frame % 50 == 25)
-            spawn_burst(PARTICLE_SPARK, 4, 5, 160, 120, 0, 0, 60);
-        scrollRequest = flying ? 1 : 0;
-        ripple_step();
-        update_particles();
-        terrain_scroll_step();
-        draw_background();
-        draw_terrain_layer();
-        update_and_draw_debris();
-        plot_particles();
+            spawn_burst(world, PARTICLE_SPARK, 4, 5, 160, 120, 0, 0, 60);
+        world.counters.scrollRequest = flying ? 1 : 0;
+        ripple_step(world);
+        update_particles(world);
+        terrain_scroll_step(world);
+        refract_background(world);
+        draw_background(world);
+        draw_terrain_layer(world);
+        move_debris(world);
+        draw_debris(world);
+        plot_particles(world);
     }
 
-    EXPECT_EQ(gameRecord.level, 2);
-    EXPECT_EQ(section_counter, 3);
-    EXPECT_EQ(scroll_position, 10);
-    EXPECT_GT(spark_pool.count, 0);
+    EXPECT_EQ(world.gameRecord.level, 2);
+    EXPECT_EQ(world.terrain.sectionCounter, 3);
+    EXPECT_EQ(world.terrain.scrollPosition, 10);
+    EXPECT_GT(world.particles.sparks.count, 0);
     // A change here means the simulation or the drawing of the playfield changed: look at the
     // frame before taking a new value.
     EXPECT_EQ(canvas_checksum(), 1445058828u);

@@ -11,18 +11,18 @@
 #include "platform/input.h"
 #include "render/playfield.h"
 #include "render/surface.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 
 TEST_F(GameTest, TitleLastsFor125FramesThenTheMenuBackdrop)
 {
-    EXPECT_EQ(screenState, SCREEN_TITLE);
-    EXPECT_EQ(background_mode, 0);
+    EXPECT_EQ(world.screen.screenState, SCREEN_TITLE);
+    EXPECT_EQ(world.playfield.backgroundMode, 0);
     run_frames(125);
-    EXPECT_EQ(screenState, SCREEN_TITLE);
+    EXPECT_EQ(world.screen.screenState, SCREEN_TITLE);
     run_frames(1);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(background_mode, 1);
-    EXPECT_EQ(menuPage, 9);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.playfield.backgroundMode, 1);
+    EXPECT_EQ(world.screen.menuPage, 9);
 }
 
 TEST_F(GameTest, FrameWaitIsPacedFromThePreviousFrameStart)
@@ -56,10 +56,10 @@ TEST_F(GameTest, QuitRequestEndsTheLoopWithoutAnotherFrame)
     Event quit;
     quit.kind = EVENT_QUIT;
     ASSERT_TRUE(push_event(quit));
-    int before = titleFrameCount;
+    int before = world.screen.titleFrameCount;
     main_loop();
     EXPECT_EQ(quitRequested, 1);
-    EXPECT_EQ(titleFrameCount, before);
+    EXPECT_EQ(world.screen.titleFrameCount, before);
 }
 
 TEST_F(GameTest, QuitQueuedBehindOtherEventsIsSeenOneEventPerFrame)
@@ -71,9 +71,9 @@ TEST_F(GameTest, QuitQueuedBehindOtherEventsIsSeenOneEventPerFrame)
     ASSERT_TRUE(push_event(other));
     ASSERT_TRUE(push_event(other));
     ASSERT_TRUE(push_event(quit));
-    int before = titleFrameCount;
+    int before = world.screen.titleFrameCount;
     main_loop();
-    EXPECT_EQ(titleFrameCount, before + 2);
+    EXPECT_EQ(world.screen.titleFrameCount, before + 2);
 }
 
 TEST_F(GameTest, TitleFramesShowTheTitlePictureDoubled)
@@ -82,12 +82,12 @@ TEST_F(GameTest, TitleFramesShowTheTitlePictureDoubled)
     // first frame draws it again.
     for (int frames : {0, 1}) {
         run_frames(frames);
-        ASSERT_FALSE(picture_empty(background_source));
+        ASSERT_FALSE(picture_empty(world.playfield.backgroundSource));
         int mismatches = 0;
         for (int y = 0; y < 240; y++) {
             for (int x = 0; x < 320; x++) {
                 const uint16_t shown = picture_row(screen, y)[x];
-                const uint16_t picture = picture_row(background_source, y / 2)[x / 2];
+                const uint16_t picture = picture_row(world.playfield.backgroundSource, y / 2)[x / 2];
                 mismatches += shown != picture;
             }
         }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "core/files.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
@@ -18,7 +19,7 @@
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/display_config.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
@@ -80,19 +81,19 @@ protected:
     // A live Classic game whose time runs out at once, played to its end.
     void play_a_game_to_its_end()
     {
-        gameRecord.recordSlot = 0;
-        start_new_game(GAME_MODE_CLASSIC);
-        ASSERT_EQ(screenState, SCREEN_PLAYING);
-        gameRecord.timeLeft = 1;
-        secondTimer = 1;
-        for (int i = 0; i < 4000 && screenState != SCREEN_GAME_OVER && screenState != SCREEN_HIGH_SCORES; i++)
+        world.gameRecord.recordSlot = 0;
+        start_new_game(world, GAME_MODE_CLASSIC, ticks_ms());
+        ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+        world.gameRecord.timeLeft = 1;
+        world.counters.secondTimer = 1;
+        for (int i = 0; i < 4000 && world.screen.screenState != SCREEN_GAME_OVER && world.screen.screenState != SCREEN_HIGH_SCORES; i++)
             run_frame();
     }
     // Whether the game-over screen shows a line under "GAME OVER": ink on the rows below it.
     static bool line_under_game_over()
     {
         fill_rect(screen, nullptr, 0);
-        draw_game_over();
+        draw_game_over(screen);
         for (int y = screen.height / 2 + 10; y < screen.height - 16; y++)
             for (int x = 0; x < screen.width; x++)
                 if (screen.pixels[static_cast<size_t>(y * screen.pitch + x)] != 0)
@@ -111,7 +112,7 @@ TEST_F(SmallFolder, AGameOnAFullDiskSaysSoAndKeepsTheSlotsGame)
     play_a_game_to_its_end();
     const std::string said = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(screenState, SCREEN_GAME_OVER) << "nothing entered a table";
+    EXPECT_EQ(world.screen.screenState, SCREEN_GAME_OVER) << "nothing entered a table";
     EXPECT_EQ(saveProblem, "disk full");
     EXPECT_NE(said.find("could not save replay0: disk full"), std::string::npos) << said;
     EXPECT_EQ(read_file("replay0"), old_replay) << "the slot keeps its last game";
@@ -130,7 +131,7 @@ TEST_F(SmallFolder, AGameOnAFullDiskSaysSoAndKeepsTheSlotsGame)
 TEST_F(SmallFolder, SettingsOnAFullDiskAreToldAndTheOldFileKept)
 {
     fill_up();
-    gameRecord.sfxVolume = 3;
+    world.gameRecord.sfxVolume = 3;
     testing::internal::CaptureStderr();
     save_settings();
     const std::string said = testing::internal::GetCapturedStderr();
@@ -144,12 +145,12 @@ TEST_F(SmallFolder, ReadOnlyFolderLosesNothingAndSaysWhatItCouldNotSave)
     make_read_only();
     testing::internal::CaptureStderr();
     play_a_game_to_its_end();
-    gameRecord.sfxVolume = 3;
+    world.gameRecord.sfxVolume = 3;
     save_settings();
     save_display_config("display.cfg", DisplayChoice{1, 2});
     const std::string said = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(screenState, SCREEN_GAME_OVER);
+    EXPECT_EQ(world.screen.screenState, SCREEN_GAME_OVER);
     EXPECT_EQ(saveProblem, "read-only folder");
     EXPECT_TRUE(line_under_game_over());
     for (const char* file : {"replay0", "Cliffhop.cfg", "display.cfg"})

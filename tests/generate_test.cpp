@@ -10,6 +10,7 @@
 #include "render/surface.h"
 #include "terrain/generate.h"
 #include "terrain/level_script.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -31,23 +32,23 @@ std::unique_ptr<TerrainSection> empty_section()
 
 void plain_colours()
 {
-    background_mode = 0;
-    terrain_edge_colour = EDGE;
-    terrain_fill_colour = FILL;
+    world.playfield.backgroundMode = 0;
+    world.terrain.edgeColour = EDGE;
+    world.terrain.fillColour = FILL;
 }
 
 // The next game-stream number after the draws a generator made: equal numbers mean equal draws.
 uint32_t stream_after(uint32_t seed, int rectangles_per_pass, int32_t n)
 {
-    game_random_seed(seed);
+    game_random_seed(world.random, seed);
     for (int pass = 0; pass < 2; pass++)
         for (int i = 0; i < rectangles_per_pass; i++) {
-            game_random_range(0, 160);
-            game_random_range(0, 240);
-            game_random_range(2, pass == 0 ? 2 * n + 30 : 2 * n + 6);
-            game_random_range(2, pass == 0 ? 2 * n + 6 : 2 * n + 30);
+            game_random_range(world.random, 0, 160);
+            game_random_range(world.random, 0, 240);
+            game_random_range(world.random, 2, pass == 0 ? 2 * n + 30 : 2 * n + 6);
+            game_random_range(world.random, 2, pass == 0 ? 2 * n + 6 : 2 * n + 30);
         }
-    return game_random_next();
+    return game_random_next(world.random);
 }
 
 }  // namespace
@@ -57,9 +58,9 @@ TEST(GenerateTest, FirstDenseSectionHasEdgesAndAnOpenStartBand)
     plain_colours();
     auto s = empty_section();
     s->pixels.fill(0x5555);
-    game_random_seed(4242);
-    generate_dense_section(1, *s);
-    uint32_t next = game_random_next();
+    game_random_seed(world.random, 4242);
+    generate_dense_section(world, 1, *s);
+    uint32_t next = game_random_next(world.random);
     EXPECT_EQ(next, stream_after(4242, 10, 1)) << "20 rectangles, four draws each, in order";
     for (int x = 0; x < TERRAIN_WIDTH; x++) {
         ASSERT_EQ(at(*s, x, 0), EDGE);
@@ -86,10 +87,10 @@ TEST(GenerateTest, PassSizesFollowTheModeAndSectionNumber)
         {GAME_MODE_CLASSIC, 30, 300},
     };
     for (const Case& c : cases) {
-        gameRecord.gameMode = c.mode;
-        game_random_seed(77);
-        generate_section_for_mode(c.n, *s);
-        uint32_t next = game_random_next();
+        world.gameRecord.gameMode = c.mode;
+        game_random_seed(world.random, 77);
+        generate_section_for_mode(world, c.n, *s);
+        uint32_t next = game_random_next(world.random);
         EXPECT_EQ(next, stream_after(77, c.per_pass, c.n)) << "mode " << c.mode << " section " << c.n;
         EXPECT_EQ(at(*s, 5, 239), EDGE);
     }
@@ -100,10 +101,10 @@ TEST(GenerateTest, UnknownModeLeavesTheSectionAlone)
     plain_colours();
     auto s = empty_section();
     s->pixels.fill(0x4321);
-    gameRecord.gameMode = 7;
-    game_random_seed(5);
-    generate_section_for_mode(3, *s);
-    uint32_t next = game_random_next();
+    world.gameRecord.gameMode = 7;
+    game_random_seed(world.random, 5);
+    generate_section_for_mode(world, 3, *s);
+    uint32_t next = game_random_next(world.random);
     EXPECT_EQ(next, stream_after(5, 0, 3));
     for (uint16_t v : s->pixels)
         ASSERT_EQ(v, 0x4321);
@@ -125,7 +126,7 @@ TEST(GenerateTest, RectanglesAreClippedNeverWrapped)
     };
     for (const Case& c : cases) {
         auto s = empty_section();
-        draw_terrain_rectangle(*s, c.x, c.y, c.w, c.h);
+        draw_terrain_rectangle(world, *s, c.x, c.y, c.w, c.h);
         for (int r = 0; r < TERRAIN_ROWS; r++)
             for (int x = 0; x < TERRAIN_WIDTH; x++) {
                 bool inside = x >= c.x && x < c.x + c.w && r >= c.y && r < c.y + c.h;
@@ -141,7 +142,7 @@ TEST(GenerateTest, RightEdgeRectangleHasNoRightOutline)
 {
     plain_colours();
     auto s = empty_section();
-    draw_terrain_rectangle(*s, 150, 10, 30, 5);
+    draw_terrain_rectangle(world, *s, 150, 10, 30, 5);
     EXPECT_EQ(at(*s, 150, 12), EDGE);
     for (int x = 151; x < 160; x++)
         EXPECT_EQ(at(*s, x, 12), FILL) << x;
@@ -153,8 +154,8 @@ TEST(GenerateTest, LaterRectanglesOverwriteEarlierOnes)
 {
     plain_colours();
     auto s = empty_section();
-    draw_terrain_rectangle(*s, 10, 10, 20, 20);
-    draw_terrain_rectangle(*s, 15, 15, 5, 5);
+    draw_terrain_rectangle(world, *s, 10, 10, 20, 20);
+    draw_terrain_rectangle(world, *s, 15, 15, 5, 5);
     EXPECT_EQ(at(*s, 15, 17), EDGE);   // the outline of the later one cuts through the fill
     EXPECT_EQ(at(*s, 17, 17), FILL);
     EXPECT_EQ(at(*s, 19, 17), EDGE);
@@ -164,22 +165,22 @@ class GenerateScriptTest : public GameTest {};
 
 TEST_F(GenerateScriptTest, SameSeedGivesTheSameLayoutWhateverTheColours)
 {
-    background_mode = 2;
+    world.playfield.backgroundMode = 2;
     auto shape_of = [](uint32_t effect_seed, uint16_t edge, uint16_t fill) {
-        level_pair_count = 1;
-        level_edge_colours.assign(1, edge);
-        level_fill_colours.assign(1, fill);
-        level_ship_colour_count = 1;
-        level_ship_colours.assign(1, 0xFFE0);
-        effect_random_seed(effect_seed, 2 * effect_seed, 3 * effect_seed);
-        game_random_seed(31337);
+        world.level.pairCount = 1;
+        world.level.edgeColours.assign(1, edge);
+        world.level.fillColours.assign(1, fill);
+        world.level.shipColourCount = 1;
+        world.level.shipColours.assign(1, 0xFFE0);
+        effect_random_seed(world.random, effect_seed, 2 * effect_seed, 3 * effect_seed);
+        game_random_seed(world.random, 31337);
         auto s = empty_section();
-        generate_dense_section(6, *s);
+        generate_dense_section(world, 6, *s);
         std::vector<int> shape;
         for (uint16_t v : s->pixels)
             shape.push_back(v == 0 ? 0 : v == edge ? 1 : 2);
-        EXPECT_EQ(terrain_edge_colour, edge);
-        EXPECT_EQ(terrain_fill_colour, fill);
+        EXPECT_EQ(world.terrain.edgeColour, edge);
+        EXPECT_EQ(world.terrain.fillColour, fill);
         return shape;
     };
     std::vector<int> a = shape_of(1000, 0x1111, 0x2222);
@@ -189,57 +190,57 @@ TEST_F(GenerateScriptTest, SameSeedGivesTheSameLayoutWhateverTheColours)
 
 TEST_F(GenerateScriptTest, ColoursComeFromTheScriptThroughTheEffectStream)
 {
-    background_mode = 2;
-    level_pair_count = 3;
-    level_edge_colours = {0x0101, 0x0202, 0x0303};
-    level_fill_colours = {0x1010, 0x2020, 0x3030};
-    level_ship_colour_count = 2;
-    level_ship_colours = {0xAAAA, 0xBBBB};
-    effect_random_seed(12345, 24690, 37035);
-    int32_t p = effect_random_range(0, 2);
-    int32_t group = effect_random_range(0, 7);
-    int32_t c = effect_random_range(0, 1);
-    effect_random_seed(12345, 24690, 37035);
+    world.playfield.backgroundMode = 2;
+    world.level.pairCount = 3;
+    world.level.edgeColours = {0x0101, 0x0202, 0x0303};
+    world.level.fillColours = {0x1010, 0x2020, 0x3030};
+    world.level.shipColourCount = 2;
+    world.level.shipColours = {0xAAAA, 0xBBBB};
+    effect_random_seed(world.random, 12345, 24690, 37035);
+    int32_t p = effect_random_range(world.random, 0, 2);
+    int32_t group = effect_random_range(world.random, 0, 7);
+    int32_t c = effect_random_range(world.random, 0, 1);
+    effect_random_seed(world.random, 12345, 24690, 37035);
     auto s = empty_section();
-    generate_dense_section(2, *s);
-    EXPECT_EQ(terrain_edge_colour, level_edge_colours[p]);
-    EXPECT_EQ(terrain_fill_colour, level_fill_colours[p]);
-    EXPECT_EQ(gameRecord.exhaustColourGroup, group);
-    EXPECT_EQ(gameRecord.shipColour, level_ship_colours[c]);
-    EXPECT_EQ(at(*s, 0, 0), level_edge_colours[p]);
+    generate_dense_section(world, 2, *s);
+    EXPECT_EQ(world.terrain.edgeColour, world.level.edgeColours[p]);
+    EXPECT_EQ(world.terrain.fillColour, world.level.fillColours[p]);
+    EXPECT_EQ(world.gameRecord.exhaustColourGroup, group);
+    EXPECT_EQ(world.gameRecord.shipColour, world.level.shipColours[c]);
+    EXPECT_EQ(at(*s, 0, 0), world.level.edgeColours[p]);
 }
 
 TEST_F(GenerateScriptTest, NoColourListsKeepTheColoursInForce)
 {
-    background_mode = 2;
-    level_pair_count = 0;
-    level_edge_colours.clear();
-    level_fill_colours.clear();
-    level_ship_colour_count = 0;
-    level_ship_colours.clear();
-    terrain_edge_colour = EDGE;
-    terrain_fill_colour = FILL;
-    effect_random_seed(99, 198, 297);
-    uint32_t effect_next = effect_random_next();
-    effect_random_seed(99, 198, 297);
+    world.playfield.backgroundMode = 2;
+    world.level.pairCount = 0;
+    world.level.edgeColours.clear();
+    world.level.fillColours.clear();
+    world.level.shipColourCount = 0;
+    world.level.shipColours.clear();
+    world.terrain.edgeColour = EDGE;
+    world.terrain.fillColour = FILL;
+    effect_random_seed(world.random, 99, 198, 297);
+    uint32_t effect_next = effect_random_next(world.random);
+    effect_random_seed(world.random, 99, 198, 297);
     auto s = empty_section();
-    generate_dense_section(2, *s);
-    EXPECT_EQ(effect_random_next(), effect_next) << "no draw from an empty list";
-    EXPECT_EQ(terrain_edge_colour, EDGE);
+    generate_dense_section(world, 2, *s);
+    EXPECT_EQ(effect_random_next(world.random), effect_next) << "no draw from an empty list";
+    EXPECT_EQ(world.terrain.edgeColour, EDGE);
     EXPECT_EQ(at(*s, 3, 239), EDGE);
 }
 
 TEST_F(GenerateScriptTest, BlackOutlinesAreEmptySpace)
 {
-    background_mode = 2;
-    level_pair_count = 1;
-    level_edge_colours.assign(1, map_rgb(0, 0, 0));
-    level_fill_colours.assign(1, map_rgb(255, 255, 255));
-    level_ship_colour_count = 1;
-    level_ship_colours.assign(1, map_rgb(255, 255, 0));
+    world.playfield.backgroundMode = 2;
+    world.level.pairCount = 1;
+    world.level.edgeColours.assign(1, map_rgb(0, 0, 0));
+    world.level.fillColours.assign(1, map_rgb(255, 255, 255));
+    world.level.shipColourCount = 1;
+    world.level.shipColours.assign(1, map_rgb(255, 255, 0));
     auto s = empty_section();
-    game_random_seed(8);
-    generate_dense_section(3, *s);
-    EXPECT_EQ(terrain_edge_colour, 0);
+    game_random_seed(world.random, 8);
+    generate_dense_section(world, 3, *s);
+    EXPECT_EQ(world.terrain.edgeColour, 0);
     EXPECT_EQ(at(*s, 10, 0), 0);
 }

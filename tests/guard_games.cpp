@@ -10,6 +10,7 @@
 #include "menu/name_entry.h"
 #include "render/surface.h"
 #include "replay/replay.h"
+#include "shell/main_loop.h"
 
 const GameCase GUARD_GAMES[6] = {
     {"classic_easy", GAME_MODE_CLASSIC, SKILL_EASY, 28, 2600},
@@ -36,25 +37,22 @@ void fly_guard_game(const GameCase& c, Outcome& live)
     Pilot pilot{std::mt19937(c.seed)};
     pilot.maxFrames = c.maxFrames;
     pilot.careful = true;
-    gameRecord.bombEnabled = 1;
-    gameRecord.bombCount = 60;
+    world.gameRecord.bombEnabled = 1;
+    world.gameRecord.bombCount = 60;
     pilot.play(live, 6);
 }
 
 void leave_the_game_end()
 {
-    if (screenState == SCREEN_NAME_ENTRY) {
+    if (world.screen.screenState == SCREEN_NAME_ENTRY) {
         // The game earned a place: the name is asked for, then the table shows the entry.
         run_frames(30);
-        Event enter;
-        enter.kind = EVENT_KEY_DOWN;
-        enter.key = KEY_RETURN;
-        name_entry_key(enter);
+        name_entry_key(world, KeyPress{KEY_RETURN, 0, false});
         run_frames(30);
         tap(KEY_SPACE);
     } else {
         run_frames(60);
-        tap(screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
+        tap(world.screen.screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
     }
     run_frames(20);
 }
@@ -62,13 +60,13 @@ void leave_the_game_end()
 void record_guard_game(const GameCase& c, const std::string& path)
 {
     skip_to_main_menu();
-    gameRecord.recordSlot = 3;
+    world.gameRecord.recordSlot = 3;
     start_seeded_live_game(c.seed, c.mode, c.skill);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     Outcome live;
     fly_guard_game(c, live);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     leave_the_game_end();
-    write_file(path, read_file(replay_slot_name(gameRecord.recordSlot)));
+    write_file(path, read_file(replay_slot_name(world.gameRecord.recordSlot)));
     release_all_keys();
 }

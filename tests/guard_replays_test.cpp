@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "guard_games.h"
 #include "core/random.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ TEST_F(GuardReplays, WrittenWhereAsked)
         GTEST_SKIP() << "CLIFFHOP_GUARD_REPLAYS names no folder";
     for (const GameCase& c : GUARD_GAMES) {
         // As the guard starts them: the clock's seeds would give other landscapes.
-        game_random_seed(0x5EED);
-        effect_random_seed(101, 202, 303);
+        game_random_seed(world.random, 0x5EED);
+        effect_random_seed(world.random, 101, 202, 303);
         record_guard_game(c, std::string(dir) + "/" + c.name);
         ASSERT_FALSE(HasFatalFailure()) << c.name;
         EXPECT_GT(file_size(std::string(dir) + "/" + c.name), 52) << c.name;

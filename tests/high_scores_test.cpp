@@ -10,6 +10,7 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "replay/high_scores.h"
+#include "shell/main_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -53,19 +54,19 @@ protected:
     {
         work = std::make_unique<TempWorkDir>(false);
         fs::create_directory("HiScore");
-        game_record_defaults(gameRecord);
-        gameRecord.gameMode = GAME_MODE_CLASSIC;
-        gameRecord.skill = SKILL_EASY;
-        gameRecord.recordSlot = 3;
-        scoreTableIndex = 0;
-        menuCursor = 0;
+        game_record_defaults(world.gameRecord);
+        world.gameRecord.gameMode = GAME_MODE_CLASSIC;
+        world.gameRecord.skill = SKILL_EASY;
+        world.gameRecord.recordSlot = 3;
+        world.menus.scoreTableIndex = 0;
+        world.screen.menuCursor = 0;
     }
     void TearDown() override { work.reset(); }
 
     // The finished recording of the game just played, in its slot.
     void finish_game(uint32_t score, const std::string& name = "NEW")
     {
-        gameRecord.score = static_cast<int32_t>(score);
+        world.gameRecord.score = static_cast<int32_t>(score);
         write_file("replay3", replay_bytes(score, 77, name));
     }
     void fill_table(const std::string& prefix, std::initializer_list<uint32_t> scores)
@@ -85,8 +86,8 @@ TEST_F(HighScores, FileNamesOfAllSixTables)
     const char* expected[6] = {"cle01", "clh02", "are03", "arh04", "ade05", "adh01"};
     const int place[6] = {1, 2, 3, 4, 5, 1};
     for (int t = 0; t < 6; t++) {
-        scoreTableIndex = t;
-        EXPECT_EQ(high_score_file_name(place[t]), expected[t]);
+        world.menus.scoreTableIndex = t;
+        EXPECT_EQ(high_score_file_name(world.menus.scoreTableIndex, place[t]), expected[t]);
     }
 }
 
@@ -103,11 +104,11 @@ TEST_F(HighScores, InsertPicksTheTableOfModeAndSkill)
         {GAME_MODE_ADRENALINE, SKILL_EASY, 4, "HiScore/ade01"}, {GAME_MODE_ADRENALINE, SKILL_HARD, 5, "HiScore/adh01"},
     };
     for (const Case& c : cases) {
-        gameRecord.gameMode = c.mode;
-        gameRecord.skill = c.skill;
+        world.gameRecord.gameMode = c.mode;
+        world.gameRecord.skill = c.skill;
         finish_game(50);
-        EXPECT_EQ(high_score_insert(), 1) << c.file;
-        EXPECT_EQ(scoreTableIndex, c.table);
+        EXPECT_EQ(high_score_insert(world), 1) << c.file;
+        EXPECT_EQ(world.menus.scoreTableIndex, c.table);
         EXPECT_EQ(score_of(c.file), 50u) << c.file;
     }
 }
@@ -115,9 +116,9 @@ TEST_F(HighScores, InsertPicksTheTableOfModeAndSkill)
 TEST_F(HighScores, FirstGameOfATableTakesPlaceOneWhateverItsScore)
 {
     finish_game(0);
-    menuCursor = 4;
-    EXPECT_EQ(high_score_insert(), 1);
-    EXPECT_EQ(menuCursor, 0);
+    world.screen.menuCursor = 4;
+    EXPECT_EQ(high_score_insert(world), 1);
+    EXPECT_EQ(world.screen.menuCursor, 0);
     EXPECT_EQ(read_file("HiScore/cle01"), read_file("replay3"));
     EXPECT_EQ(file_size("HiScore/cle02"), -1);
 }
@@ -126,8 +127,8 @@ TEST_F(HighScores, MiddleScoreShiftsTheLowerPlacesAndDropsTheLast)
 {
     fill_table("cle", {500, 400, 300, 200, 100});
     finish_game(300);
-    EXPECT_EQ(high_score_insert(), 1);
-    EXPECT_EQ(menuCursor, 3);
+    EXPECT_EQ(high_score_insert(world), 1);
+    EXPECT_EQ(world.screen.menuCursor, 3);
     const uint32_t expected[5] = {500, 400, 300, 300, 200};
     for (int r = 1; r <= 5; r++)
         EXPECT_EQ(score_of("HiScore/cle0" + std::to_string(r)), expected[r - 1]) << "place " << r;
@@ -143,10 +144,10 @@ TEST_F(HighScores, ScoreThatBeatsNothingChangesNoFile)
     for (int r = 1; r <= 5; r++)
         before[r - 1] = read_file("HiScore/cle0" + std::to_string(r));
     finish_game(100);   // a tie does not displace
-    menuCursor = 2;
-    EXPECT_EQ(high_score_insert(), 0);
-    EXPECT_EQ(scoreTableIndex, 0);
-    EXPECT_EQ(menuCursor, 2);
+    world.screen.menuCursor = 2;
+    EXPECT_EQ(high_score_insert(world), 0);
+    EXPECT_EQ(world.menus.scoreTableIndex, 0);
+    EXPECT_EQ(world.screen.menuCursor, 2);
     for (int r = 1; r <= 5; r++)
         EXPECT_EQ(read_file("HiScore/cle0" + std::to_string(r)), before[r - 1]);
 }
@@ -155,8 +156,8 @@ TEST_F(HighScores, MissingMiddlePlaceIsFilledWithoutMovingOthers)
 {
     fill_table("cle", {500, 400});
     finish_game(10);
-    EXPECT_EQ(high_score_insert(), 1);
-    EXPECT_EQ(menuCursor, 2);
+    EXPECT_EQ(high_score_insert(world), 1);
+    EXPECT_EQ(world.screen.menuCursor, 2);
     EXPECT_EQ(score_of("HiScore/cle01"), 500u);
     EXPECT_EQ(score_of("HiScore/cle02"), 400u);
     EXPECT_EQ(score_of("HiScore/cle03"), 10u);
@@ -169,7 +170,7 @@ TEST_F(HighScores, GapBelowStopsTheShiftSoNoEntryIsLost)
     fill_table("cle", {500, 400, 300, 200, 100});
     fs::remove("HiScore/cle03");
     finish_game(900);
-    EXPECT_EQ(high_score_insert(), 1);
+    EXPECT_EQ(high_score_insert(world), 1);
     const uint32_t expected[5] = {900, 500, 400, 200, 100};
     for (int r = 1; r <= 5; r++)
         EXPECT_EQ(score_of("HiScore/cle0" + std::to_string(r)), expected[r - 1]) << "place " << r;
@@ -197,7 +198,7 @@ TEST_F(HighScores, FailedCopyLosesNoEntry)
             before[r - 1] = read_file("HiScore/cle0" + std::to_string(r));
         finish_game(900);
         c.arrange();
-        EXPECT_EQ(high_score_insert(), 0) << c.what;
+        EXPECT_EQ(high_score_insert(world), 0) << c.what;
         for (int r = 1; r <= 5; r++)
             EXPECT_EQ(read_file("HiScore/cle0" + std::to_string(r)), before[r - 1]) << c.what << ", place " << r;
         EXPECT_EQ(file_size("HiScore/drop.tmp"), -1) << c.what;
@@ -239,23 +240,23 @@ TEST_F(HighScores, AnInsertStoppedAfterAnyStepIsFinishedByTheNextReader)
             SCOPED_TRACE(std::string(c.what) + ", stopped after step " + std::to_string(stop));
             fs::remove_all("HiScore");
             fs::create_directory("HiScore");
-            gameRecord.skill = SKILL_EASY;
+            world.gameRecord.skill = SKILL_EASY;
             fill_table("cle", c.table);
             if (c.free_place != 0)
                 fs::remove("HiScore/cle0" + std::to_string(c.free_place));
             finish_game(c.score);
             highScoreInsertStopAfter = stop;
-            const int done = high_score_insert();
+            const int done = high_score_insert(world);
             highScoreInsertStopAfter = -1;
 
             // The next reader: the page, or the insert of a game in another table.
             if (stop % 2 == 1) {
-                scoreTableIndex = 0;
-                high_scores_load();
+                world.menus.scoreTableIndex = 0;
+                high_scores_load(world);
             } else {
-                gameRecord.skill = SKILL_HARD;
+                world.gameRecord.skill = SKILL_HARD;
                 finish_game(1, "OTHER");
-                EXPECT_EQ(high_score_insert(), 1);
+                EXPECT_EQ(high_score_insert(world), 1);
                 EXPECT_EQ(read_file("HiScore/clh01"), read_file("replay3"));
             }
             EXPECT_EQ(cle_names(), c.expected);
@@ -298,10 +299,10 @@ TEST_F(HighScores, LeftoversOfAnInsertCutShortAreFinishedOrCleared)
         fs::create_directory("HiScore");
         fill_table("cle", {500, 400, 300, 200, 100});
         c.leave();
-        high_scores_load();
+        high_scores_load(world);
         EXPECT_EQ(cle_names(), c.expected);
         for (int r = 0; r < 5; r++)
-            EXPECT_EQ(printable_name(high_score_table[r].name, 8), c.expected[static_cast<size_t>(r)]);
+            EXPECT_EQ(printable_name(world.menus.highScores[r].name, 8), c.expected[static_cast<size_t>(r)]);
         EXPECT_FALSE(fs::exists("HiScore/new.tmp"));
         EXPECT_FALSE(fs::exists("HiScore/drop.tmp"));
     }
@@ -315,7 +316,7 @@ TEST_F(HighScores, LinksPlantedUnderTheWorkingNamesAreNotWrittenThrough)
     fs::create_symlink("../victim", "HiScore/new.tmp");
     fs::create_symlink("../victim", "HiScore/drop.tmp");
     finish_game(900);
-    EXPECT_EQ(high_score_insert(), 1);
+    EXPECT_EQ(high_score_insert(world), 1);
     EXPECT_EQ(read_file("victim"), victim);
     EXPECT_EQ(cle_names(), (std::vector<std::string>{"NEW", "P1", "P2", "P3", "P4"}));
 }
@@ -324,7 +325,7 @@ TEST_F(HighScores, MissingHighScoreDirectoryMakesNoEntry)
 {
     fs::remove_all("HiScore");
     finish_game(900);
-    EXPECT_EQ(high_score_insert(), 0);
+    EXPECT_EQ(high_score_insert(world), 0);
     EXPECT_FALSE(fs::exists("HiScore"));
 }
 
@@ -333,18 +334,18 @@ TEST_F(HighScores, LoadReadsScoreHeightAndNameAndEmptyPlaces)
     write_file("HiScore/are01", replay_bytes(4000000000u, 123, "ABCDEFGH"));   // 8 bytes, no terminator
     write_file("HiScore/are02", replay_bytes(7, -5, std::string("A\x01\xff" "B", 4)));
     write_file("HiScore/are03", replay_bytes(9, 9, "X").substr(0, 20));   // too short for a header
-    scoreTableIndex = 2;
-    high_scores_load();
-    EXPECT_EQ(high_score_table[0].score, 4000000000u);
-    EXPECT_EQ(high_score_table[0].height, 123);
-    EXPECT_EQ(printable_name(high_score_table[0].name, sizeof high_score_table[0].name), "ABCDEFGH");
-    EXPECT_EQ(high_score_table[0].name[8], '\0');
-    EXPECT_EQ(high_score_table[1].height, -5);
-    EXPECT_EQ(printable_name(high_score_table[1].name, sizeof high_score_table[1].name), "A??B");
+    world.menus.scoreTableIndex = 2;
+    high_scores_load(world);
+    EXPECT_EQ(world.menus.highScores[0].score, 4000000000u);
+    EXPECT_EQ(world.menus.highScores[0].height, 123);
+    EXPECT_EQ(printable_name(world.menus.highScores[0].name, sizeof world.menus.highScores[0].name), "ABCDEFGH");
+    EXPECT_EQ(world.menus.highScores[0].name[8], '\0');
+    EXPECT_EQ(world.menus.highScores[1].height, -5);
+    EXPECT_EQ(printable_name(world.menus.highScores[1].name, sizeof world.menus.highScores[1].name), "A??B");
     for (int i = 2; i < 5; i++) {
-        EXPECT_EQ(high_score_table[i].score, 0u);
-        EXPECT_EQ(high_score_table[i].height, 0);
-        EXPECT_STREQ(high_score_table[i].name, "EMPTY");
+        EXPECT_EQ(world.menus.highScores[i].score, 0u);
+        EXPECT_EQ(world.menus.highScores[i].height, 0);
+        EXPECT_STREQ(world.menus.highScores[i].name, "EMPTY");
     }
 }
 

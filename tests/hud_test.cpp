@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "render/hud.h"
 #include "render/surface.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -37,11 +38,11 @@ Box changed_box(uint16_t fill, int y_from = 0, int y_to = 240)
 
 void set_counters(int32_t level, int32_t height, int32_t time, int32_t lives, int32_t score)
 {
-    gameRecord.level = level;
-    gameRecord.height = height;
-    gameRecord.timeLeft = time;
-    gameRecord.lives = lives;
-    gameRecord.score = score;
+    world.gameRecord.level = level;
+    world.gameRecord.height = height;
+    world.gameRecord.timeLeft = time;
+    world.gameRecord.lives = lives;
+    world.gameRecord.score = score;
 }
 
 } // namespace
@@ -59,7 +60,7 @@ TEST(HudText, FieldsShowTheirMinimumWidthsWithLeadingZeros)
     };
     for (const Case& c : cases) {
         set_counters(c.level, c.height, c.time, c.lives, c.score);
-        auto fields = hud_fields();
+        auto fields = hud_fields(world);
         const int16_t xs[5] = {18, 80, 164, 216, 270};
         for (int i = 0; i < 5; i++) {
             EXPECT_EQ(fields[i].text, c.texts[i]) << "field " << i;
@@ -80,9 +81,9 @@ TEST(HudText, ReplayLabelNamesModeAndSkill)
         {GAME_MODE_ADRENALINE, SKILL_EASY, "Adrenaline Easy"},
     };
     for (const auto& c : cases) {
-        gameRecord.gameMode = c.mode;
-        gameRecord.skill = c.skill;
-        EXPECT_EQ(replay_mode_label(), c.label);
+        world.gameRecord.gameMode = c.mode;
+        world.gameRecord.skill = c.skill;
+        EXPECT_EQ(replay_mode_label(world), c.label);
     }
     // Space (the pad's start button) ends a replay; Select does nothing there.
     EXPECT_STREQ(REPLAY_NOTICE, "Replay - Space or pad Start to exit");
@@ -95,12 +96,12 @@ using HudDrawing = GameTest;
 TEST_F(HudDrawing, ReplayOverlayDrawsItsTwoLinesAtTheTopAndAboveTheBar)
 {
     ASSERT_TRUE(font_open());
-    gameRecord.gameMode = GAME_MODE_ADRENALINE;
-    gameRecord.skill = SKILL_EASY;   // "Easy" has the label's lowest pixels: the descender of y
+    world.gameRecord.gameMode = GAME_MODE_ADRENALINE;
+    world.gameRecord.skill = SKILL_EASY;   // "Easy" has the label's lowest pixels: the descender of y
     // A dark ground, so the outline shows and counts as drawn.
     const uint16_t ground = 0x0008;
     fill_rect(screen, nullptr, ground);
-    draw_replay_overlay();
+    draw_replay_overlay(world, screen);
 
     int notice_w = 0, notice_h = 0, label_w = 0, label_h = 0;
     text_size(REPLAY_NOTICE, &notice_w, &notice_h);
@@ -129,15 +130,17 @@ TEST_F(HudDrawing, ReplayOverlayDrawsItsTwoLinesAtTheTopAndAboveTheBar)
 TEST_F(HudDrawing, TextsOverThePlayfieldShowOnAGroundAsDarkAsTheirInk)
 {
     ASSERT_TRUE(font_open());
-    gameRecord.gameMode = GAME_MODE_CLASSIC;
-    gameRecord.skill = SKILL_EASY;
+    world.gameRecord.gameMode = GAME_MODE_CLASSIC;
+    world.gameRecord.skill = SKILL_EASY;
     const struct {
         const char* what;
-        void (*draw)();
-    } cases[] = {{"game over", draw_game_over}, {"replay overlay", draw_replay_overlay}, {"pause menu", draw_pause_menu}};
+        void (*draw)(const World&, Picture&);
+    } cases[] = {{"game over", [](const World&, Picture& p) { draw_game_over(p); }},
+                 {"replay overlay", draw_replay_overlay},
+                 {"pause menu", draw_pause_menu}};
     for (const auto& c : cases) {
         fill_rect(screen, nullptr, 0);
-        c.draw();
+        c.draw(world, screen);
         int light = 0;
         for (int y = 0; y < 240; y++)
             for (int x = 0; x < 320; x++)
@@ -149,7 +152,7 @@ TEST_F(HudDrawing, TextsOverThePlayfieldShowOnAGroundAsDarkAsTheirInk)
 TEST_F(HudDrawing, GameOverIsCentredOnTheScreen)
 {
     fill_rect(screen, nullptr, 0xFFFF);
-    draw_game_over();
+    draw_game_over(screen);
     int w = 0, h = 0;
     text_size(GAME_OVER_TEXT, &w, &h);
     ASSERT_GT(w, 0);
@@ -192,7 +195,7 @@ TEST_F(HudDrawing, EveryFieldStaysWithinItsPanelAtItsWidestValues)
     const Case cases[] = {{999, 999999, 99, 9, 999999}, {888, 888888, 88, 8, 888888}, {1, 0, 99, 3, 0}};
     for (const Case& c : cases) {
         set_counters(c.level, c.height, c.time, c.lives, c.score);
-        auto fields = hud_fields();
+        auto fields = hud_fields(world);
         for (int i = 0; i < 5; i++) {
             Box ink = ink_of(fields[i].text);
             ASSERT_FALSE(ink.empty()) << fields[i].text;
@@ -216,7 +219,7 @@ TEST_F(HudDrawing, HudBlendsTheBarAndWritesTheFieldsOnTheBottomRows)
     set_counters(1, 0, 99, 3, 0);
     const uint16_t ground = 0x0000;
     fill_rect(screen, nullptr, ground);
-    draw_hud();
+    draw_hud(world, screen);
     // Above the bar nothing changes; the bar's key column lets the playfield through.
     EXPECT_TRUE(changed_box(ground, 0, 225).empty());
     for (int y = 225; y < 240; y++)

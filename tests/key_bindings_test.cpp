@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "core/game_record.h"
 #include "game/controls.h"
 #include "game/key_bindings.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -192,18 +194,18 @@ TEST_F(KeyBindings, ControlsFollowThePlayersKeys)
         SCOPED_TRACE(key_text(c.key));
         release_all_keys();
         set_key(c.key, true);
-        sample_controls();
-        EXPECT_EQ(controls.*c.flag, c.held);
+        sample_controls(world, sample_frame_input(ticks_ms()));
+        EXPECT_EQ(world.counters.controls.*c.flag, c.held);
         // On the name page a key that types is typing, not a control.
         EXPECT_FALSE(read_controls(true).*c.flag);
     }
     release_all_keys();
     set_key(KEY_W, true);
-    gameRecord.gameMode = GAME_MODE_ARCADE;
-    gameRecord.playMode = 0;   // not recording: only the byte is under test
-    sample_controls();
-    form_input_byte();
-    EXPECT_EQ(inputByte, INPUT_THRUST);
+    world.gameRecord.gameMode = GAME_MODE_ARCADE;
+    world.gameRecord.playMode = 0;   // not recording: only the byte is under test
+    sample_controls(world, sample_frame_input(ticks_ms()));
+    form_input_byte(world);
+    EXPECT_EQ(world.counters.inputByte, INPUT_THRUST);
 }
 
 }  // namespace

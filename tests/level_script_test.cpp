@@ -15,6 +15,7 @@
 #include "terrain/generate.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
+#include "shell/main_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ std::string read_script(const std::string& text, int* result, const std::string&
 {
     write_file(path, text);
     testing::internal::CaptureStdout();
-    *result = level_script_read(path);
+    *result = level_script_read(world, path);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -50,12 +51,12 @@ protected:
         // The scripts of these tests live in a directory of their own, never in the game data.
         fs::remove("bscript");
         fs::create_directory("bscript");
-        level_background_name.clear();
-        level_pair_count = 0;
-        level_edge_colours.clear();
-        level_fill_colours.clear();
-        level_ship_colour_count = 0;
-        level_ship_colours.clear();
+        world.level.backgroundName.clear();
+        world.level.pairCount = 0;
+        world.level.edgeColours.clear();
+        world.level.fillColours.clear();
+        world.level.shipColourCount = 0;
+        world.level.shipColours.clear();
     }
 };
 
@@ -67,12 +68,12 @@ TEST_F(LevelScriptTest, ReadsTheExampleScript)
     std::string out = read_script(EXAMPLE, &ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(out, "Background Image: back3.bmp\nnumber of colours: 2\n");
-    EXPECT_EQ(level_background_name, "back3.bmp");
-    ASSERT_EQ(level_pair_count, 2);
-    EXPECT_EQ(level_edge_colours, (std::vector<uint16_t>{rgb(255, 255, 255), rgb(90, 60, 30)}));
-    EXPECT_EQ(level_fill_colours, (std::vector<uint16_t>{rgb(128, 128, 128), rgb(200, 150, 100)}));
-    ASSERT_EQ(level_ship_colour_count, 1);
-    EXPECT_EQ(level_ship_colours, (std::vector<uint16_t>{rgb(255, 255, 0)}));
+    EXPECT_EQ(world.level.backgroundName, "back3.bmp");
+    ASSERT_EQ(world.level.pairCount, 2);
+    EXPECT_EQ(world.level.edgeColours, (std::vector<uint16_t>{rgb(255, 255, 255), rgb(90, 60, 30)}));
+    EXPECT_EQ(world.level.fillColours, (std::vector<uint16_t>{rgb(128, 128, 128), rgb(200, 150, 100)}));
+    ASSERT_EQ(world.level.shipColourCount, 1);
+    EXPECT_EQ(world.level.shipColours, (std::vector<uint16_t>{rgb(255, 255, 0)}));
 }
 
 TEST_F(LevelScriptTest, CommentsBlanksAndExtraWordsReadTheSame)
@@ -95,13 +96,13 @@ TEST_F(LevelScriptTest, CommentsBlanksAndExtraWordsReadTheSame)
         &ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(out, "Background Image: back1.bmp   more words\nnumber of colours: 1 pair # a hash inside a line is part of it\n");
-    EXPECT_EQ(level_background_name, "back1.bmp");
-    ASSERT_EQ(level_pair_count, 1);
-    EXPECT_EQ(level_edge_colours[0], rgb(10, 20, 30));
-    EXPECT_EQ(level_fill_colours[0], rgb(40, 50, 60));
-    ASSERT_EQ(level_ship_colour_count, 2);
+    EXPECT_EQ(world.level.backgroundName, "back1.bmp");
+    ASSERT_EQ(world.level.pairCount, 1);
+    EXPECT_EQ(world.level.edgeColours[0], rgb(10, 20, 30));
+    EXPECT_EQ(world.level.fillColours[0], rgb(40, 50, 60));
+    ASSERT_EQ(world.level.shipColourCount, 2);
     // Values are taken modulo 256: 300 is 44, -1 is 255.
-    EXPECT_EQ(level_ship_colours[1], rgb(44, 255, 7));
+    EXPECT_EQ(world.level.shipColours[1], rgb(44, 255, 7));
 }
 
 TEST_F(LevelScriptTest, EveryBrokenPartHasItsMessage)
@@ -160,7 +161,7 @@ TEST_F(LevelScriptTest, EveryBrokenPartHasItsMessage)
 TEST_F(LevelScriptTest, MissingFileIsReported)
 {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(level_script_read("bscript/nowhere.lev"), 0);
+    EXPECT_EQ(level_script_read(world, "bscript/nowhere.lev"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Couldn't open LEV file bscript/nowhere.lev.");
 }
 
@@ -171,7 +172,7 @@ TEST_F(LevelScriptTest, AFifoOrFolderNamedLikeAScriptIsReportedLikeAMissingOne)
     fs::create_directory("bscript/folder.lev");
     for (const std::string path : {"bscript/fifo.lev", "bscript/folder.lev"}) {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(level_script_read(path), 0);
+        EXPECT_EQ(level_script_read(world, path), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Couldn't open LEV file " + path + ".");
     }
 }
@@ -184,9 +185,9 @@ TEST_F(LevelScriptTest, ColoursThatMapToEmptySpaceBecomeTheNearestRock)
     read_script("a.bmp\n2\n0 0 0 7 3 7\n8 0 0 255 255 255\n2\n256 -256 4\n0 4 0\n", &ok);
     ASSERT_EQ(ok, 1);
     ASSERT_EQ(rgb(7, 3, 7), 0);
-    EXPECT_EQ(level_edge_colours, (std::vector<uint16_t>{1, rgb(8, 0, 0)}));
-    EXPECT_EQ(level_fill_colours, (std::vector<uint16_t>{1, rgb(255, 255, 255)}));
-    EXPECT_EQ(level_ship_colours, (std::vector<uint16_t>{1, rgb(0, 4, 0)}));
+    EXPECT_EQ(world.level.edgeColours, (std::vector<uint16_t>{1, rgb(8, 0, 0)}));
+    EXPECT_EQ(world.level.fillColours, (std::vector<uint16_t>{1, rgb(255, 255, 255)}));
+    EXPECT_EQ(world.level.shipColours, (std::vector<uint16_t>{1, rgb(0, 4, 0)}));
     EXPECT_NE(rgb(8, 0, 0), 0);
     EXPECT_NE(rgb(0, 4, 0), 0);
 }
@@ -196,20 +197,20 @@ TEST_F(LevelScriptTest, FailedReadKeepsTheColoursInForce)
     int ok = 0;
     read_script(EXAMPLE, &ok);
     ASSERT_EQ(ok, 1);
-    const std::vector<uint16_t> edges = level_edge_colours;
-    const std::vector<uint16_t> ships = level_ship_colours;
+    const std::vector<uint16_t> edges = world.level.edgeColours;
+    const std::vector<uint16_t> ships = world.level.shipColours;
     for (const char* broken : {"other.bmp\n3\n1 2 3 4 5 6\n", "other.bmp\n1\n9 9 9 9 9 9\n5\n1 1 1\n", "", "other.bmp\n0\n"}) {
         read_script(broken, &ok);
         EXPECT_EQ(ok, 0);
-        EXPECT_EQ(level_pair_count, 2);
-        EXPECT_EQ(level_edge_colours, edges);
-        EXPECT_EQ(level_fill_colours.size(), 2u);
-        EXPECT_EQ(level_ship_colour_count, 1);
-        EXPECT_EQ(level_ship_colours, ships);
+        EXPECT_EQ(world.level.pairCount, 2);
+        EXPECT_EQ(world.level.edgeColours, edges);
+        EXPECT_EQ(world.level.fillColours.size(), 2u);
+        EXPECT_EQ(world.level.shipColourCount, 1);
+        EXPECT_EQ(world.level.shipColours, ships);
     }
     // The picture of a script that fails further down is still the one it names.
     read_script("other.bmp\n3\n1 2 3 4 5 6\n", &ok);
-    EXPECT_EQ(level_background_name, "other.bmp");
+    EXPECT_EQ(world.level.backgroundName, "other.bmp");
 }
 
 TEST_F(LevelScriptTest, LongLinesAndWordsAreCut)
@@ -219,13 +220,13 @@ TEST_F(LevelScriptTest, LongLinesAndWordsAreCut)
     std::string text = "#" + std::string(600, 'x') + "\n" + EXAMPLE;
     read_script(text, &ok);
     EXPECT_EQ(ok, 1);
-    EXPECT_EQ(level_background_name, "back3.bmp");
+    EXPECT_EQ(world.level.backgroundName, "back3.bmp");
 
     // A picture name longer than a line is cut at the reader's limit, never written past a buffer.
     std::string long_name(400, 'b');
     std::string out = read_script(long_name + "\n1\n1 2 3 4 5 6\n1\n1 2 3\n", &ok);
     EXPECT_EQ(ok, 1);
-    EXPECT_EQ(level_background_name, std::string(254, 'b'));
+    EXPECT_EQ(world.level.backgroundName, std::string(254, 'b'));
     EXPECT_EQ(out, "Background Image: " + std::string(254, 'b') + "number of colours: 1\n");
 
     // A 40-digit colour word reads from its first 31 characters; it does not become a second word.
@@ -294,17 +295,17 @@ TEST_F(LevelScriptTest, MissingDirectoryListsNothing)
 TEST_F(LevelScriptTest, BuiltInColoursSayWhatTheyAre)
 {
     testing::internal::CaptureStdout();
-    level_use_builtin_colours();
+    level_use_builtin_colours(world);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_EQ(out.back(), '\n');
-    EXPECT_EQ(level_pair_count, 1);
-    EXPECT_EQ(level_edge_colours.size(), 1u);
-    EXPECT_EQ(level_fill_colours.size(), 1u);
-    EXPECT_EQ(level_ship_colour_count, 1);
-    EXPECT_EQ(level_ship_colours.size(), 1u);
-    EXPECT_NE(level_edge_colours[0], 0);
-    EXPECT_NE(level_fill_colours[0], 0);
+    EXPECT_EQ(world.level.pairCount, 1);
+    EXPECT_EQ(world.level.edgeColours.size(), 1u);
+    EXPECT_EQ(world.level.fillColours.size(), 1u);
+    EXPECT_EQ(world.level.shipColourCount, 1);
+    EXPECT_EQ(world.level.shipColours.size(), 1u);
+    EXPECT_NE(world.level.edgeColours[0], 0);
+    EXPECT_NE(world.level.fillColours[0], 0);
 }
 
 TEST_F(LevelScriptTest, WithoutAReadableScriptALandscapeStillHasColours)
@@ -324,23 +325,23 @@ TEST_F(LevelScriptTest, WithoutAReadableScriptALandscapeStillHasColours)
         for (size_t i = 0; i < c.scripts.size(); i++)
             write_file("bscript/s" + std::to_string(i) + ".lev", c.scripts[i]);
         level_files_scan();
-        level_pair_count = 0;
-        level_edge_colours.clear();
-        level_fill_colours.clear();
-        level_ship_colour_count = 0;
-        level_ship_colours.clear();
-        terrain_edge_colour = 0;
-        gameRecord.gameMode = GAME_MODE_CLASSIC;
+        world.level.pairCount = 0;
+        world.level.edgeColours.clear();
+        world.level.fillColours.clear();
+        world.level.shipColourCount = 0;
+        world.level.shipColours.clear();
+        world.terrain.edgeColour = 0;
+        world.gameRecord.gameMode = GAME_MODE_CLASSIC;
         for (int game = 0; game < 4; game++) {
             testing::internal::CaptureStdout();
-            load_background(2);
+            load_background(world, 2);
             std::string out = testing::internal::GetCapturedStdout();
             if (game == 0) {
                 EXPECT_NE(out.find("built-in"), std::string::npos) << out;
             }
-            terrain_start(1);
-            EXPECT_NE(terrain_edge_colour, 0);
-            EXPECT_EQ(current_section().pixels[0], terrain_edge_colour);
+            terrain_start(world, 1);
+            EXPECT_NE(world.terrain.edgeColour, 0);
+            EXPECT_EQ(current_section(world).pixels[0], world.terrain.edgeColour);
         }
     }
 }

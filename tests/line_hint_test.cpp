@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "core/game_modes.h"
 #include "pilot.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
@@ -14,11 +15,12 @@
 #include "game/line_hint.h"
 #include "game/new_game.h"
 #include "game/step.h"
+#include "menu/menu_common.h"
 #include "menu/menus.h"
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 
@@ -57,45 +59,45 @@ struct Flown {
 // The control bytes a replay flies with, frame by frame (frames of play only).
 std::vector<uint8_t> flown_bytes(const std::string& path)
 {
-    screenState = menuPage = SCREEN_MAIN_MENU;
+    world.screen.screenState = world.screen.menuPage = SCREEN_MAIN_MENU;
     std::vector<uint8_t> bytes;
-    if (start_replay(path) != 1)
+    if (start_replay(world, path) != 1)
         return bytes;
     draw_screen();
-    while (gameRecord.playMode == PLAY_MODE_PLAYBACK && (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST)) {
-        const bool playing = screenState == SCREEN_PLAYING;
+    while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK && (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST)) {
+        const bool playing = world.screen.screenState == SCREEN_PLAYING;
         run_frame();
-        if (playing && gameRecord.playMode == PLAY_MODE_PLAYBACK)
-            bytes.push_back(inputByte);
+        if (playing && world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+            bytes.push_back(world.counters.inputByte);
     }
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
-        replay_end_playback();
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback(world);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
     return bytes;
 }
 
 Flown fly_climb_live(int32_t mode)
 {
-    const std::string climb = DEMO_FILES[mode - 1];
+    const std::string climb = game_mode_info((mode - 1) + 1)->demoFile;
     ReplayHeader h{};
     EXPECT_TRUE(replay_load_header(climb, h));
     skip_to_main_menu();
     const std::vector<uint8_t> bytes = flown_bytes(climb);
     EXPECT_GT(bytes.size(), 500u);
-    gameRecord.recordSlot = 2;
+    world.gameRecord.recordSlot = 2;
     start_seeded_live_game(h.seed, h.gameMode, h.skill);
     Flown f;
     size_t next = 0;
-    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && next < bytes.size()) {
-        if (screenState == SCREEN_PLAYING)
+    while ((world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && next < bytes.size()) {
+        if (world.screen.screenState == SCREEN_PLAYING)
             hold_keys_of(bytes[next++]);
         else
             release_all_keys();
         run_frame();
-        f.hint_frames += line_hint_shown() ? 1 : 0;
+        f.hint_frames += line_hint_shown(world) ? 1 : 0;
     }
     release_all_keys();
-    f.level = gameRecord.level;
+    f.level = world.gameRecord.level;
     return f;
 }
 
@@ -147,21 +149,21 @@ TEST_F(LineHint, TheHintIsDrawnOverALineInSightOnlyInALiveGame)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scroll_position = c.scroll;
+        world.terrain.scrollPosition = c.scroll;
         linePassedOnce = 1;
-        gameRecord.playMode = PLAY_MODE_RECORD;
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
         const std::string without = picture();
         linePassedOnce = c.passed;
-        gameRecord.playMode = c.play_mode;
+        world.gameRecord.playMode = c.play_mode;
         const World before = world;
-        EXPECT_EQ(line_hint_shown(), c.shown);
+        EXPECT_EQ(line_hint_shown(world), c.shown);
         if (c.play_mode == PLAY_MODE_RECORD) {
             EXPECT_EQ(picture() != without, c.shown);
         }
         EXPECT_EQ(world.random.s1, before.random.s1);
         EXPECT_EQ(world.random.mti, before.random.mti);
     }
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
 }
 
 // The marker at the right edge slides down toward the ship's row as the line nears.
@@ -173,9 +175,9 @@ TEST_F(LineHint, TheMarkerComesDownAsTheLineNears)
     int last_row = -1;
     for (uint16_t scroll : {0, 40, 80, 120, 160}) {
         SCOPED_TRACE("scroll " + std::to_string(scroll));
-        scroll_position = scroll;
+        world.terrain.scrollPosition = scroll;
         fill_rect(screen, nullptr, 0);
-        draw_line_marker();
+        draw_line_marker(world, screen);
         // The marker is the widest white run at the right edge.
         int row = -1, widest = 0;
         for (int y = 0; y < screen.height; y++) {
@@ -191,7 +193,7 @@ TEST_F(LineHint, TheMarkerComesDownAsTheLineNears)
         EXPECT_GT(row, last_row);
         last_row = row;
     }
-    EXPECT_LE(last_row, 2 * (((ship.y >> 16) + ship.height / 2) / 2) + 6);
+    EXPECT_LE(last_row, 2 * (((world.ship.y >> 16) + world.ship.height / 2) / 2) + 6);
 }
 
 // Every shipped climb passes at least two lines and plays back to its recorded end; shown as a
@@ -201,33 +203,33 @@ TEST_F(LineHint, ShippedClimbsPassTwoLinesWithTheirCaptions)
     new_player();
     skip_to_main_menu();
     for (int32_t mode = GAME_MODE_CLASSIC; mode <= GAME_MODE_ADRENALINE; mode++) {
-        SCOPED_TRACE(DEMO_FILES[mode - 1]);
+        SCOPED_TRACE(game_mode_info((mode - 1) + 1)->demoFile);
         ReplayHeader h{};
-        ASSERT_TRUE(replay_load_header(DEMO_FILES[mode - 1], h));
+        ASSERT_TRUE(replay_load_header(game_mode_info((mode - 1) + 1)->demoFile, h));
         EXPECT_EQ(h.gameMode, mode);
-        screenState = menuPage = SCREEN_MAIN_MENU;
-        ASSERT_EQ(start_demo(mode), 1);
+        world.screen.screenState = world.screen.menuPage = SCREEN_MAIN_MENU;
+        ASSERT_EQ(start_demo(world, mode), 1);
         draw_screen();   // as the frame that starts it from the menus does
         std::set<std::string> captions;
-        while (gameRecord.playMode == PLAY_MODE_PLAYBACK &&
-               (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST)) {
+        while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
+               (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST)) {
             run_frame();
-            captions.insert(demo_caption());
+            captions.insert(demo_caption(world));
         }
-        EXPECT_GE(gameRecord.level, 3);
-        EXPECT_EQ(gameRecord.score, static_cast<int32_t>(h.score));
-        EXPECT_EQ(gameRecord.height, h.height);
+        EXPECT_GE(world.gameRecord.level, 3);
+        EXPECT_EQ(world.gameRecord.score, static_cast<int32_t>(h.score));
+        EXPECT_EQ(world.gameRecord.height, h.height);
         for (const char* want : {"The line comes into view", "Nose down, thrust: burn up through it", "Through! Level 2",
                                  "Through! Level 3"})
             EXPECT_EQ(captions.count(want), 1u) << want;
-        if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
-            replay_end_playback();
-        gameRecord.playMode = PLAY_MODE_RECORD;
+        if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+            replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
     EXPECT_EQ(linePassedOnce, 0);
     EXPECT_EQ(file_size("hints.cfg"), -1);
     // A replay that is not a shipped climb has no captions.
-    ASSERT_EQ(start_replay(DEMO_FILES[0]), 1);
+    ASSERT_EQ(start_replay(world, game_mode_info((0) + 1)->demoFile), 1);
     EXPECT_FALSE(world.replay.demo);
 }
 
@@ -237,16 +239,16 @@ TEST_F(LineHint, TheAttractModeShowsTheShippedClimbsToAPlayerWithNoGames)
     skip_to_main_menu();
     std::vector<std::string> shown;
     for (int i = 0; i < 4; i++) {
-        screenState = menuPage = SCREEN_MAIN_MENU;
-        gameRecord.playMode = PLAY_MODE_RECORD;
-        attractCountdown = 0;
+        world.screen.screenState = world.screen.menuPage = SCREEN_MAIN_MENU;
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
+        world.menus.attractCountdown = 0;
         run_frames(1);
-        ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+        ASSERT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
         EXPECT_TRUE(world.replay.demo);
-        shown.push_back(replay_path);
-        end_playback_to_main_menu();
+        shown.push_back(world.replay.path);
+        end_playback_to_main_menu(world);
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{DEMO_FILES[0], DEMO_FILES[1], DEMO_FILES[2], DEMO_FILES[0]}));
+    EXPECT_EQ(shown, (std::vector<std::string>{game_mode_info((0) + 1)->demoFile, game_mode_info((1) + 1)->demoFile, game_mode_info((2) + 1)->demoFile, game_mode_info((0) + 1)->demoFile}));
 }
 
 // The hint file read back: only its own line counts, and what is not a file is no knowledge.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/text.h"
 #include "audio/audio.h"
@@ -20,10 +21,15 @@
 #include "game/step.h"
 #include "game/key_bindings.h"
 #include "menu/menus.h"
+#include "menu/menu_common.h"
+#include "menu/options_page.h"
+#include "menu/credits_page.h"
+#include "menu/how_to_play_page.h"
 #include "menu/name_entry.h"
 #include "render/surface.h"
 #include "replay/high_scores.h"
 #include "replay/replay.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -32,28 +38,37 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        game_record_defaults(gameRecord);
-        gameRecord.playMode = PLAY_MODE_RECORD;
-        attractCountdown = 1000;
-        replaySlot = 0;
-        howToPlayPage = 0;
-        scoreTableIndex = 0;
-        inputLatch = 0;
+        game_record_defaults(world.gameRecord);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
+        world.menus.attractCountdown = 1000;
+        world.menus.replaySlot = 0;
+        world.menus.howToPlayPage = 0;
+        world.menus.scoreTableIndex = 0;
+        world.screen.inputLatch = 0;
         open_page(SCREEN_MAIN_MENU);
     }
     static void open_page(int32_t page)
     {
-        screenState = page;
-        menuPage = page;
-        menuCursor = 0;
+        world.screen.screenState = page;
+        world.screen.menuPage = page;
+        world.screen.menuCursor = 0;
     }
 };
+
+// Whether the frames since the events were last cleared reported the player's request to end.
+bool quit_asked()
+{
+    for (int32_t i = 0; i < world.events.count; i++)
+        if (world.events.list[static_cast<size_t>(i)].kind == WORLD_EVENT_QUIT)
+            return true;
+    return false;
+}
 
 // One frame of menu logic with the keys as they are now held.
 int menu_frame()
 {
-    sample_controls();
-    return menu_step();
+    sample_controls(world, sample_frame_input(ticks_ms()));
+    return menu_step(world, sample_frame_input(ticks_ms()));
 }
 
 // Press a key for one frame, then release everything for one frame.
@@ -83,10 +98,10 @@ TEST_F(Menus, CursorWrapsOnEveryPage)
     for (const Case& c : cases) {
         open_page(c.page);
         tap(KEY_UP);
-        EXPECT_EQ(menuCursor, c.last) << "page " << c.page;
+        EXPECT_EQ(world.screen.menuCursor, c.last) << "page " << c.page;
         tap(KEY_DOWN);
-        EXPECT_EQ(menuCursor, 0) << "page " << c.page;
-        EXPECT_EQ(screenState, c.page);
+        EXPECT_EQ(world.screen.menuCursor, 0) << "page " << c.page;
+        EXPECT_EQ(world.screen.screenState, c.page);
     }
 }
 
@@ -96,11 +111,11 @@ TEST_F(Menus, HighScoreRowsSkipTheBlankLineBeforeBack)
     std::vector<int32_t> down, up;
     for (int i = 0; i < 6; i++) {
         tap(KEY_DOWN);
-        down.push_back(menuCursor);
+        down.push_back(world.screen.menuCursor);
     }
     for (int i = 0; i < 6; i++) {
         tap(KEY_UP);
-        up.push_back(menuCursor);
+        up.push_back(world.screen.menuCursor);
     }
     EXPECT_EQ(down, (std::vector<int32_t>{1, 2, 3, 4, 6, 0}));
     EXPECT_EQ(up, (std::vector<int32_t>{6, 4, 3, 2, 1, 0}));
@@ -109,18 +124,18 @@ TEST_F(Menus, HighScoreRowsSkipTheBlankLineBeforeBack)
 TEST_F(Menus, HeldControlMovesOnceUntilReleased)
 {
     hold(KEY_DOWN, 20);
-    EXPECT_EQ(menuCursor, 1);
+    EXPECT_EQ(world.screen.menuCursor, 1);
     // Still held in another control: the latch stays set.
     set_key(KEY_LEFT, true);
     menu_frame();
     set_key(KEY_LEFT, false);
     set_key(KEY_DOWN, true);
     menu_frame();
-    EXPECT_EQ(menuCursor, 1);
+    EXPECT_EQ(world.screen.menuCursor, 1);
     release_all_keys();
     menu_frame();
     hold(KEY_DOWN, 3);
-    EXPECT_EQ(menuCursor, 2);
+    EXPECT_EQ(world.screen.menuCursor, 2);
 }
 
 // The first page stays word for word; the pages turn both ways, and the last offers a climb to
@@ -155,36 +170,36 @@ TEST_F(Menus, HowToPlayTurnsItsPagesAndItsLastOffersAClimb)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open_page(SCREEN_MAIN_MENU);
-        howToPlayPage = 1;   // left over from an earlier visit
-        menuCursor = 6;      // "How To Play"
+        world.menus.howToPlayPage = 1;   // left over from an earlier visit
+        world.screen.menuCursor = 6;      // "How To Play"
         tap(KEY_X);
-        ASSERT_EQ(screenState, SCREEN_HOW_TO_PLAY);
-        EXPECT_EQ(howToPlayPage, 0);
+        ASSERT_EQ(world.screen.screenState, SCREEN_HOW_TO_PLAY);
+        EXPECT_EQ(world.menus.howToPlayPage, 0);
         for (Key key : c.keys)
             tap(key);
-        EXPECT_EQ(screenState, c.state);
+        EXPECT_EQ(world.screen.screenState, c.state);
         if (c.state == SCREEN_HOW_TO_PLAY) {
-            EXPECT_EQ(howToPlayPage, c.page);
+            EXPECT_EQ(world.menus.howToPlayPage, c.page);
         } else if (c.state == SCREEN_MAIN_MENU) {
-            EXPECT_EQ(menuCursor, 6);
+            EXPECT_EQ(world.screen.menuCursor, 6);
         } else {
-            EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+            EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
             EXPECT_TRUE(world.replay.demo) << "a shipped climb, with its captions";
-            EXPECT_EQ(replay_path.rfind("demos/", 0), 0u) << replay_path;
-            end_playback_to_main_menu();
-            EXPECT_EQ(screenState, SCREEN_HOW_TO_PLAY) << "back on the page it was watched from";
-            EXPECT_EQ(howToPlayPage, 2);
-            EXPECT_STREQ(HOW_TO_PLAY_PAGES[2][menuCursor], "Watch a climb");
+            EXPECT_EQ(world.replay.path.rfind("demos/", 0), 0u) << world.replay.path;
+            end_playback_to_main_menu(world);
+            EXPECT_EQ(world.screen.screenState, SCREEN_HOW_TO_PLAY) << "back on the page it was watched from";
+            EXPECT_EQ(world.menus.howToPlayPage, 2);
+            EXPECT_STREQ(HOW_TO_PLAY_PAGES[2][world.screen.menuCursor], "Watch a climb");
         }
     }
 
     // Held across pages, Select turns one page only.
     open_page(SCREEN_MAIN_MENU);
-    menuCursor = 6;
-    inputLatch = 0;
+    world.screen.menuCursor = 6;
+    world.screen.inputLatch = 0;
     hold(KEY_X, 30);
-    EXPECT_EQ(screenState, SCREEN_HOW_TO_PLAY);
-    EXPECT_EQ(howToPlayPage, 0);
+    EXPECT_EQ(world.screen.screenState, SCREEN_HOW_TO_PLAY);
+    EXPECT_EQ(world.menus.howToPlayPage, 0);
 }
 
 // Every text page keeps its ink clear of the right edge: at least 8 pixels, on a 320-wide screen.
@@ -202,9 +217,9 @@ TEST_F(Menus, TextPagesKeepAMarginAtTheRightEdge)
     for (const Case& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page) + "." + std::to_string(c.turned));
         open_page(c.page);
-        (c.page == SCREEN_CONTROLS ? world.menus.controlsPage : howToPlayPage) = c.turned;
+        (c.page == SCREEN_CONTROLS ? world.menus.controlsPage : world.menus.howToPlayPage) = c.turned;
         fill_rect(screen, nullptr, 0xFFFF);
-        draw_menu_page();
+        draw_menu_page(world, screen);
         int right = -1;
         for (int y = 0; y < screen.height; y++)
             for (int x = 0; x < screen.width; x++)
@@ -224,16 +239,16 @@ TEST_F(Menus, HowToPlayShowsThePlayersKeys)
         SCOPED_TRACE(page);
         key_bindings_defaults();
         open_page(SCREEN_HOW_TO_PLAY);
-        howToPlayPage = page;
+        world.menus.howToPlayPage = page;
         fill_rect(screen, nullptr, 0xFFFF);
-        draw_menu_page();
+        draw_menu_page(world, screen);
         const Picture before = screen;
         // Every key either page names, moved.
         bind_key(ACTION_THRUST, KEY_W);
         bind_key(ACTION_TURN_LEFT, KEY_A);
         bind_key(ACTION_FINE_TURN, KEY_Q);
         fill_rect(screen, nullptr, 0xFFFF);
-        draw_menu_page();
+        draw_menu_page(world, screen);
         // The text stays; the two lines under it, with the keys, change.
         int above = 0, below = 0;
         for (int y = 0; y < screen.height; y++)
@@ -249,18 +264,18 @@ TEST_F(Menus, HowToPlayShowsThePlayersKeys)
 
 TEST_F(Menus, SelectHeldIntoANewPageDoesNotActThere)
 {
-    menuCursor = 5;   // "Credits"
+    world.screen.menuCursor = 5;   // "Credits"
     hold(KEY_X, 30);
-    EXPECT_EQ(screenState, SCREEN_CREDITS);
-    EXPECT_EQ(menuPage, SCREEN_CREDITS);
+    EXPECT_EQ(world.screen.screenState, SCREEN_CREDITS);
+    EXPECT_EQ(world.screen.menuPage, SCREEN_CREDITS);
     set_key(KEY_X, true);
     menu_frame();
-    EXPECT_EQ(screenState, SCREEN_CREDITS);
+    EXPECT_EQ(world.screen.screenState, SCREEN_CREDITS);
     release_all_keys();
     menu_frame();
     tap(KEY_X);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(menuCursor, 5) << "back on the item that led to the page";
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.menuCursor, 5) << "back on the item that led to the page";
 }
 
 TEST_F(Menus, MainMenuItemsOpenTheirPages)
@@ -273,14 +288,14 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
                           {3, SCREEN_HIGH_SCORES}, {5, SCREEN_CREDITS}, {6, SCREEN_HOW_TO_PLAY}};
     for (const Case& c : cases) {
         open_page(SCREEN_MAIN_MENU);
-        menuCursor = c.item;
-        scoreTableIndex = 4;
+        world.screen.menuCursor = c.item;
+        world.menus.scoreTableIndex = 4;
         tap(KEY_X);
-        EXPECT_EQ(screenState, c.page) << "item " << c.item;
-        EXPECT_EQ(menuPage, c.page) << "item " << c.item;
-        EXPECT_EQ(menuCursor, 0);
+        EXPECT_EQ(world.screen.screenState, c.page) << "item " << c.item;
+        EXPECT_EQ(world.screen.menuPage, c.page) << "item " << c.item;
+        EXPECT_EQ(world.screen.menuCursor, 0);
         if (c.page == SCREEN_HIGH_SCORES) {
-            EXPECT_EQ(scoreTableIndex, 0);
+            EXPECT_EQ(world.menus.scoreTableIndex, 0);
         }
         // Every text page is left with Select (on the Controls page Select chooses a key to change),
         // back to its item.
@@ -291,119 +306,120 @@ TEST_F(Menus, MainMenuItemsOpenTheirPages)
                 tap(KEY_DOWN);
             }
             tap(KEY_X);
-            EXPECT_EQ(screenState, SCREEN_MAIN_MENU) << "item " << c.item;
-            EXPECT_EQ(menuCursor, c.item);
+            EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU) << "item " << c.item;
+            EXPECT_EQ(world.screen.menuCursor, c.item);
         }
     }
 }
 
 TEST_F(Menus, ExitEndsTheLoop)
 {
-    menuCursor = 7;
+    world.screen.menuCursor = 7;
+    world.events.count = 0;
     tap(KEY_X);
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(quit_asked());
 }
 
 TEST_F(Menus, ReplaySlotStaysWithinZeroToNine)
 {
-    menuCursor = 4;
+    world.screen.menuCursor = 4;
     for (int i = 0; i < 12; i++)
         tap(KEY_RIGHT);
-    EXPECT_EQ(replaySlot, 9);
+    EXPECT_EQ(world.menus.replaySlot, 9);
     hold(KEY_LEFT, 30);   // once per press
-    EXPECT_EQ(replaySlot, 8);
+    EXPECT_EQ(world.menus.replaySlot, 8);
     for (int i = 0; i < 12; i++)
         tap(KEY_LEFT);
-    EXPECT_EQ(replaySlot, 0);
+    EXPECT_EQ(world.menus.replaySlot, 0);
     // Left and Right do nothing on other items.
-    menuCursor = 3;
+    world.screen.menuCursor = 3;
     tap(KEY_RIGHT);
-    EXPECT_EQ(replaySlot, 0);
+    EXPECT_EQ(world.menus.replaySlot, 0);
 }
 
 TEST_F(Menus, RecordSlotCountsDownWhileLeftIsHeldAndUpOncePerRight)
 {
     open_page(SCREEN_OPTIONS);
-    menuCursor = 3;
-    gameRecord.recordSlot = 2;
+    world.screen.menuCursor = 3;
+    world.gameRecord.recordSlot = 2;
     hold(KEY_RIGHT, 10);
-    EXPECT_EQ(gameRecord.recordSlot, 3);
+    EXPECT_EQ(world.gameRecord.recordSlot, 3);
     menu_frame();
     hold(KEY_RIGHT, 10);
-    EXPECT_EQ(gameRecord.recordSlot, 4);
+    EXPECT_EQ(world.gameRecord.recordSlot, 4);
     menu_frame();
     set_key(KEY_LEFT, true);
     menu_frame();
-    EXPECT_EQ(gameRecord.recordSlot, 3);
+    EXPECT_EQ(world.gameRecord.recordSlot, 3);
     menu_frame();
-    EXPECT_EQ(gameRecord.recordSlot, 2);
+    EXPECT_EQ(world.gameRecord.recordSlot, 2);
     for (int i = 0; i < 10; i++)
         menu_frame();
-    EXPECT_EQ(gameRecord.recordSlot, 0);
+    EXPECT_EQ(world.gameRecord.recordSlot, 0);
     release_all_keys();
-    gameRecord.recordSlot = 9;
+    world.gameRecord.recordSlot = 9;
     menu_frame();
     tap(KEY_RIGHT);
-    EXPECT_EQ(gameRecord.recordSlot, 9);
+    EXPECT_EQ(world.gameRecord.recordSlot, 9);
 }
 
 TEST_F(Menus, VolumesFollowAHeldControlWithinZeroTo128)
 {
     open_page(SCREEN_OPTIONS);
-    gameRecord.sfxVolume = 120;
-    gameRecord.musicVolume = 5;
-    menuCursor = 1;
+    world.gameRecord.sfxVolume = 120;
+    world.gameRecord.musicVolume = 5;
+    world.screen.menuCursor = 1;
     hold(KEY_RIGHT, 6);
-    EXPECT_EQ(gameRecord.sfxVolume, 126);
+    EXPECT_EQ(world.gameRecord.sfxVolume, 126);
     hold(KEY_RIGHT, 20);
-    EXPECT_EQ(gameRecord.sfxVolume, 128);
-    menuCursor = 2;
+    EXPECT_EQ(world.gameRecord.sfxVolume, 128);
+    world.screen.menuCursor = 2;
     hold(KEY_LEFT, 3);
-    EXPECT_EQ(gameRecord.musicVolume, 2);
+    EXPECT_EQ(world.gameRecord.musicVolume, 2);
     hold(KEY_LEFT, 20);
-    EXPECT_EQ(gameRecord.musicVolume, 0);
-    EXPECT_EQ(gameRecord.sfxVolume, 128);
+    EXPECT_EQ(world.gameRecord.musicVolume, 0);
+    EXPECT_EQ(world.gameRecord.sfxVolume, 128);
 }
 
 TEST_F(Menus, SkillFollowsLeftAndRight)
 {
     open_page(SCREEN_OPTIONS);
-    gameRecord.skill = SKILL_EASY;
+    world.gameRecord.skill = SKILL_EASY;
     tap(KEY_RIGHT);
-    EXPECT_EQ(gameRecord.skill, SKILL_HARD);
+    EXPECT_EQ(world.gameRecord.skill, SKILL_HARD);
     tap(KEY_LEFT);
-    EXPECT_EQ(gameRecord.skill, SKILL_EASY);
+    EXPECT_EQ(world.gameRecord.skill, SKILL_EASY);
 }
 
 TEST_F(Menus, OptionsLeadToNameEntryAndBack)
 {
     open_page(SCREEN_OPTIONS);
-    menuCursor = 4;
+    world.screen.menuCursor = 4;
     tap(KEY_X);
-    EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
-    EXPECT_EQ(menuPage, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(world.screen.screenState, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(world.screen.menuPage, SCREEN_NAME_ENTRY);
     open_page(SCREEN_OPTIONS);
-    menuCursor = 6;   // "Back", below "Ghost"
+    world.screen.menuCursor = 6;   // "Back", below "Ghost"
     tap(KEY_X);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
 }
 
 TEST_F(Menus, ControlsPageTurnsToTheReplayControls)
 {
     open_page(SCREEN_CONTROLS);
-    EXPECT_EQ(controlsPage, 0);
+    EXPECT_EQ(world.menus.controlsPage, 0);
     tap(KEY_RIGHT);
-    EXPECT_EQ(controlsPage, 1);
-    EXPECT_EQ(screenState, SCREEN_CONTROLS);
+    EXPECT_EQ(world.menus.controlsPage, 1);
+    EXPECT_EQ(world.screen.screenState, SCREEN_CONTROLS);
     tap(KEY_LEFT);
-    EXPECT_EQ(controlsPage, 0);
+    EXPECT_EQ(world.menus.controlsPage, 0);
     // A replay's keys are not the player's to choose: Select turns back, and the first page leaves.
     tap(KEY_RIGHT);
     tap(KEY_X);
-    EXPECT_EQ(controlsPage, 0);
-    EXPECT_EQ(screenState, SCREEN_CONTROLS);
+    EXPECT_EQ(world.menus.controlsPage, 0);
+    EXPECT_EQ(world.screen.screenState, SCREEN_CONTROLS);
     tap(KEY_ESCAPE);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
 }
 
 TEST_F(Menus, HighScorePageSwitchesTablesWithinRange)
@@ -411,40 +427,36 @@ TEST_F(Menus, HighScorePageSwitchesTablesWithinRange)
     open_page(SCREEN_HIGH_SCORES);
     for (int i = 0; i < 8; i++)
         tap(KEY_RIGHT);
-    EXPECT_EQ(scoreTableIndex, 5);
+    EXPECT_EQ(world.menus.scoreTableIndex, 5);
     for (int i = 0; i < 8; i++)
         tap(KEY_LEFT);
-    EXPECT_EQ(scoreTableIndex, 0);
+    EXPECT_EQ(world.menus.scoreTableIndex, 0);
     tap(KEY_SPACE);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
 }
 
 TEST_F(Menus, MissingReplayLeavesThePageAsItIs)
 {
-    menuCursor = 4;
-    replaySlot = 7;
+    world.screen.menuCursor = 4;
+    world.menus.replaySlot = 7;
     tap(KEY_X);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     open_page(SCREEN_HIGH_SCORES);
-    menuCursor = 2;
+    world.screen.menuCursor = 2;
     tap(KEY_X);
-    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(world.screen.screenState, SCREEN_HIGH_SCORES);
 }
 
-// The effects that one frame of menu logic sets playing, by id.
+// The effects that one frame of menu logic asks to be played, by id.
 std::set<int> sounds_of_press(Key key)
 {
-    halt_channel(-1);
+    world.events.count = 0;
     set_key(key, true);
     menu_frame();
     std::set<int> ids;
-    for (int ch = 0; ch < mixing_channel_count(); ch++) {
-        if (!channels_playing(ch))
-            continue;
-        for (int id = 0; id < EFFECT_COUNT; id++)
-            if (channel_sound(ch) == id)
-                ids.insert(id);
-    }
+    for (int32_t i = 0; i < world.events.count; i++)
+        if (world.events.list[static_cast<size_t>(i)].kind == WORLD_EVENT_SOUND)
+            ids.insert(world.events.list[static_cast<size_t>(i)].value);
     release_all_keys();
     menu_frame();
     return ids;
@@ -475,8 +487,8 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
     };
     for (const Case& c : cases) {
         open_page(c.page);
-        menuCursor = c.cursor;
-        inputLatch = 0;
+        world.screen.menuCursor = c.cursor;
+        world.screen.inputLatch = 0;
         EXPECT_EQ(sounds_of_press(c.key), c.sounds) << "page " << c.page << " item " << c.cursor << " key " << c.key;
     }
     // The keyboard page: moving the box and typing are silent, leaving it is not. Keys that type
@@ -484,11 +496,11 @@ TEST_F(Menus, CursorMovesBeepAndChoicesSoundTheirOwnEffect)
     bind_key(ACTION_THRUST, KEY_LCTRL);
     bind_key(ACTION_PAUSE, KEY_RCTRL);
     open_page(SCREEN_NAME_ENTRY);
-    nameCell = 0;
-    nameLength = 0;
+    world.menus.nameCell = 0;
+    world.menus.nameLength = 0;
     EXPECT_EQ(sounds_of_press(KEY_RIGHT), none);
     EXPECT_EQ(sounds_of_press(KEY_LCTRL), none);
-    nameCell = 29;
+    world.menus.nameCell = 29;
     EXPECT_EQ(sounds_of_press(KEY_LCTRL), choose);
     open_page(SCREEN_NAME_ENTRY);
     EXPECT_EQ(sounds_of_press(KEY_RCTRL), choose);
@@ -523,23 +535,23 @@ TEST_F(Menus, EscapeDoesWhatThePagesBackDoes)
     for (const Case& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page));
         open_page(c.page);
-        menuCursor = c.cursor;
-        inputLatch = 0;
+        world.screen.menuCursor = c.cursor;
+        world.screen.inputLatch = 0;
         const std::set<int> sounds = sounds_of_press(KEY_ESCAPE);
-        EXPECT_EQ(screenState, c.goes_to);
-        EXPECT_EQ(menuPage, c.goes_to);
+        EXPECT_EQ(world.screen.screenState, c.goes_to);
+        EXPECT_EQ(world.screen.menuPage, c.goes_to);
         EXPECT_EQ(sounds, c.page == SCREEN_MAIN_MENU ? std::set<int>{} : std::set<int>{5});
         if (c.page != SCREEN_MAIN_MENU) {
-            EXPECT_EQ(menuCursor, item_of(c.page));
+            EXPECT_EQ(world.screen.menuCursor, item_of(c.page));
         } else {
-            EXPECT_EQ(menuCursor, c.cursor);
+            EXPECT_EQ(world.screen.menuCursor, c.cursor);
         }
     }
     // Held into the main menu, Escape does not go on acting there, and nothing leaves the menus.
     open_page(SCREEN_OPTIONS);
-    inputLatch = 0;
+    world.screen.inputLatch = 0;
     hold(KEY_ESCAPE, 20);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(quitRequested, 0);
 }
 
@@ -589,13 +601,13 @@ TEST_F(Menus, EveryActionResetsTheAttractCountdown)
     };
     for (const Case& c : cases) {
         open_page(c.page);
-        menuCursor = c.cursor;
-        replaySlot = 5;
-        attractCountdown = 10;
+        world.screen.menuCursor = c.cursor;
+        world.menus.replaySlot = 5;
+        world.menus.attractCountdown = 10;
         set_key(c.key, true);
         menu_frame();
         release_all_keys();
-        EXPECT_EQ(attractCountdown, 1000) << "page " << c.page << " key " << c.key;
+        EXPECT_EQ(world.menus.attractCountdown, 1000) << "page " << c.page << " key " << c.key;
         menu_frame();
     }
 }
@@ -604,29 +616,29 @@ TEST_F(Menus, IdleMainMenuStartsARecordedGameAfter1001Frames)
 {
     write_all_replay_slots();
     skip_to_main_menu();
-    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
-    attractCountdown = 1000;
+    ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    world.menus.attractCountdown = 1000;
     run_frames(1000);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     run_frames(1);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
 }
 
 TEST_F(Menus, ActionRestartsTheIdleCount)
 {
     write_all_replay_slots();
     skip_to_main_menu();
-    attractCountdown = 1000;
+    world.menus.attractCountdown = 1000;
     run_frames(900);
     set_key(KEY_DOWN, true);
     run_frames(1);
     release_all_keys();
     run_frames(1000);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(menuCursor, 1);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.menuCursor, 1);
     run_frames(1);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
 }
 
 // A player with games of their own sees one of their slots; one that plays nothing (here every
@@ -635,11 +647,11 @@ TEST_F(Menus, MissingAttractReplayWaitsForTheNextCountdown)
 {
     write_file(replay_slot_name(7), "not a replay");
     skip_to_main_menu();
-    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
-    attractCountdown = 1000;
+    ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    world.menus.attractCountdown = 1000;
     run_frames(1001);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(attractCountdown, 1000);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.menus.attractCountdown, 1000);
 }
 
 // The frame that starts a live game must leave the game stream exactly where a replay of that
@@ -647,33 +659,33 @@ TEST_F(Menus, MissingAttractReplayWaitsForTheNextCountdown)
 TEST_F(Menus, StartFrameOfALiveGameDrawsLikeItsReplay)
 {
     skip_to_main_menu();
-    gameRecord.recordSlot = 2;
+    world.gameRecord.recordSlot = 2;
     open_page(SCREEN_START_MENU);
     set_key(KEY_X, true);
     set_key(KEY_DOWN, true);
     run_frames(1);
     release_all_keys();
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
-    EXPECT_EQ(gameRecord.gameMode, GAME_MODE_CLASSIC);
-    const uint32_t live_next = game_random_next();
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.gameRecord.gameMode, GAME_MODE_CLASSIC);
+    const uint32_t live_next = game_random_next(world.random);
     ASSERT_NE(replay_out, nullptr);
     std::fflush(replay_out);
     ASSERT_GT(file_size(replay_recording_name(2)), 51);
     const std::string header = read_file(replay_recording_name(2)).substr(0, 52);
 
     // Back to the menus, then the same game as a replay from the main menu.
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
     write_file("replay6", header + std::string(1000, '\0'));
     open_page(SCREEN_MAIN_MENU);
-    menuCursor = 4;
-    replaySlot = 6;
-    inputLatch = 0;
+    world.screen.menuCursor = 4;
+    world.menus.replaySlot = 6;
+    world.screen.inputLatch = 0;
     set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
-    ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
-    EXPECT_EQ(game_random_next(), live_next);
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    ASSERT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    EXPECT_EQ(game_random_next(world.random), live_next);
 }
 
 TEST_F(Menus, StartMenuItemsStartTheirModes)
@@ -682,16 +694,16 @@ TEST_F(Menus, StartMenuItemsStartTheirModes)
     const int32_t modes[3] = {GAME_MODE_CLASSIC, GAME_MODE_ARCADE, GAME_MODE_ADRENALINE};
     const int32_t lives[3] = {1, 3, 3};
     for (int i = 0; i < 3; i++) {
-        gameRecord.playMode = PLAY_MODE_RECORD;
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
         open_page(SCREEN_START_MENU);
-        menuCursor = i;
-        inputLatch = 0;
+        world.screen.menuCursor = i;
+        world.screen.inputLatch = 0;
         set_key(KEY_X, true);
         EXPECT_EQ(menu_frame(), 1);
         release_all_keys();
-        EXPECT_EQ(screenState, SCREEN_PLAYING);
-        EXPECT_EQ(gameRecord.gameMode, modes[i]);
-        EXPECT_EQ(gameRecord.lives, lives[i]);
+        EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
+        EXPECT_EQ(world.gameRecord.gameMode, modes[i]);
+        EXPECT_EQ(world.gameRecord.lives, lives[i]);
     }
 }
 
@@ -701,13 +713,13 @@ TEST_F(Menus, HighScoreRowPlaysItsPlace)
     write_file("HiScore/are02", tiny_replay(77));
     skip_to_main_menu();
     open_page(SCREEN_HIGH_SCORES);
-    scoreTableIndex = 2;
-    menuCursor = 1;
+    world.menus.scoreTableIndex = 2;
+    world.screen.menuCursor = 1;
     set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
 }
 
 TEST_F(Menus, CreditsNameTheFontTheGameShows)
@@ -740,9 +752,9 @@ TEST_F(Menus, CursorStarSitsBesideTheCurrentItem)
     const Case cases[] = {{SCREEN_MAIN_MENU, 3}, {SCREEN_START_MENU, 2}, {SCREEN_OPTIONS, 6}, {SCREEN_HIGH_SCORES, 6}};
     for (const Case& c : cases) {
         open_page(c.page);
-        menuCursor = c.cursor;
+        world.screen.menuCursor = c.cursor;
         fill_rect(screen, nullptr, map_rgb(255, 255, 255));
-        draw_menu_page();
+        draw_menu_page(world, screen);
         const int y = 55 + 14 * c.cursor;
         EXPECT_GT(black_pixels_in(70, y - 9, 90, y + 9), 6) << "page " << c.page;
         // Nothing of the star at the first item when another is current.
@@ -755,9 +767,9 @@ TEST_F(Menus, HighScoreColumnsHaveHeadings)
 {
     ASSERT_TRUE(font_open());
     open_page(SCREEN_HIGH_SCORES);
-    menuCursor = 6;   // the star beside "Back", out of the way
+    world.screen.menuCursor = 6;   // the star beside "Back", out of the way
     fill_rect(screen, nullptr, map_rgb(255, 255, 255));
-    draw_menu_page();
+    draw_menu_page(world, screen);
     const int band_top = 29, band_bottom = 51;   // below the title's descenders, above the first row's ink
     const struct {
         const char* heading;
@@ -777,9 +789,9 @@ TEST_F(Menus, HighScoreColumnsHaveHeadings)
 TEST_F(Menus, NameEntryBoxIsRedAroundTheCurrentCell)
 {
     open_page(SCREEN_NAME_ENTRY);
-    nameCell = 13;   // N: cell (47, 15)
+    world.menus.nameCell = 13;   // N: cell (47, 15)
     fill_rect(screen, nullptr, map_rgb(255, 255, 255));
-    draw_menu_page();
+    draw_menu_page(world, screen);
     auto at = [](int x, int y) { return picture_row(screen, y)[x]; };
     const uint16_t red = map_rgb(255, 0, 0);
     const int bx = 47 + 80, by = 15 + 160;
@@ -797,28 +809,28 @@ TEST_F(Menus, NameEntryBoxIsRedAroundTheCurrentCell)
 TEST_F(Menus, ANewEntrysTableWaitsForAFreshPress)
 {
     skip_to_main_menu();
-    gameRecord.recordSlot = 0;
+    world.gameRecord.recordSlot = 0;
     open_page(SCREEN_START_MENU);
-    inputLatch = 0;
+    world.screen.inputLatch = 0;
     set_key(KEY_X, true);
     run_frames(1);
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
     // Full thrust, the nose turned to the right: into the side, thrust held all the while.
     set_key(KEY_RIGHT, true);
     run_frames(8);
     set_key(KEY_RIGHT, false);
-    for (int n = 0; screenState != SCREEN_NAME_ENTRY && n < 3000; n++)
+    for (int n = 0; world.screen.screenState != SCREEN_NAME_ENTRY && n < 3000; n++)
         run_frames(1);
-    ASSERT_EQ(screenState, SCREEN_NAME_ENTRY) << "the place asks for a name";
+    ASSERT_EQ(world.screen.screenState, SCREEN_NAME_ENTRY) << "the place asks for a name";
     // The thrust still held types nothing and gives nothing; Enter gives the name.
     run_frames(30);
-    ASSERT_EQ(screenState, SCREEN_NAME_ENTRY);
+    ASSERT_EQ(world.screen.screenState, SCREEN_NAME_ENTRY);
     Event enter;
     enter.kind = EVENT_KEY_DOWN;
     enter.key = KEY_RETURN;
-    name_entry_key(enter);
+    name_entry_key(world, KeyPress{enter.key, enter.text, enter.alt});
     run_frames(1);
-    ASSERT_EQ(screenState, SCREEN_HIGH_SCORES);
+    ASSERT_EQ(world.screen.screenState, SCREEN_HIGH_SCORES);
     // Tapped again at once, then held.
     set_key(KEY_X, false);
     run_frames(1);
@@ -828,15 +840,15 @@ TEST_F(Menus, ANewEntrysTableWaitsForAFreshPress)
     run_frames(1);
     set_key(KEY_X, true);
     run_frames(60);
-    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.screen.screenState, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
     // Let go and pressed afresh, the entry plays.
     set_key(KEY_X, false);
     run_frames(1);
     set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
 }
 
 // Choosing a replay slot or a table place that holds no game says so, for a while, where the page's
@@ -852,19 +864,19 @@ TEST_F(Menus, AnEmptySlotOrPlaceSaysSo)
                           {SCREEN_HIGH_SCORES, 2, "No game in that place yet"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.notice);
-        replaySlot = 3;
-        high_scores_load();
+        world.menus.replaySlot = 3;
+        high_scores_load(world);
         open_page(c.page);
-        menuCursor = c.cursor;
-        inputLatch = 0;
+        world.screen.menuCursor = c.cursor;
+        world.screen.inputLatch = 0;
         fill_rect(screen, nullptr, 0xFFFF);
-        draw_menu_page();
+        draw_menu_page(world, screen);
         const std::string before(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size() * 2);
         tap(KEY_X);
-        EXPECT_EQ(screenState, c.page);
+        EXPECT_EQ(world.screen.screenState, c.page);
         EXPECT_EQ(world.menus.notice, c.notice);
         fill_rect(screen, nullptr, 0xFFFF);
-        draw_menu_page();
+        draw_menu_page(world, screen);
         EXPECT_NE(std::string(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size() * 2), before);
         for (int i = 0; i < 200; i++)
             menu_frame();

@@ -18,10 +18,13 @@ std::vector<int16_t> constant(size_t pairs, int16_t left, int16_t right)
     return s;
 }
 
-std::vector<int16_t> next_frame(SoundMix& mix, const std::vector<AudioLogEntry>& events = {})
+std::vector<int16_t> next_frame(SoundMix& mix, const std::vector<WorldEvent>& events = {})
 {
     std::vector<int16_t> out(MIX_FRAME_SAMPLES * MIX_CHANNELS_OUT);
-    mix_events(mix, events);
+    WorldEvents frame;
+    for (const WorldEvent& e : events)
+        frame.list[static_cast<size_t>(frame.count++)] = e;
+    mix_events(mix, frame);
     mix_frame(mix, out.data());
     return out;
 }
@@ -59,7 +62,7 @@ TEST(SoundMixing, AnEffectStartsWithItsFrameAtHalfVolumeAndEndsWithItsSamples)
     mix.effects[4] = constant(MIX_FRAME_SAMPLES + 300, 1001, -1001);
     EXPECT_EQ(next_frame(mix), constant(MIX_FRAME_SAMPLES, 0, 0));
     // 1001 * 64 / 128 is 500.5: SDL_mixer truncates toward zero, on both sides of zero.
-    EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_EFFECT, 4}}), constant(MIX_FRAME_SAMPLES, 500, -500));
+    EXPECT_EQ(next_frame(mix, {{WORLD_EVENT_SOUND, 4}}), constant(MIX_FRAME_SAMPLES, 500, -500));
     std::vector<int16_t> tail = constant(300, 500, -500);
     tail.resize(MIX_FRAME_SAMPLES * 2, 0);
     EXPECT_EQ(next_frame(mix), tail);
@@ -87,7 +90,7 @@ TEST(SoundMixing, EightChannelsAtMostAndTheSumIsClipped)
         SoundMix mix = quiet_mix();
         mix.sfx_volume = c.volume;
         mix.effects[1] = constant(5 * MIX_FRAME_SAMPLES, c.sample, c.sample);
-        const std::vector<AudioLogEntry> starts(static_cast<size_t>(c.starts), AudioLogEntry{AUDIO_LOG_EFFECT, 1});
+        const std::vector<WorldEvent> starts(static_cast<size_t>(c.starts), WorldEvent{WORLD_EVENT_SOUND, 1});
         EXPECT_EQ(next_frame(mix, starts), constant(MIX_FRAME_SAMPLES, c.expected, c.expected));
         EXPECT_LE(mix.voices.size(), 8u);
     }
@@ -116,13 +119,13 @@ TEST(SoundMixing, MusicLoopsUntilStoppedAndStartsAgainFromItsBeginning)
     std::vector<int16_t> first = expected_from(0);
     for (int i = 0; i < 20; i++)
         first[static_cast<size_t>(i)] = static_cast<int16_t>(first[static_cast<size_t>(i)] + 50);
-    EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_MUSIC, 0}, {AUDIO_LOG_EFFECT, 2}}), first);
+    EXPECT_EQ(next_frame(mix, {{WORLD_EVENT_MUSIC, 0}, {WORLD_EVENT_SOUND, 2}}), first);
     EXPECT_EQ(next_frame(mix), expected_from(MIX_FRAME_SAMPLES));
-    EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_MUSIC_STOP, 0}}), constant(MIX_FRAME_SAMPLES, 0, 0));
+    EXPECT_EQ(next_frame(mix, {{WORLD_EVENT_MUSIC_STOP, 0}}), constant(MIX_FRAME_SAMPLES, 0, 0));
     // Ids the mix does not know are no sound at all.
-    EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_MUSIC, 7}, {AUDIO_LOG_EFFECT, EFFECT_COUNT}, {AUDIO_LOG_EFFECT, -1}}),
+    EXPECT_EQ(next_frame(mix, {{WORLD_EVENT_MUSIC, 7}, {WORLD_EVENT_SOUND, EFFECT_COUNT}, {WORLD_EVENT_SOUND, -1}}),
               constant(MIX_FRAME_SAMPLES, 0, 0));
-    EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_MUSIC_STOP, 0}, {AUDIO_LOG_MUSIC, 0}}), expected_from(0));
+    EXPECT_EQ(next_frame(mix, {{WORLD_EVENT_MUSIC_STOP, 0}, {WORLD_EVENT_MUSIC, 0}}), expected_from(0));
 }
 
 TEST(SoundDecoding, FilesComeOutAsStereoAt48kHz)
@@ -200,14 +203,14 @@ TEST(SoundMixing, TheEngineHumLoopsOnAChannelOfItsOwnUntilItStops)
         return e;
     };
     // Eight effects take every effect channel, and the hum still sounds beside them.
-    std::vector<AudioLogEntry> starts(8, AudioLogEntry{AUDIO_LOG_EFFECT, 1});
-    starts.push_back({AUDIO_LOG_HUM, 1});
+    std::vector<WorldEvent> starts(8, WorldEvent{WORLD_EVENT_SOUND, 1});
+    starts.push_back({WORLD_EVENT_HUM, 1});
     EXPECT_EQ(next_frame(mix, starts), hum_from(0));
     EXPECT_EQ(mix.voices.size(), 8u);
     EXPECT_EQ(next_frame(mix), hum_from(MIX_FRAME_SAMPLES));
-    EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_HUM, 0}}), constant(MIX_FRAME_SAMPLES, 0, 0));
+    EXPECT_EQ(next_frame(mix, {{WORLD_EVENT_HUM, 0}}), constant(MIX_FRAME_SAMPLES, 0, 0));
     // Started again, it plays from its beginning.
-    EXPECT_EQ(next_frame(mix, {{AUDIO_LOG_HUM, 1}}), hum_from(0));
+    EXPECT_EQ(next_frame(mix, {{WORLD_EVENT_HUM, 1}}), hum_from(0));
 }
 
 // Effects over the hum at high settings: a ship lost as a line's chime sounds at the setting a
@@ -223,12 +226,12 @@ TEST(SoundMixing, EffectsPiledUpAtHighSettingsStayBelowFullScale)
         mix.sfx_volume = volume;
         mix.track = -1;
         mix.hum = true;
-        std::vector<AudioLogEntry> starts;
+        std::vector<WorldEvent> starts;
         for (int id : effects)
-            starts.push_back({AUDIO_LOG_EFFECT, id});
+            starts.push_back({WORLD_EVENT_SOUND, id});
         long clipped = 0;
         for (int f = 0; f < 80; f++) {
-            for (int16_t v : next_frame(mix, f == 0 ? starts : std::vector<AudioLogEntry>{}))
+            for (int16_t v : next_frame(mix, f == 0 ? starts : std::vector<WorldEvent>{}))
                 clipped += v == 32767 || v == -32768;
         }
         return clipped;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "game/controls.h"
+#include "platform/clock.h"
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
@@ -13,7 +15,7 @@
 #include "menu/pause_menu.h"
 #include "render/playfield.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 
@@ -24,81 +26,91 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        game_record_defaults(gameRecord);
-        pauseInputLatch = 0;
-        screenState = SCREEN_PLAYING;
-        set_paused(1);
+        game_record_defaults(world.gameRecord);
+        world.menus.pauseInputLatch = 0;
+        world.screen.screenState = SCREEN_PLAYING;
+        set_paused(world, 1);
     }
 };
+
+// Whether the frames since the events were last cleared reported the player's request to end.
+bool quit_asked()
+{
+    for (int32_t i = 0; i < world.events.count; i++)
+        if (world.events.list[static_cast<size_t>(i)].kind == WORLD_EVENT_QUIT)
+            return true;
+    return false;
+}
 
 void tap(Key key)
 {
     set_key(key, true);
-    pause_menu_step();
+    pause_menu_step(world, sample_frame_input(ticks_ms()));
     release_all_keys();
-    pause_menu_step();
+    pause_menu_step(world, sample_frame_input(ticks_ms()));
 }
 
 TEST_F(PauseMenu, CursorWrapsBothWays)
 {
-    EXPECT_EQ(menuCursor, 0);
+    EXPECT_EQ(world.screen.menuCursor, 0);
     tap(KEY_UP);
-    EXPECT_EQ(menuCursor, 3);
+    EXPECT_EQ(world.screen.menuCursor, 3);
     tap(KEY_DOWN);
-    EXPECT_EQ(menuCursor, 0);
+    EXPECT_EQ(world.screen.menuCursor, 0);
     tap(KEY_DOWN);
     tap(KEY_DOWN);
-    EXPECT_EQ(menuCursor, 2);
+    EXPECT_EQ(world.screen.menuCursor, 2);
 }
 
 TEST_F(PauseMenu, LatchCarriesOverFromThePreviousPause)
 {
     tap(KEY_DOWN);
     set_key(KEY_UP, true);
-    pause_menu_step();
-    EXPECT_EQ(menuCursor, 0);
+    pause_menu_step(world, sample_frame_input(ticks_ms()));
+    EXPECT_EQ(world.screen.menuCursor, 0);
     // "Resume" chosen: the latch stays set into the next pause.
     set_key(KEY_UP, false);
     set_key(KEY_X, true);
-    pause_menu_step();
-    EXPECT_EQ(menuCursor, 0);
+    pause_menu_step(world, sample_frame_input(ticks_ms()));
+    EXPECT_EQ(world.screen.menuCursor, 0);
     release_all_keys();
-    pause_menu_step();
+    pause_menu_step(world, sample_frame_input(ticks_ms()));
     set_key(KEY_X, true);
-    pause_menu_step();
-    EXPECT_EQ(paused, 0);
-    EXPECT_EQ(pauseInputLatch, 1);
+    pause_menu_step(world, sample_frame_input(ticks_ms()));
+    EXPECT_EQ(world.screen.paused, 0);
+    EXPECT_EQ(world.menus.pauseInputLatch, 1);
 
-    set_paused(1);
+    set_paused(world, 1);
     set_key(KEY_X, false);
     set_key(KEY_DOWN, true);
-    pause_menu_step();
-    EXPECT_EQ(menuCursor, 0) << "acts only after a frame with nothing held";
+    pause_menu_step(world, sample_frame_input(ticks_ms()));
+    EXPECT_EQ(world.screen.menuCursor, 0) << "acts only after a frame with nothing held";
     release_all_keys();
-    pause_menu_step();
+    pause_menu_step(world, sample_frame_input(ticks_ms()));
     tap(KEY_DOWN);
-    EXPECT_EQ(menuCursor, 1);
+    EXPECT_EQ(world.screen.menuCursor, 1);
 }
 
 TEST_F(PauseMenu, QuitRequestsTheEndAndStaysPaused)
 {
-    menuCursor = 3;
+    world.screen.menuCursor = 3;
+    world.events.count = 0;
     tap(KEY_X);
-    EXPECT_EQ(quitRequested, 1);
-    EXPECT_EQ(paused, 1);
+    EXPECT_TRUE(quit_asked());
+    EXPECT_EQ(world.screen.paused, 1);
 }
 
 TEST_F(PauseMenu, PausedFramesDrawNothingFromTheGameStream)
 {
-    game_random_seed(4242);
-    uint32_t expected = game_random_next();
-    game_random_seed(4242);
+    game_random_seed(world.random, 4242);
+    uint32_t expected = game_random_next(world.random);
+    game_random_seed(world.random, 4242);
     set_key(KEY_DOWN, true);
     run_frames(3);
     release_all_keys();
     run_frames(3);
-    EXPECT_EQ(paused, 1);
-    EXPECT_EQ(game_random_next(), expected);
+    EXPECT_EQ(world.screen.paused, 1);
+    EXPECT_EQ(game_random_next(world.random), expected);
 }
 
 // Paused frames move the effect stream no more than the game stream, though they draw the debris
@@ -106,18 +118,18 @@ TEST_F(PauseMenu, PausedFramesDrawNothingFromTheGameStream)
 TEST_F(PauseMenu, PausedFramesLeaveTheLooksWhereTheyWere)
 {
     for (int i = 0; i < 20; i++)
-        ASSERT_NE(spawn_debris(100, (20 + 5 * i) << 16, (40 + i) << 16, 0, 0), 0);
-    effect_random_seed(4242, 8484, 12726);
+        ASSERT_NE(spawn_debris(world, 100, (20 + 5 * i) << 16, (40 + i) << 16, 0, 0), 0);
+    effect_random_seed(world.random, 4242, 8484, 12726);
     const RandomStreams before = world.random;
     set_key(KEY_DOWN, true);
     run_frames(3);
     release_all_keys();
     run_frames(3);
-    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(world.screen.paused, 1);
     EXPECT_EQ(world.random.s1, before.s1);
     EXPECT_EQ(world.random.s2, before.s2);
     EXPECT_EQ(world.random.s3, before.s3);
-    EXPECT_GT(debris_pool.count, 0);
+    EXPECT_GT(world.particles.debris.count, 0);
 }
 
 // --- leaving a game through the real frame function ---
@@ -143,21 +155,21 @@ TEST_F(PauseMenu, LeavingALiveGameKeepsTheSlotsPreviousGame)
 {
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit ? "Quit" : "Main Menu");
-        set_paused(0);
-        screenState = SCREEN_TITLE;
-        titleFrameCount = 0;
+        set_paused(world, 0);
+        world.screen.screenState = SCREEN_TITLE;
+        world.screen.titleFrameCount = 0;
         skip_to_main_menu();
-        gameRecord.playMode = PLAY_MODE_RECORD;
-        gameRecord.recordSlot = 4;
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
+        world.gameRecord.recordSlot = 4;
         const std::string previous = "the game this slot held before";
         write_file("replay4", previous);
         // Start a Classic game from the start menu and fly for a moment.
-        screenState = menuPage = SCREEN_START_MENU;
-        menuCursor = 0;
-        inputLatch = 0;
+        world.screen.screenState = world.screen.menuPage = SCREEN_START_MENU;
+        world.screen.menuCursor = 0;
+        world.screen.inputLatch = 0;
         set_key(KEY_X, true);
         run_frames(1);
-        ASSERT_EQ(screenState, SCREEN_PLAYING);
+        ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
         run_frames(5);
         release_all_keys();
         run_frames(2);
@@ -165,8 +177,8 @@ TEST_F(PauseMenu, LeavingALiveGameKeepsTheSlotsPreviousGame)
         set_key(KEY_SPACE, true);
         run_frames(1);
         release_all_keys();
-        ASSERT_EQ(paused, 1);
-        ASSERT_EQ(menuCursor, 0);
+        ASSERT_EQ(world.screen.paused, 1);
+        ASSERT_EQ(world.screen.menuCursor, 0);
         run_frames(1);
         if (quit) {
             for (Key key : {KEY_UP, KEY_X}) {
@@ -181,9 +193,9 @@ TEST_F(PauseMenu, LeavingALiveGameKeepsTheSlotsPreviousGame)
             ASSERT_EQ(startup_game(), 0);
         } else {
             choose_main_menu();
-            EXPECT_EQ(paused, 0);
-            EXPECT_NE(screenState, SCREEN_PLAYING);
-            EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+            EXPECT_EQ(world.screen.paused, 0);
+            EXPECT_NE(world.screen.screenState, SCREEN_PLAYING);
+            EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
         }
         EXPECT_EQ(read_file("replay4"), previous);
         EXPECT_EQ(file_size(replay_recording_name(4)), -1);
@@ -192,8 +204,8 @@ TEST_F(PauseMenu, LeavingALiveGameKeepsTheSlotsPreviousGame)
 
 TEST_F(PauseMenu, MainMenuDuringPlaybackRestoresPlayModeAndSkill)
 {
-    set_paused(0);
-    screenState = SCREEN_TITLE;
+    set_paused(world, 0);
+    world.screen.screenState = SCREEN_TITLE;
     skip_to_main_menu();
     std::string replay(52 + 1000, '\0');
     put_u32(replay, 0, 1);
@@ -202,54 +214,54 @@ TEST_F(PauseMenu, MainMenuDuringPlaybackRestoresPlayModeAndSkill)
     put_u32(replay, 28, SKILL_EASY);
     replay[52] = static_cast<char>(255);
     write_file("replay1", replay);
-    gameRecord.skill = SKILL_HARD;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    screenState = menuPage = SCREEN_MAIN_MENU;
-    menuCursor = 4;
-    replaySlot = 1;
-    inputLatch = 0;
+    world.gameRecord.skill = SKILL_HARD;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.screen.screenState = world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.screen.menuCursor = 4;
+    world.menus.replaySlot = 1;
+    world.screen.inputLatch = 0;
     set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
-    ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
-    ASSERT_EQ(gameRecord.skill, SKILL_EASY);
+    ASSERT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    ASSERT_EQ(world.gameRecord.skill, SKILL_EASY);
     run_frames(20);
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
-    set_paused(1);
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    set_paused(world, 1);
     choose_main_menu();
-    EXPECT_EQ(paused, 0);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
-    EXPECT_EQ(gameRecord.skill, SKILL_HARD);
+    EXPECT_EQ(world.screen.paused, 0);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.gameRecord.skill, SKILL_HARD);
     EXPECT_EQ(file_size("replay1"), static_cast<long>(replay.size()));
 }
 
 TEST_F(PauseMenu, MainMenuAfterTheShipIsLostGoesStraightToTheMenus)
 {
-    set_paused(0);
-    screenState = SCREEN_TITLE;
+    set_paused(world, 0);
+    world.screen.screenState = SCREEN_TITLE;
     skip_to_main_menu();
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    gameRecord.recordSlot = 5;
-    screenState = menuPage = SCREEN_START_MENU;
-    menuCursor = 0;
-    inputLatch = 0;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.gameRecord.recordSlot = 5;
+    world.screen.screenState = world.screen.menuPage = SCREEN_START_MENU;
+    world.screen.menuCursor = 0;
+    world.screen.inputLatch = 0;
     set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
-    screenState = SCREEN_SHIP_LOST;
-    set_paused(1);
-    menuCursor = 2;
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    world.screen.screenState = SCREEN_SHIP_LOST;
+    set_paused(world, 1);
+    world.screen.menuCursor = 2;
     set_key(KEY_X, true);
     run_frames(1);
-    EXPECT_EQ(paused, 0);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(menuPage, SCREEN_MAIN_MENU);
-    EXPECT_EQ(background_mode, 1) << "the menu picture is back";
+    EXPECT_EQ(world.screen.paused, 0);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.menuPage, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.playfield.backgroundMode, 1) << "the menu picture is back";
     EXPECT_EQ(file_size("replay5"), -1);
     // The Select that chose "Main Menu", still held, does not act on the main menu.
     run_frames(5);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     release_all_keys();
 }
 

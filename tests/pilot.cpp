@@ -10,41 +10,48 @@
 
 #include "fixture.h"
 #include "core/game_record.h"
+#include "frame/frame.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "terrain/terrain.h"
 
 void (*before_each_frame)() = nullptr;
 void (*after_each_frame)() = nullptr;
 
-void run_watched_frame()
+void run_watched_frame(const FrameInput& input)
 {
     if (before_each_frame != nullptr)
         before_each_frame();
-    run_frame();
+    run_frame(input);
     if (after_each_frame != nullptr)
         after_each_frame();
 }
 
+void run_watched_frame()
+{
+    run_watched_frame(sample_frame_input(ticks_ms()));
+}
+
 bool in_game()
 {
-    return screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+    return world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
 }
 
 void frame(Outcome& o)
 {
-    const bool playing = screenState == SCREEN_PLAYING && paused == 0;
+    const bool playing = world.screen.screenState == SCREEN_PLAYING && world.screen.paused == 0;
     if (playing)
         o.frames++;
-    const int32_t timeBefore = gameRecord.timeLeft;
-    const bool touching = playing && ship_touches_terrain();
+    const int32_t timeBefore = world.gameRecord.timeLeft;
+    const bool touching = playing && ship_touches_terrain(world);
     run_watched_frame();
-    if (playing && screenState == SCREEN_SHIP_LOST) {
-        if (gameRecord.timeLeft < 1 && timeBefore >= 1)
+    if (playing && world.screen.screenState == SCREEN_SHIP_LOST) {
+        if (world.gameRecord.timeLeft < 1 && timeBefore >= 1)
             o.byTime++;
         else if (touching)
             o.byLandscape++;
@@ -64,13 +71,13 @@ void tap(Key key)
 void start_game_through_menus(int32_t mode, Key with)
 {
     release_all_keys();
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    menuCursor = 0;
-    inputLatch = 1;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.screen.menuCursor = 0;
+    world.screen.inputLatch = 1;
     run_watched_frame();
     tap(KEY_X);
-    ASSERT_EQ(screenState, SCREEN_START_MENU);
+    ASSERT_EQ(world.screen.screenState, SCREEN_START_MENU);
     for (int i = 1; i < mode; i++)
         tap(KEY_DOWN);
     set_key(KEY_X, true);
@@ -78,21 +85,22 @@ void start_game_through_menus(int32_t mode, Key with)
         set_key(with, true);
     run_watched_frame();
     release_all_keys();
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
-    ASSERT_EQ(gameRecord.gameMode, mode);
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    ASSERT_EQ(world.gameRecord.gameMode, mode);
 }
 
 void start_seeded_live_game(uint32_t seed, int32_t mode, int32_t skill)
 {
-    gameRecord.gameMode = mode;
-    gameRecord.skill = skill;
-    ASSERT_TRUE(start_live_game_from_header(recording_header(seed)));
+    world.gameRecord.gameMode = mode;
+    world.gameRecord.skill = skill;
+    ASSERT_TRUE(start_live_game_from_header(world, recording_header(world, seed)));
+    draw_screen();
 }
 
 int Pilot::clearest_offset()
 {
-    const int cx = ((ship.x >> 16) + ship.width / 2) / 2;
-    const int cy = ((ship.y >> 16) + ship.height / 2) / 2;
+    const int cx = ((world.ship.x >> 16) + world.ship.width / 2) / 2;
+    const int cy = ((world.ship.y >> 16) + world.ship.height / 2) / 2;
     int best = 0, bestSolid = 1 << 30;
     for (int dx = -40; dx <= 40; dx += 4) {
         int x = cx + dx;
@@ -100,7 +108,7 @@ int Pilot::clearest_offset()
             continue;
         int solid = 0;
         for (int y = cy - 30; y < cy; y++)
-            if (y >= 0 && y < 120 && terrain_pixel_at(x, y) != 0)
+            if (y >= 0 && y < 120 && terrain_pixel_at(world, x, y) != 0)
                 solid++;
         if (solid < bestSolid || (solid == bestSolid && std::abs(dx) < std::abs(best))) {
             best = dx;
@@ -118,7 +126,7 @@ int clear_rows_above(int x, int y, int reach)
     if (x < 0 || x > 159)
         return 0;
     for (int r = y - 1; r >= 0 && r > y - reach; r--)
-        if (r < 120 && terrain_pixel_at(x, r) != 0)
+        if (r < 120 && terrain_pixel_at(world, x, r) != 0)
             return y - r;
     return reach;
 }
@@ -127,17 +135,17 @@ int clear_rows_above(int x, int y, int reach)
 
 int Pilot::rock_above()
 {
-    const int cx = ((ship.x >> 16) + ship.width / 2) / 2;
-    const int cy = ((ship.y >> 16) + ship.height / 2) / 2;
+    const int cx = ((world.ship.x >> 16) + world.ship.width / 2) / 2;
+    const int cy = ((world.ship.y >> 16) + world.ship.height / 2) / 2;
     return clear_rows_above(cx, cy, 99);
 }
 
 int Pilot::rock_ahead()
 {
     // The columns the ship may drift into over the next frames count as well as its own.
-    const int cx = ((ship.x >> 16) + ship.width / 2) / 2;
-    const int cy = ((ship.y >> 16) + ship.height / 2) / 2;
-    const int drift = static_cast<int>(ship.vx * 2 / 65536);
+    const int cx = ((world.ship.x >> 16) + world.ship.width / 2) / 2;
+    const int cy = ((world.ship.y >> 16) + world.ship.height / 2) / 2;
+    const int drift = static_cast<int>(world.ship.vx * 2 / 65536);
     int rock = 99;
     for (int x = cx + std::min(drift, 0); x <= cx + std::max(drift, 0); x++)
         if (x >= 0 && x < 160)
@@ -147,8 +155,8 @@ int Pilot::rock_ahead()
 
 int Pilot::open_column_offset(int* way)
 {
-    const int cx = ((ship.x >> 16) + ship.width / 2) / 2;
-    const int cy = ((ship.y >> 16) + ship.height / 2) / 2;
+    const int cx = ((world.ship.x >> 16) + world.ship.width / 2) / 2;
+    const int cy = ((world.ship.y >> 16) + world.ship.height / 2) / 2;
     int best = 0, bestWay = 0;
     double bestScore = -1e9;
     for (int dx = -30; dx <= 30; dx++) {
@@ -183,7 +191,7 @@ void Pilot::choose()
 
 void Pilot::steer_to(int heading)
 {
-    int d = ((heading - ship.angle + 512) & 1023) - 512;
+    int d = ((heading - world.ship.angle + 512) & 1023) - 512;
     set_key(KEY_RIGHT, d > 8);
     set_key(KEY_LEFT, d < -8);
 }
@@ -210,8 +218,8 @@ void Pilot::careful_keys()
     }
     if (bombCooldown > 0)
         bombCooldown--;
-    const double gravity = gameRecord.shipGravityY / 65536.0;
-    const double vx = ship.vx / 65536.0, vy = ship.vy / 65536.0;
+    const double gravity = world.gameRecord.shipGravityY / 65536.0;
+    const double vx = world.ship.vx / 65536.0, vy = world.ship.vy / 65536.0;
     const int rock = rock_above();
     int way = 0;
     const int column = open_column_offset(&way);
@@ -228,12 +236,12 @@ void Pilot::careful_keys()
     const int ahead = rock_ahead();
     double want_vy = std::max(-0.45, std::min(0.4, -0.04 * (ahead - 7)));
     if (way < 40 && rock > 10 && rock < 20)
-        bomb_now = bombCooldown == 0 && gameRecord.bombCount > 0;
+        bomb_now = bombCooldown == 0 && world.gameRecord.bombCount > 0;
     if (bomb_now)
         bombCooldown = 40;
     const double ax = (want_vx - vx) * 0.3, ay = (want_vy - vy) * 0.3 - gravity;
     const double thrust_accel = 1.0 / 6.0;
-    const bool adrenaline = gameRecord.gameMode == GAME_MODE_ADRENALINE;
+    const bool adrenaline = world.gameRecord.gameMode == GAME_MODE_ADRENALINE;
     bool thrust = adrenaline || ay < -0.02 || std::abs(ax) > 0.06;
     int heading;
     if (adrenaline) {
@@ -250,7 +258,7 @@ void Pilot::careful_keys()
     const double speed = std::sqrt(vx * vx + vy * vy);
     if (!adrenaline && speed > 0.9) {
         heading = static_cast<int>(std::lround(std::atan2(-vy, -vx) * 1024.0 / (2.0 * M_PI))) & 1023;
-        const int off = ((ship.angle - heading + 512) & 1023) - 512;
+        const int off = ((world.ship.angle - heading + 512) & 1023) - 512;
         thrust = std::abs(off) < 100;
     }
     // Right under rock, the least climb scrolls it onto the ship: let it fall away first.
@@ -258,7 +266,7 @@ void Pilot::careful_keys()
         thrust = false;
     if (digging && !adrenaline) {
         heading = 256;
-        const int off = ((ship.angle - 256 + 512) & 1023) - 512;
+        const int off = ((world.ship.angle - 256 + 512) & 1023) - 512;
         thrust = std::abs(off) < 64 && vy < 0.8;
     }
     if (hold > 0)
@@ -266,7 +274,7 @@ void Pilot::careful_keys()
     release_all_keys();
     set_key(KEY_X, thrust);
     set_key(KEY_C, bomb_now);
-    const int d = ((heading - ship.angle + 512) & 1023) - 512;
+    const int d = ((heading - world.ship.angle + 512) & 1023) - 512;
     set_key(KEY_Z, std::abs(d) < 40);
     steer_to(heading);
 }
@@ -281,10 +289,10 @@ void Pilot::pause_and_resume(Outcome& o)
     } else {
         // The joystick's start button pauses after the frame has been drawn, from the main loop.
         frame(o);
-        if (screenState == SCREEN_PLAYING && paused == 0)
-            set_paused(1);
+        if (world.screen.screenState == SCREEN_PLAYING && world.screen.paused == 0)
+            set_paused(world, 1);
     }
-    if (paused != 1)
+    if (world.screen.paused != 1)
         return;
     o.pauses++;
     int wait = 1 + static_cast<int>(rng() % 40);
@@ -295,7 +303,7 @@ void Pilot::pause_and_resume(Outcome& o)
     set_key(KEY_X, true);
     frame(o);
     set_key(KEY_X, false);
-    ASSERT_EQ(paused, 0);
+    ASSERT_EQ(world.screen.paused, 0);
 }
 
 void Pilot::play(Outcome& o, int pauseChance)
@@ -303,11 +311,11 @@ void Pilot::play(Outcome& o, int pauseChance)
     long played = 0;
     while (in_game() && played < 200000) {
         played++;
-        if (screenState == SCREEN_PLAYING && pauseChance > 0 && static_cast<int>(rng() % 1000) < pauseChance) {
+        if (world.screen.screenState == SCREEN_PLAYING && pauseChance > 0 && static_cast<int>(rng() % 1000) < pauseChance) {
             pause_and_resume(o);
             continue;
         }
-        if (idleAfterFirstLoss && o.byTime == 0 && gameRecord.lives == 2) {
+        if (idleAfterFirstLoss && o.byTime == 0 && world.gameRecord.lives == 2) {
             release_all_keys();
         } else if (o.frames > maxFrames) {
             release_all_keys();
@@ -321,7 +329,7 @@ void Pilot::play(Outcome& o, int pauseChance)
         frame(o);
     }
     release_all_keys();
-    o.score = gameRecord.score;
-    o.height = gameRecord.height;
-    o.endState = screenState;
+    o.score = world.gameRecord.score;
+    o.height = world.gameRecord.height;
+    o.endState = world.screen.screenState;
 }

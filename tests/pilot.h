@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <random>
+#include "game/controls.h"
 #include "platform/input.h"
 
 struct Outcome {
@@ -19,8 +20,9 @@ struct Outcome {
 // picture, or at what each frame does.
 extern void (*before_each_frame)();
 extern void (*after_each_frame)();
-// before_each_frame, run_frame, after_each_frame.
+// before_each_frame, run_frame, after_each_frame: with the keys as they are now, or with this input.
 void run_watched_frame();
+void run_watched_frame(const FrameInput& input);
 
 bool in_game();
 // One run_frame, counting it when it is a frame of play.

@@ -10,6 +10,7 @@
 #include "core/world.h"
 #include "shell/player_name.h"
 #include "shell/settings.h"
+#include "shell/main_loop.h"
 
 TEST(PlayerName, LoginNamesBecomeWhatTheKeyboardCouldType)
 {
@@ -55,8 +56,8 @@ TEST(PlayerName, ABlankNameInTheSettingsTakesTheLoginNameAndATypedOneStays)
         write_file(SETTINGS_FILE_NAME, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 
         load_settings();
-        EXPECT_EQ(std::string(gameRecord.playerName), c.loaded);
-        for (size_t i = c.loaded.size(); i < sizeof gameRecord.playerName; i++)
-            EXPECT_EQ(gameRecord.playerName[i], '\0') << i;
+        EXPECT_EQ(std::string(world.gameRecord.playerName), c.loaded);
+        for (size_t i = c.loaded.size(); i < sizeof world.gameRecord.playerName; i++)
+            EXPECT_EQ(world.gameRecord.playerName[i], '\0') << i;
     }
 }

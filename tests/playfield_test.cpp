@@ -15,6 +15,7 @@
 #include "render/ripple_rows.h"
 #include "render/surface.h"
 #include "terrain/level_script.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ bool grid_is_zero(const int16_t* g)
 
 void idle_field()
 {
-    ripple_reset();
-    ripple_state = 0;
+    ripple_reset(world);
+    world.playfield.rippleState = 0;
 }
 
 // The ripple step and the refraction as the rule states them, one cell at a time, to hold the
@@ -164,18 +165,18 @@ void set_pixels(Picture& s, const std::vector<uint16_t>& v)
 
 FieldState game_field()
 {
-    return {std::vector<int16_t>(ripple_current(), ripple_current() + 19200),
-            std::vector<int16_t>(ripple_previous(), ripple_previous() + 19200), pixels_of(background), ripple_rect,
-            ripple_state};
+    return {std::vector<int16_t>(ripple_current(world), ripple_current(world) + 19200),
+            std::vector<int16_t>(ripple_previous(world), ripple_previous(world) + 19200), pixels_of(world.playfield.background), world.playfield.rippleRect,
+            world.playfield.rippleState};
 }
 
 void set_game_field(const FieldState& f)
 {
-    std::copy(f.current.begin(), f.current.end(), ripple_current());
-    std::copy(f.previous.begin(), f.previous.end(), ripple_previous());
-    set_pixels(background, f.picture);
-    ripple_rect = f.rect;
-    ripple_state = f.state;
+    std::copy(f.current.begin(), f.current.end(), ripple_current(world));
+    std::copy(f.previous.begin(), f.previous.end(), ripple_previous(world));
+    set_pixels(world.playfield.background, f.picture);
+    world.playfield.rippleRect = f.rect;
+    world.playfield.rippleState = f.state;
 }
 
 } // namespace
@@ -194,20 +195,20 @@ TEST(Refraction, TableHasTheKnownDisplacements)
 TEST(Ripples, SplashMarksItsRegionReachingTwiceAsFarRightAndDown)
 {
     idle_field();
-    ripple_splash(50, 40, -100);
-    EXPECT_EQ(ripple_state, 1);
-    EXPECT_EQ(ripple_current()[40 * 160 + 50], -100);
-    EXPECT_EQ(ripple_rect.x0, 40);
-    EXPECT_EQ(ripple_rect.y0, 30);
-    EXPECT_EQ(ripple_rect.x1, 70);
-    EXPECT_EQ(ripple_rect.y1, 60);
+    ripple_splash(world, 50, 40, -100);
+    EXPECT_EQ(world.playfield.rippleState, 1);
+    EXPECT_EQ(ripple_current(world)[40 * 160 + 50], -100);
+    EXPECT_EQ(world.playfield.rippleRect.x0, 40);
+    EXPECT_EQ(world.playfield.rippleRect.y0, 30);
+    EXPECT_EQ(world.playfield.rippleRect.x1, 70);
+    EXPECT_EQ(world.playfield.rippleRect.y1, 60);
 
     // A second splash widens the region; near the border it stops at the grid.
-    ripple_splash(155, 5, -100);
-    EXPECT_EQ(ripple_rect.x0, 40);
-    EXPECT_EQ(ripple_rect.y0, 0);
-    EXPECT_EQ(ripple_rect.x1, 160);
-    EXPECT_EQ(ripple_rect.y1, 60);
+    ripple_splash(world, 155, 5, -100);
+    EXPECT_EQ(world.playfield.rippleRect.x0, 40);
+    EXPECT_EQ(world.playfield.rippleRect.y0, 0);
+    EXPECT_EQ(world.playfield.rippleRect.x1, 160);
+    EXPECT_EQ(world.playfield.rippleRect.y1, 60);
 }
 
 TEST(Ripples, SplashesOnTheBorderAreIgnored)
@@ -215,67 +216,69 @@ TEST(Ripples, SplashesOnTheBorderAreIgnored)
     const int points[][2] = {{0, 50}, {50, 0}, {160, 50}, {50, 120}, {-5, 50}, {50, 500}};
     for (const auto& p : points) {
         idle_field();
-        ripple_rect = {10, 10, 20, 20};
-        ripple_splash(p[0], p[1], -100);
-        EXPECT_EQ(ripple_state, 0) << p[0] << "," << p[1];
-        EXPECT_EQ(ripple_rect.x1, 20);
-        EXPECT_TRUE(grid_is_zero(ripple_current()));
+        world.playfield.rippleRect = {10, 10, 20, 20};
+        ripple_splash(world, p[0], p[1], -100);
+        EXPECT_EQ(world.playfield.rippleState, 0) << p[0] << "," << p[1];
+        EXPECT_EQ(world.playfield.rippleRect.x1, 20);
+        EXPECT_TRUE(grid_is_zero(ripple_current(world)));
     }
 }
 
 TEST_F(PlayfieldVideo, IdleFieldShowsThePictureUnchanged)
 {
     write_pattern_bmp("Images/Title.bmp", 160, 120);
-    load_background(0);
-    EXPECT_EQ(background_mode, 0);
-    ASSERT_FALSE(picture_empty(background));
-    ripple_state = 0;
-    draw_background();
-    EXPECT_TRUE(same_pictures(canvas, background_source));
+    load_background(world, 0);
+    EXPECT_EQ(world.playfield.backgroundMode, 0);
+    ASSERT_FALSE(picture_empty(world.playfield.background));
+    world.playfield.rippleState = 0;
+    draw_background(world);
+    EXPECT_TRUE(same_pictures(canvas, world.playfield.backgroundSource));
 }
 
 TEST_F(PlayfieldVideo, RipplesDistortThePictureThenDieOutAndRestoreIt)
 {
     write_pattern_bmp("Images/back0.bmp", 160, 120);
-    load_background(1);
-    EXPECT_EQ(background_mode, 1);
-    EXPECT_EQ(ripple_state, 1);
-    ripple_splash(50, 40, -100);
+    load_background(world, 1);
+    EXPECT_EQ(world.playfield.backgroundMode, 1);
+    EXPECT_EQ(world.playfield.rippleState, 1);
+    ripple_splash(world, 50, 40, -100);
 
     bool distorted = false;
     int frames = 0;
-    while (ripple_state == 1 && frames < 1000) {
-        ripple_step();
-        if (ripple_state == -1)
+    while (world.playfield.rippleState == 1 && frames < 1000) {
+        ripple_step(world);
+        if (world.playfield.rippleState == -1)
             break;
-        draw_background();
-        distorted = distorted || !same_pictures(background, background_source);
+        refract_background(world);
+        draw_background(world);
+        distorted = distorted || !same_pictures(world.playfield.background, world.playfield.backgroundSource);
         frames++;
     }
     EXPECT_TRUE(distorted);
-    ASSERT_EQ(ripple_state, -1) << "still rippling after " << frames << " frames";
-    EXPECT_TRUE(grid_is_zero(ripple_current()));
-    EXPECT_TRUE(grid_is_zero(ripple_previous()));
-    EXPECT_TRUE(same_pictures(background, background_source));
-    draw_background();
-    EXPECT_EQ(ripple_state, 0);
-    EXPECT_TRUE(same_pictures(canvas, background_source));
+    ASSERT_EQ(world.playfield.rippleState, -1) << "still rippling after " << frames << " frames";
+    EXPECT_TRUE(grid_is_zero(ripple_current(world)));
+    EXPECT_TRUE(grid_is_zero(ripple_previous(world)));
+    EXPECT_TRUE(same_pictures(world.playfield.background, world.playfield.backgroundSource));
+    refract_background(world);
+    draw_background(world);
+    EXPECT_EQ(world.playfield.rippleState, 0);
+    EXPECT_TRUE(same_pictures(canvas, world.playfield.backgroundSource));
 }
 
 TEST_F(PlayfieldVideo, RefractionShiftsAlongTheSlopeAndLeavesSteepSlopesAlone)
 {
     write_pattern_bmp("Images/Title.bmp", 160, 120);
-    load_background(0);
-    int16_t* p = ripple_previous();
+    load_background(world, 0);
+    int16_t* p = ripple_previous(world);
     p[20 * 160 + 21] = 40;     // slope of 40 to the right of (20, 20): shifted by 5 columns
     p[70 * 160 + 159] = 40;    // the same at (158, 70): runs on into the next row
     p[90 * 160 + 31] = 1000;   // far steeper than the table covers
     p[91 * 160 + 30] = -700;
-    refract_background();
-    EXPECT_EQ(px(background, 20, 20), px(background_source, 25, 20));
-    EXPECT_EQ(px(background, 158, 70), px(background_source, 3, 71));
-    EXPECT_EQ(px(background, 30, 90), px(background_source, 30, 90));
-    EXPECT_EQ(px(background, 10, 10), px(background_source, 10, 10));
+    refract_background(world);
+    EXPECT_EQ(px(world.playfield.background, 20, 20), px(world.playfield.backgroundSource, 25, 20));
+    EXPECT_EQ(px(world.playfield.background, 158, 70), px(world.playfield.backgroundSource, 3, 71));
+    EXPECT_EQ(px(world.playfield.background, 30, 90), px(world.playfield.backgroundSource, 30, 90));
+    EXPECT_EQ(px(world.playfield.background, 10, 10), px(world.playfield.backgroundSource, 10, 10));
 }
 
 TEST_F(PlayfieldVideo, WrongSizedBackgroundsStayInsideTheirSurfaces)
@@ -284,14 +287,14 @@ TEST_F(PlayfieldVideo, WrongSizedBackgroundsStayInsideTheirSurfaces)
     write_pattern_bmp("Images/Title.bmp", 100, 50);
     write_pattern_bmp("Images/back0.bmp", 250, 190);
     for (int mode : {0, 1}) {
-        load_background(mode);
-        ASSERT_FALSE(picture_empty(background));
+        load_background(world, mode);
+        ASSERT_FALSE(picture_empty(world.playfield.background));
         fill_rect(canvas, nullptr, 0x1234);
         for (int frame = 0; frame < 60; frame++) {
             for (int x = 5; x < 160; x += 17)
-                ripple_splash(x, (frame * 7 + x) % 119 + 1, -100 - frame);
-            ripple_step();
-            draw_background();
+                ripple_splash(world, x, (frame * 7 + x) % 119 + 1, -100 - frame);
+            ripple_step(world);
+            draw_background(world);
             double_canvas_to_screen(screen, canvas, Rect{0, 0, 160, 120});
         }
         if (mode == 0) {
@@ -306,14 +309,14 @@ TEST_F(PlayfieldVideo, LevelBackgroundWithoutScriptsUsesTheMenuPictureAndNoRando
     write_plain_bmp("Images/back0.bmp", 160, 120, 0x00FF00);
     level_files.clear();
     level_file_count = 0;
-    effect_random_seed(11, 22, 33);
-    load_background(5);
-    uint32_t next = effect_random_next();
-    effect_random_seed(11, 22, 33);
-    EXPECT_EQ(next, effect_random_next());
-    ASSERT_FALSE(picture_empty(background));
-    EXPECT_EQ(px(background, 80, 60), map_rgb(0, 255, 0));
-    EXPECT_EQ(background_mode, 5);
+    effect_random_seed(world.random, 11, 22, 33);
+    load_background(world, 5);
+    uint32_t next = effect_random_next(world.random);
+    effect_random_seed(world.random, 11, 22, 33);
+    EXPECT_EQ(next, effect_random_next(world.random));
+    ASSERT_FALSE(picture_empty(world.playfield.background));
+    EXPECT_EQ(px(world.playfield.background, 80, 60), map_rgb(0, 255, 0));
+    EXPECT_EQ(world.playfield.backgroundMode, 5);
 }
 
 TEST_F(PlayfieldVideo, LevelBackgroundLoadsTheNamedPictureEvenWhenTheScriptFails)
@@ -321,12 +324,12 @@ TEST_F(PlayfieldVideo, LevelBackgroundLoadsTheNamedPictureEvenWhenTheScriptFails
     write_plain_bmp("Images/mine.bmp", 160, 120, 0x0000FF);
     level_files = {"bscript/missing.lev"};
     level_file_count = 1;
-    level_background_name = "mine.bmp";
-    effect_random_seed(1, 2, 3);
-    load_background(3);
-    ASSERT_FALSE(picture_empty(background));
-    EXPECT_EQ(px(background_source, 0, 0), map_rgb(0, 0, 255));
-    EXPECT_EQ(ripple_state, 1);
+    world.level.backgroundName = "mine.bmp";
+    effect_random_seed(world.random, 1, 2, 3);
+    load_background(world, 3);
+    ASSERT_FALSE(picture_empty(world.playfield.background));
+    EXPECT_EQ(px(world.playfield.backgroundSource, 0, 0), map_rgb(0, 0, 255));
+    EXPECT_EQ(world.playfield.rippleState, 1);
 }
 
 TEST_F(PlayfieldVideo, ShipPointingUpIsCentredOnItsBoxWithARedPlus)
@@ -334,14 +337,15 @@ TEST_F(PlayfieldVideo, ShipPointingUpIsCentredOnItsBoxWithARedPlus)
     particle_palette[0] = map_rgb(255, 0, 0);
     const uint16_t red = particle_palette[0];
     const uint16_t green = map_rgb(0, 255, 0);
-    gameRecord.shipColour = green;
+    world.gameRecord.shipColour = green;
     init_ship_shape();
-    ship.x = 80 << 16;
-    ship.y = 200 << 16;
-    ship.width = ship.height = 16;
-    ship.angle = 768;
+    world.ship.x = 80 << 16;
+    world.ship.y = 200 << 16;
+    world.ship.width = world.ship.height = 16;
+    world.ship.angle = 768;
     fill_rect(screen, nullptr, 0);
-    draw_ship();
+    place_exhaust_point(world);
+    draw_ship(world, screen);
 
     const int plus[][2] = {{88, 208}, {89, 208}, {88, 209}, {87, 208}, {88, 207}};
     for (const auto& p : plus)
@@ -362,8 +366,8 @@ TEST_F(PlayfieldVideo, ShipPointingUpIsCentredOnItsBoxWithARedPlus)
     EXPECT_NEAR((left + right) / 2.0, 88.0, 1.0);
     EXPECT_EQ(px(screen, 88, 202), green);
     // The exhaust leaves from the tail, two pixels below the centre.
-    EXPECT_NEAR(exhaust_point_x, 88.0f, 0.01f);
-    EXPECT_NEAR(exhaust_point_y, 210.0f, 0.01f);
+    EXPECT_NEAR(world.playfield.exhaustPointX, 88.0f, 0.01f);
+    EXPECT_NEAR(world.playfield.exhaustPointY, 210.0f, 0.01f);
     // The template itself is never turned.
     EXPECT_EQ(ship_vertices[0], 6.0f);
     EXPECT_EQ(ship_vertices[1], 0.0f);
@@ -372,13 +376,13 @@ TEST_F(PlayfieldVideo, ShipPointingUpIsCentredOnItsBoxWithARedPlus)
 TEST_F(PlayfieldVideo, ShipAtTheScreenEdgeKeepsItsMarkOnTheScreen)
 {
     init_ship_shape();
-    ship.width = ship.height = 16;
-    ship.angle = 0;
+    world.ship.width = world.ship.height = 16;
+    world.ship.angle = 0;
     const int corners[][2] = {{-8, -8}, {312, 232}, {-100, 100}};
     for (const auto& c : corners) {
-        ship.x = c[0] * 65536;
-        ship.y = c[1] * 65536;
-        draw_ship();
+        world.ship.x = c[0] * 65536;
+        world.ship.y = c[1] * 65536;
+        draw_ship(world, screen);
     }
     SUCCEED();
 }
@@ -386,26 +390,26 @@ TEST_F(PlayfieldVideo, ShipAtTheScreenEdgeKeepsItsMarkOnTheScreen)
 TEST_F(PlayfieldVideo, TerrainLayerCoversTheBackgroundExceptWhereItIsEmpty)
 {
     write_pattern_bmp("Images/Title.bmp", 160, 120);
-    load_background(0);
-    ripple_state = 0;
-    fill_rect(terrain_layer, nullptr, 0);
+    load_background(world, 0);
+    world.playfield.rippleState = 0;
+    fill_rect(world.terrain.layer, nullptr, 0);
     const Rect rock = {40, 60, 50, 30};
-    fill_rect(terrain_layer, &rock, 0x1234);
-    draw_background();
-    draw_terrain_layer();
+    fill_rect(world.terrain.layer, &rock, 0x1234);
+    draw_background(world);
+    draw_terrain_layer(world);
     for (int y = 0; y < 120; y++)
         for (int x = 0; x < 160; x++) {
             bool in_rock = x >= 40 && x < 90 && y >= 60 && y < 90;
-            ASSERT_EQ(px(canvas, x, y), in_rock ? 0x1234 : px(background_source, x, y)) << x << "," << y;
+            ASSERT_EQ(px(canvas, x, y), in_rock ? 0x1234 : px(world.playfield.backgroundSource, x, y)) << x << "," << y;
         }
 }
 
 TEST_F(PlayfieldVideo, RippleLoopsFollowTheRuleCellForCellWithAndWithoutVectorUnits)
 {
     write_pattern_bmp("Images/back0.bmp", 160, 120);
-    load_background(1);
-    ASSERT_FALSE(picture_empty(background));
-    const std::vector<uint16_t> source = pixels_of(background_source);
+    load_background(world, 1);
+    ASSERT_FALSE(picture_empty(world.playfield.background));
+    const std::vector<uint16_t> source = pixels_of(world.playfield.backgroundSource);
     uint32_t seed = 2024;
     auto next = [&seed]() { seed = seed * 1664525u + 1013904223u; return seed >> 9; };
 
@@ -424,25 +428,25 @@ TEST_F(PlayfieldVideo, RippleLoopsFollowTheRuleCellForCellWithAndWithoutVectorUn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ripple_reset();
+        ripple_reset(world);
         if (c.kind == 0) {
             for (int frame = 0; frame < 40; frame++) {
                 for (int k = 0; k < 25; k++)
-                    ripple_splash(static_cast<int>(next() % 160), static_cast<int>(next() % 120), -100);
-                ripple_step();
-                refract_background();
+                    ripple_splash(world, static_cast<int>(next() % 160), static_cast<int>(next() % 120), -100);
+                ripple_step(world);
+                refract_background(world);
             }
         } else if (c.kind == 1) {
             for (int i = 0; i < 19200; i++) {
-                ripple_current()[i] = static_cast<int16_t>(next());
-                ripple_previous()[i] = static_cast<int16_t>(next() % 64 - 32);
+                ripple_current(world)[i] = static_cast<int16_t>(next());
+                ripple_previous(world)[i] = static_cast<int16_t>(next() % 64 - 32);
             }
         } else if (c.kind == 2) {
             for (int k = 0; k < 6; k++)
-                ripple_current()[(next() % 118 + 1) * 160 + next() % 158 + 1] = static_cast<int16_t>(next() % 900 - 450);
+                ripple_current(world)[(next() % 118 + 1) * 160 + next() % 158 + 1] = static_cast<int16_t>(next() % 900 - 450);
         }
-        ripple_rect = c.rect;
-        ripple_state = 1;
+        world.playfield.rippleRect = c.rect;
+        world.playfield.rippleState = 1;
         const FieldState start = game_field();
         for (int vector_units : {0, 1}) {
             SCOPED_TRACE(vector_units == 1 ? "AVX2 where the processor has it" : "portable loops");
@@ -451,8 +455,8 @@ TEST_F(PlayfieldVideo, RippleLoopsFollowTheRuleCellForCellWithAndWithoutVectorUn
             FieldState want = start;
             reference_frame(want, source);
             for (int frame = 0; frame < 3; frame++) {
-                ripple_step();
-                refract_background();
+                ripple_step(world);
+                refract_background(world);
                 FieldState got = game_field();
                 EXPECT_EQ(got.state, want.state);
                 EXPECT_TRUE(got.current == want.current) << "new field, frame " << frame;

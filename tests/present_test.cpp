@@ -8,7 +8,7 @@
 #include "core/random.h"
 #include "platform/display.h"
 #include "render/surface.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -258,9 +258,9 @@ TEST_F(Presenter, FullScreenShowsTheFrameAtFourTimesCentredOnBlack)
 TEST_F(Presenter, SwitchingAndResizingRescaleAndKeepTheGameAsItIs)
 {
     run_frames(2);
-    game_random_seed(99);
-    const uint32_t stream_next = game_random_next();
-    game_random_seed(99);
+    game_random_seed(world.random, 99);
+    const uint32_t stream_next = game_random_next(world.random);
+    game_random_seed(world.random, 99);
 
     toggle_fullscreen();
     EXPECT_EQ(displayChoice.fullscreen, 0);
@@ -292,7 +292,7 @@ TEST_F(Presenter, SwitchingAndResizingRescaleAndKeepTheGameAsItIs)
     EXPECT_EQ(display_pixels().width, 1920);
 
     // None of it touched the game.
-    EXPECT_EQ(game_random_next(), stream_next);
+    EXPECT_EQ(game_random_next(world.random), stream_next);
 }
 
 TEST_F(Presenter, FillTakesTheWholeHeight)

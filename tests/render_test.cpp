@@ -29,7 +29,7 @@
 #include "render/hud.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "terrain/terrain.h"
 #include "terrain/level_script.h"
 
@@ -217,12 +217,12 @@ Clip play_clip(const std::string& path, bool keep_pictures)
     Clip clip;
     ReplayHeader h{};
     EXPECT_TRUE(replay_load_header(path, h));
-    seed_streams_for_replay(h.seed);
-    screenState = SCREEN_MAIN_MENU;
+    seed_streams_for_replay(world.random, h.seed);
+    world.screen.screenState = SCREEN_MAIN_MENU;
     present_frame(screen);
     // Drawn as a video draws it: no viewer's instructions, the mode as a title card.
     replayShownAsVideo = 1;
-    EXPECT_EQ(start_replay(path), 1);
+    EXPECT_EQ(start_replay(world, path), 1);
     draw_screen();
     // The starting frame plays the choice beep twice: once for the menu, once for the new game.
     clip.heard = {{0, 5}, {0, 5}};
@@ -232,25 +232,25 @@ Clip play_clip(const std::string& path, bool keep_pictures)
         clip.fingerprints.push_back(fingerprint(p));
         if (keep_pictures)
             clip.pictures.push_back(std::move(p));
-        if (screenState == SCREEN_GAME_OVER && ++over == RENDER_GAME_OVER_FRAMES)
+        if (world.screen.screenState == SCREEN_GAME_OVER && ++over == RENDER_GAME_OVER_FRAMES)
             break;
-        if (screenState != SCREEN_PLAYING && screenState != SCREEN_SHIP_LOST && screenState != SCREEN_GAME_OVER)
+        if (world.screen.screenState != SCREEN_PLAYING && world.screen.screenState != SCREEN_SHIP_LOST && world.screen.screenState != SCREEN_GAME_OVER)
             break;
-        const int32_t state = screenState, level = gameRecord.level;
+        const int32_t state = world.screen.screenState, level = world.gameRecord.level;
         run_frame();
-        if (gameRecord.level != level)
+        if (world.gameRecord.level != level)
             clip.heard.push_back({frame + 1, 1});
-        if (state == SCREEN_PLAYING && screenState == SCREEN_SHIP_LOST)
+        if (state == SCREEN_PLAYING && world.screen.screenState == SCREEN_SHIP_LOST)
             clip.heard.push_back({frame + 1, 2});
-        if (state != SCREEN_GAME_OVER && screenState == SCREEN_GAME_OVER) {
+        if (state != SCREEN_GAME_OVER && world.screen.screenState == SCREEN_GAME_OVER) {
             clip.heard.push_back({frame + 1, 3});
             clip.game_over = frame + 1;
         }
     }
-    replay_end_playback();
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    stop_music();
-    gameOverCountdown = 750;
+    replay_end_playback(world);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    silence_world_sound(world);
+    world.screen.gameOverCountdown = 750;
     replayShownAsVideo = 0;
     return clip;
 }
@@ -287,24 +287,24 @@ protected:
     std::string record_game()
     {
         skip_to_main_menu();
-        gameRecord.recordSlot = 0;
+        world.gameRecord.recordSlot = 0;
         // A seed of its own rather than the clock's: the same landscape and picture every run (the
         // lossy codecs' distance from the game's pictures depends on the picture).
-        start_seeded_live_game(0x5EED, GAME_MODE_ARCADE, gameRecord.skill);
+        start_seeded_live_game(0x5EED, GAME_MODE_ARCADE, world.gameRecord.skill);
         if (::testing::Test::HasFatalFailure())
             return "";
-        for (long n = 0; (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && n < 20000; n++) {
-            const int cx = ((ship.x >> 16) + 8) / 2, cy = ((ship.y >> 16) + 8) / 2;
+        for (long n = 0; (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && n < 20000; n++) {
+            const int cx = ((world.ship.x >> 16) + 8) / 2, cy = ((world.ship.y >> 16) + 8) / 2;
             int rock[2] = {0, 0};
             for (int side = 0; side < 2; side++)
                 for (int dx = 1; dx <= 24; dx++)
                     for (int y = std::max(cy - 40, 0); y < cy; y++) {
                         const int x = side == 0 ? cx - dx : cx + dx;
-                        rock[side] += x < 0 || x >= 160 || terrain_pixel_at(x, y) != 0;
+                        rock[side] += x < 0 || x >= 160 || terrain_pixel_at(world, x, y) != 0;
                     }
             // After a long climb it flies into a side, so that every game ends.
             const int target = n > 3000 ? 0 : 768 + (rock[0] < rock[1] ? -60 : rock[1] < rock[0] ? 60 : 0);
-            const int d = ((target - ship.angle + 512) & 1023) - 512;
+            const int d = ((target - world.ship.angle + 512) & 1023) - 512;
             release_all_keys();
             set_key(KEY_LEFT, d < -8);
             set_key(KEY_RIGHT, d > 8);
@@ -312,9 +312,9 @@ protected:
             run_frame();
         }
         release_all_keys();
-        EXPECT_EQ(gameRecord.lives, 0);
+        EXPECT_EQ(world.gameRecord.lives, 0);
         write_file("game", read_file(replay_slot_name(0)));
-        gameRecord.playMode = PLAY_MODE_RECORD;
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
         return "game";
     }
     static int render(const std::string& replay, const std::string& out, int scale = 1, long from = 0, long to = -1)
@@ -434,10 +434,10 @@ TEST_F(RenderTest, TheSameReplayGivesTheSameFileWhateverRanBefore)
     ASSERT_GE(music_track_count, 2);
     ASSERT_EQ(render(game, "first.mkv"), RENDER_DONE);
     // Other looks and tracks would come out of other states of the streams.
-    effect_random_seed(12345, 67890, 13579);
+    effect_random_seed(world.random, 12345, 67890, 13579);
     for (int i = 0; i < 77; i++)
-        effect_random_next();
-    game_random_seed(4242);
+        effect_random_next(world.random);
+    game_random_seed(world.random, 4242);
     skip_to_main_menu();
     ASSERT_EQ(render(game, "second.mkv"), RENDER_DONE);
     const std::string first = read_file("first.mkv");
@@ -616,6 +616,7 @@ struct SeenFrame {
     uint64_t without_overlay = 0;
     uint64_t without_card = 0;
     uint64_t whole = 0;
+    int32_t inputFrames = 0;      // of a replay: frames of its input played, which time the title card
 };
 
 SeenFrame seen_now()
@@ -623,10 +624,11 @@ SeenFrame seen_now()
     const std::vector<uint32_t>& rgb = screen_colours();
     const auto at = [&](int x, int y) { return rgb[picture_row(screen, y)[x]]; };
     SeenFrame f;
-    f.compared = paused == 0;
+    f.compared = world.screen.paused == 0;
     f.without_overlay = hash_rows(at, {overlay_top(), overlay_label()});
     f.without_card = hash_rows(at, {title_card()});
     f.whole = hash_rows(at, {});
+    f.inputFrames = world.replay.framesPlayed;
     return f;
 }
 
@@ -636,9 +638,9 @@ std::vector<SeenFrame>* seen_frames = nullptr;
 // while a game is on the screen.
 void note_game_frame()
 {
-    if (seen_frames == nullptr || frameRanPauseMenu == 1)
+    if (seen_frames == nullptr || world.screen.frameRanPauseMenu == 1)
         return;
-    if (screenState != SCREEN_PLAYING && screenState != SCREEN_SHIP_LOST)
+    if (world.screen.screenState != SCREEN_PLAYING && world.screen.screenState != SCREEN_SHIP_LOST)
         return;
     seen_frames->push_back(seen_now());
 }
@@ -651,13 +653,13 @@ void note_game_frame()
 TEST_F(RenderTest, ALiveGameItsReplayAndItsVideoLookAlike)
 {
     skip_to_main_menu();
-    gameRecord.recordSlot = 1;
+    world.gameRecord.recordSlot = 1;
     std::vector<SeenFrame> live, replayed;
     // Started as a player starts it, from the clock; every respawn after a pause draws the
     // colours of its landscape anew.
     start_game_through_menus(GAME_MODE_ARCADE);
     ASSERT_FALSE(HasFatalFailure());
-    const int32_t live_track = currentTrack;
+    const int32_t live_track = world.sound.track;
     live.push_back(seen_now());   // the picture the game starts with
     seen_frames = &live;
     after_each_frame = note_game_frame;
@@ -672,23 +674,23 @@ TEST_F(RenderTest, ALiveGameItsReplayAndItsVideoLookAlike)
     EXPECT_GE(o.pauses, 3);
     EXPECT_EQ(o.byLandscape + o.bySide + o.byTime, 3) << "three landscapes begun, two of them after pauses";
     leave_the_game_end();
-    if (screenState == SCREEN_HIGH_SCORES)
+    if (world.screen.screenState == SCREEN_HIGH_SCORES)
         tap(KEY_SPACE);
     run_frames(5);
-    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
 
     // The replay, as the main menu's "Replay Game" plays it.
-    replaySlot = 1;
-    menuCursor = 4;
+    world.menus.replaySlot = 1;
+    world.screen.menuCursor = 4;
     set_key(KEY_X, true);
     run_frames(1);
     release_all_keys();
-    ASSERT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
-    EXPECT_EQ(currentTrack, live_track) << "the same music";
+    ASSERT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    EXPECT_EQ(world.sound.track, live_track) << "the same music";
     replayed.push_back(seen_now());
     seen_frames = &replayed;
     after_each_frame = note_game_frame;
-    for (int n = 0; gameRecord.playMode == PLAY_MODE_PLAYBACK && n < 20000; n++)
+    for (int n = 0; world.gameRecord.playMode == PLAY_MODE_PLAYBACK && n < 20000; n++)
         run_watched_frame();
     after_each_frame = nullptr;
     seen_frames = nullptr;
@@ -716,7 +718,9 @@ TEST_F(RenderTest, ALiveGameItsReplayAndItsVideoLookAlike)
             return;
         const auto at = [&](int x, int y) { return p[static_cast<size_t>(y * 320 + x)]; };
         const SeenFrame& want = live_played[static_cast<size_t>(i)];
-        if (i <= TITLE_CARD_FRAMES)
+        // The card stays over the first frames of input, however many frames the ship was lost in
+        // among them (no input is played while it is).
+        if (replayed[static_cast<size_t>(i)].inputFrames < TITLE_CARD_FRAMES || i == 0)
             ASSERT_EQ(hash_rows(at, {title_card()}), want.without_card) << "frame " << i;
         else
             ASSERT_EQ(hash_rows(at, {}), want.whole) << "frame " << i;

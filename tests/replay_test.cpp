@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "frame/frame.h"
+#include "platform/clock.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
 #include "game/new_game.h"
 #include "replay/replay.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -32,16 +35,16 @@ protected:
     void SetUp() override
     {
         work = std::make_unique<TempWorkDir>(false);
-        game_record_defaults(gameRecord);
-        gameRecord.playMode = PLAY_MODE_RECORD;
-        gameRecord.recordSlot = 4;
-        gameRecord.gameMode = GAME_MODE_ARCADE;
-        recorderRestart = 1;
-        replay_block_pos = 0;
-        inputRunLength = 0;
-        inputByte = 0;
-        lastInputByte = 0;
-        replay_begin_recording();
+        game_record_defaults(world.gameRecord);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
+        world.gameRecord.recordSlot = 4;
+        world.gameRecord.gameMode = GAME_MODE_ARCADE;
+        world.counters.recorderRestart = 1;
+        world.replay.blockPos = 0;
+        world.counters.inputRunLength = 0;
+        world.counters.inputByte = 0;
+        world.counters.lastInputByte = 0;
+        replay_begin_recording(world, ticks_ms());
     }
     void TearDown() override
     {
@@ -54,8 +57,8 @@ protected:
     void frames(uint8_t b, int n)
     {
         for (int i = 0; i < n; i++) {
-            inputByte = b;
-            record_input_byte();
+            world.counters.inputByte = b;
+            record_input_byte(world);
         }
     }
     static Pairs pairs_in(const std::string& file)
@@ -73,9 +76,9 @@ TEST_F(RecorderTest, ShortGameIsHeaderAndOneBlockWithPatchedScore)
     frames(0x01, 3);
     frames(0x61, 2);
     frames(0x00, 1);
-    gameRecord.score = 123456;
-    gameRecord.height = 789;
-    replay_finish(inputByte);
+    world.gameRecord.score = 123456;
+    world.gameRecord.height = 789;
+    replay_finish(world, world.counters.inputByte);
 
     std::string file = read_file("replay4");
     ASSERT_EQ(file.size(), 52u + 1000u);
@@ -98,7 +101,7 @@ TEST_F(RecorderTest, RunOfExactly255IsOnePairAndNoEmptyPairFollows)
     frames(0x10, 255);
     frames(0x20, 1);
     frames(0x10, 256);
-    replay_finish(inputByte);
+    replay_finish(world, world.counters.inputByte);
     Pairs p = pairs_in(read_file("replay4"));
     EXPECT_EQ(p[0], std::make_pair(255, 0x10));
     EXPECT_EQ(p[1], std::make_pair(1, 0x20));
@@ -113,19 +116,19 @@ TEST_F(RecorderTest, Block500And501)
     for (int i = 0; i < 500; i++)
         frames(i % 2 ? 0x01 : 0x11, 1);
     // 499 pairs are written, the 500th run is still open.
-    EXPECT_EQ(replay_block_pos, 998);
+    EXPECT_EQ(world.replay.blockPos, 998);
     frames(0x21, 1);   // closes run 500: the block is now exactly full, nothing written yet
-    EXPECT_EQ(replay_block_pos, 1000);
+    EXPECT_EQ(world.replay.blockPos, 1000);
     std::fflush(replay_out);
     EXPECT_EQ(file_size(replay_recording_name(4)), 52);
     frames(0x11, 1);   // closes run 501: it opens the second block, the first goes out
-    EXPECT_EQ(replay_block_pos, 2);
+    EXPECT_EQ(world.replay.blockPos, 2);
     std::fflush(replay_out);
     EXPECT_EQ(file_size(replay_recording_name(4)), 52 + 1000);
-    EXPECT_EQ(replay_block[0], 1);
-    EXPECT_EQ(replay_block[1], 0x21);
+    EXPECT_EQ(world.replay.block[0], 1);
+    EXPECT_EQ(world.replay.block[1], 0x21);
 
-    replay_finish(inputByte);
+    replay_finish(world, world.counters.inputByte);
     std::string file = read_file("replay4");
     ASSERT_EQ(file.size(), 52u + 2000u);
     Pairs p = pairs_in(file);
@@ -139,12 +142,12 @@ TEST_F(RecorderTest, Block500And501)
 TEST_F(RecorderTest, EightCharacterNameHasNoTerminatorShortNameIsPadded)
 {
     for (const char* name : {"ABCDEFGH", "ZED"}) {
-        std::memset(gameRecord.playerName, 0, sizeof gameRecord.playerName);
-        std::strncpy(gameRecord.playerName, name, 8);
-        gameRecord.gameMode = GAME_MODE_CLASSIC;
-        replay_begin_recording();
-        replay_block_pos = 0;
-        replay_finish(0);
+        std::memset(world.gameRecord.playerName, 0, sizeof world.gameRecord.playerName);
+        std::strncpy(world.gameRecord.playerName, name, 8);
+        world.gameRecord.gameMode = GAME_MODE_CLASSIC;
+        replay_begin_recording(world, ticks_ms());
+        world.replay.blockPos = 0;
+        replay_finish(world, 0);
         std::string file = read_file("replay4");
         std::string stored = file.substr(16, 8);
         std::string expected(name);
@@ -157,7 +160,7 @@ TEST_F(RecorderTest, EightCharacterNameHasNoTerminatorShortNameIsPadded)
 TEST_F(RecorderTest, AbandonedRecordingLeavesNoFile)
 {
     frames(0x01, 700);
-    replay_abandon_recording();
+    replay_abandon_recording(world);
     EXPECT_EQ(file_size("replay4"), -1);
     EXPECT_EQ(file_size(replay_recording_name(4)), -1);
     EXPECT_EQ(replay_out, nullptr);
@@ -167,20 +170,20 @@ TEST_F(RecorderTest, AbandonedRecordingLeavesNoFile)
 // and a game cut short by a crash; only a finished recording replaces it.
 TEST_F(RecorderTest, TheSlotKeepsItsPreviousGameUntilTheNewOneIsFinished)
 {
-    replay_abandon_recording();
+    replay_abandon_recording(world);
     const std::string previous = "previous game, kept";
     for (const char* ending : {"abandoned", "crashed", "finished"}) {
         SCOPED_TRACE(ending);
         write_file("replay4", previous);
-        replay_block_pos = 0;
-        inputRunLength = 0;
-        replay_begin_recording();
+        world.replay.blockPos = 0;
+        world.counters.inputRunLength = 0;
+        replay_begin_recording(world, ticks_ms());
         frames(0x01, 600);
         frames(0x00, 1);
         std::fflush(replay_out);
         EXPECT_EQ(read_file("replay4"), previous);
         if (std::string(ending) == "abandoned") {
-            replay_abandon_recording();
+            replay_abandon_recording(world);
             EXPECT_EQ(read_file("replay4"), previous);
         } else if (std::string(ending) == "crashed") {
             // The process dies: nothing more is written, and the next game starts afresh.
@@ -188,8 +191,8 @@ TEST_F(RecorderTest, TheSlotKeepsItsPreviousGameUntilTheNewOneIsFinished)
             replay_out = nullptr;
             EXPECT_EQ(read_file("replay4"), previous);
         } else {
-            gameRecord.score = 4242;
-            EXPECT_EQ(replay_finish(inputByte), 1);
+            world.gameRecord.score = 4242;
+            EXPECT_EQ(replay_finish(world, world.counters.inputByte), 1);
             const std::string file = read_file("replay4");
             ASSERT_EQ(file.size(), 52u + 1000u);
             EXPECT_EQ(le32(file, 8), 4242u);
@@ -200,15 +203,15 @@ TEST_F(RecorderTest, TheSlotKeepsItsPreviousGameUntilTheNewOneIsFinished)
 
 TEST_F(RecorderTest, ALinkPlantedWhereTheRecordingGoesIsNotWrittenThrough)
 {
-    replay_abandon_recording();
+    replay_abandon_recording(world);
     const std::string victim = "a file the link points at";
     write_file("victim", victim);
     std::filesystem::create_symlink("victim", replay_recording_name(4));
-    replay_block_pos = 0;
-    inputRunLength = 0;
-    replay_begin_recording();
+    world.replay.blockPos = 0;
+    world.counters.inputRunLength = 0;
+    replay_begin_recording(world, ticks_ms());
     frames(0x01, 30);
-    EXPECT_EQ(replay_finish(inputByte), 1);
+    EXPECT_EQ(replay_finish(world, world.counters.inputByte), 1);
     EXPECT_EQ(read_file("victim"), victim);
     EXPECT_FALSE(std::filesystem::is_symlink("replay4"));
     EXPECT_EQ(file_size("replay4"), 52 + 1000);
@@ -218,22 +221,22 @@ TEST_F(RecorderTest, ReadBackGivesEveryPairThenRunsOutInsideAShortBlock)
 {
     for (int i = 0; i < 600; i++)
         frames(i % 2 ? 0x01 : 0x40, 1 + i % 7);
-    replay_finish(inputByte);
+    replay_finish(world, world.counters.inputByte);
     std::string whole = read_file("replay4");
     ASSERT_EQ(whole.size(), 52u + 2000u);
     Pairs written = pairs_in(whole);
 
     // Cut in the middle of the second block's 30th pair.
     write_file("cut", whole.substr(0, 52 + 1000 + 59));
-    replay_path = "cut";
+    ASSERT_TRUE(replay_begin_playback(world, replay_bytes_from_file("cut"), false));
     Pairs read;
     for (int i = 0; i < 2000; i++) {
-        int b = replay_read(0, 0);
+        int b = replay_next_byte(world);
         if (b < 0)
             break;
-        read.emplace_back(inputRunLength, b);
+        read.emplace_back(world.counters.inputRunLength, b);
     }
-    replay_read(1, 0);
+    replay_end_playback(world);
     ASSERT_EQ(read.size(), 529u);
     EXPECT_TRUE(std::equal(read.begin(), read.end(), written.begin()));
 }
@@ -307,44 +310,77 @@ TEST_F(ReplayStartTest, HeadersThatCannotStartAGameChangeNothing)
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         write_file("replay3", bytes);
-        gameRecord.gameMode = GAME_MODE_ARCADE;
-        gameRecord.skill = SKILL_HARD;
-        GameRecordBytes before = game_record_to_bytes(gameRecord);
-        int32_t state = screenState;
-        EXPECT_EQ(start_replay("replay3"), 0);
-        EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
-        EXPECT_EQ(screenState, state);
-        EXPECT_EQ(game_record_to_bytes(gameRecord), before);
-        EXPECT_FALSE(replay_playback_open());
+        world.gameRecord.gameMode = GAME_MODE_ARCADE;
+        world.gameRecord.skill = SKILL_HARD;
+        GameRecordBytes before = game_record_to_bytes(world.gameRecord);
+        int32_t state = world.screen.screenState;
+        EXPECT_EQ(start_replay(world, "replay3"), 0);
+        EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
+        EXPECT_EQ(world.screen.screenState, state);
+        EXPECT_EQ(game_record_to_bytes(world.gameRecord), before);
+        EXPECT_FALSE(replay_playback_open(world));
     }
-    EXPECT_EQ(start_replay("no-such-file"), 0);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(start_replay(world, "no-such-file"), 0);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
     // Only a regular file is a replay: a FIFO or a folder of that name starts nothing, at once.
     ASSERT_EQ(mkfifo("replay5", 0644), 0);
     std::filesystem::create_directory("replay6");
-    EXPECT_EQ(start_replay("replay5"), 0);
-    EXPECT_EQ(start_replay("replay6"), 0);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(start_replay(world, "replay5"), 0);
+    EXPECT_EQ(start_replay(world, "replay6"), 0);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
 }
 
 TEST_F(ReplayStartTest, GoodHeaderSetsUpTheReplayedGame)
 {
     skip_to_main_menu();
-    gameRecord.skill = SKILL_EASY;
+    world.gameRecord.skill = SKILL_EASY;
     write_file("replay3", header_bytes(GAME_MODE_ADRENALINE, SKILL_HARD) + std::string(1000, '\0'));
-    ASSERT_EQ(start_replay("replay3"), 1);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_PLAYBACK);
-    EXPECT_EQ(gameRecord.gameMode, GAME_MODE_ADRENALINE);
-    EXPECT_EQ(gameRecord.lives, 3);
-    EXPECT_EQ(gameRecord.speedLimit, 147456);
-    EXPECT_EQ(gameRecord.skill, SKILL_HARD);
-    EXPECT_EQ(gameRecord.shipGravityX, 12345);
-    EXPECT_EQ(gameRecord.spareSetting, 77);
-    EXPECT_EQ(savedSkill, SKILL_EASY);
-    EXPECT_EQ(inputLatch, 1);
-    EXPECT_FALSE(replay_playback_open());   // the first frame of play opens it again
-    replay_end_playback();
-    EXPECT_EQ(gameRecord.skill, SKILL_EASY);
+    ASSERT_EQ(start_replay(world, "replay3"), 1);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    EXPECT_EQ(world.gameRecord.gameMode, GAME_MODE_ADRENALINE);
+    EXPECT_EQ(world.gameRecord.lives, 3);
+    EXPECT_EQ(world.gameRecord.speedLimit, 147456);
+    EXPECT_EQ(world.gameRecord.skill, SKILL_HARD);
+    EXPECT_EQ(world.gameRecord.shipGravityX, 12345);
+    EXPECT_EQ(world.gameRecord.spareSetting, 77);
+    EXPECT_EQ(world.counters.savedSkill, SKILL_EASY);
+    EXPECT_EQ(world.screen.inputLatch, 1);
+    EXPECT_FALSE(replay_playback_open(world));   // the first frame of play opens it again
+    replay_end_playback(world);
+    EXPECT_EQ(world.gameRecord.skill, SKILL_EASY);
+}
+
+// A live game started from a header alone (as the pilots of the tests and the demo tool start
+// theirs) after a replay has been played records its own pairs and nothing of that replay's.
+TEST_F(ReplayStartTest, AGameStartedFromAHeaderRecordsNothingOfAReplayPlayedBefore)
+{
+    skip_to_main_menu();
+    // A replay whose first block is full of pairs, played for a while.
+    std::string pairs;
+    for (int i = 0; i < 500; i++)
+        pairs += std::string{static_cast<char>(1 + i % 200), static_cast<char>(i % 2 ? 0x01 : 0x20)};
+    write_file("replay5", header_bytes(GAME_MODE_ARCADE, SKILL_EASY) + pairs);
+    ASSERT_TRUE(start_replay(world, "replay5"));
+    run_frames(30);
+    replay_end_playback(world);
+
+    world.gameRecord.recordSlot = 6;
+    world.gameRecord.gameMode = GAME_MODE_CLASSIC;
+    ASSERT_TRUE(start_live_game_from_header(world, recording_header(world, 1234)));
+    draw_screen();
+    set_key(KEY_X, true);
+    run_frames(10);
+    release_all_keys();
+    run_frames(5);
+    ASSERT_EQ(replay_finish(world, world.counters.inputByte), 1);
+    const std::string recorded = read_file("replay6");
+    ASSERT_EQ(recorded.size(), static_cast<size_t>(REPLAY_HEADER_BYTES + REPLAY_BLOCK_BYTES));
+    long frames = 0;
+    size_t i = REPLAY_HEADER_BYTES;
+    for (; i + 1 < recorded.size() && recorded[i] != 0; i += 2)
+        frames += static_cast<uint8_t>(recorded[i]);
+    EXPECT_EQ(frames, 15) << "the frames flown, then padding";
+    EXPECT_EQ(recorded.find_first_not_of('\0', i), std::string::npos) << "nothing after the last pair";
 }
 
 }  // namespace

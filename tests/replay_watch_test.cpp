@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "menu/options_page.h"
 #include "guard_games.h"
 #include "pilot.h"
 #include "audio/audio.h"
@@ -22,7 +23,7 @@
 #include "render/surface.h"
 #include "replay/high_scores.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/ghost.h"
 #include "shell/replay_watch.h"
 
@@ -37,23 +38,23 @@ std::vector<uint64_t> straight_pictures(const std::string& path)
     std::vector<uint64_t> pictures;
     ReplayHeader h{};
     EXPECT_TRUE(replay_load_header(path, h));
-    prepare_replay_start(h.seed);
-    EXPECT_EQ(start_replay(path), 1);
+    prepare_replay_start(world, h.seed);
+    EXPECT_EQ(start_replay(world, path), 1);
     draw_screen();
     pictures.push_back(screen_hash());
     long over = 0;
     while (over < WATCH_GAME_OVER_FRAMES) {
         run_frame();
-        if (screenState != SCREEN_PLAYING && screenState != SCREEN_SHIP_LOST && screenState != SCREEN_GAME_OVER)
+        if (world.screen.screenState != SCREEN_PLAYING && world.screen.screenState != SCREEN_SHIP_LOST && world.screen.screenState != SCREEN_GAME_OVER)
             break;
-        if (screenState == SCREEN_GAME_OVER)
+        if (world.screen.screenState == SCREEN_GAME_OVER)
             over++;
         pictures.push_back(screen_hash());
     }
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
-        replay_end_playback();
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    stop_music();
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback(world);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    silence_world_sound(world);
     return pictures;
 }
 
@@ -61,9 +62,9 @@ void start_watching(const std::string& path)
 {
     ReplayHeader h{};
     ASSERT_TRUE(replay_load_header(path, h));
-    prepare_replay_start(h.seed);
-    ASSERT_EQ(start_replay(path), 1);
-    watch_begin();
+    prepare_replay_start(world, h.seed);
+    ASSERT_EQ(start_replay(world, path), 1);
+    watch_begin(FrameInput{});
     draw_screen();
 }
 
@@ -137,13 +138,13 @@ TEST_F(WatchTest, ReplayControlsPauseStepSkipChangeSpeedAndLeave)
     // "Replay Game" on slot 4, with the streams as a render seeds them, so the pictures compare.
     ReplayHeader h{};
     ASSERT_TRUE(replay_load_header("replay4", h));
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    replaySlot = 4;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.menus.replaySlot = 4;
     run_frames(2);
-    prepare_replay_start(h.seed);
-    menuCursor = 4;
-    inputLatch = 0;
+    prepare_replay_start(world, h.seed);
+    world.screen.menuCursor = 4;
+    world.screen.inputLatch = 0;
     set_key(KEY_X, true);
     run_frame();
     set_key(KEY_X, false);
@@ -195,7 +196,7 @@ TEST_F(WatchTest, ReplayControlsPauseStepSkipChangeSpeedAndLeave)
     press(KEY_END);
     ASSERT_GT(replayWatch.endFrame, 1000);
     frame_is(replayWatch.endFrame);
-    EXPECT_EQ(screenState, SCREEN_GAME_OVER);
+    EXPECT_EQ(world.screen.screenState, SCREEN_GAME_OVER);
     // Under the bar, the game's own picture of that frame.
     std::swap(screen.pixels, replayWatch.clean.pixels);
     EXPECT_EQ(screen_hash(), straight[static_cast<size_t>(replayWatch.endFrame)]);
@@ -213,8 +214,8 @@ TEST_F(WatchTest, ReplayControlsPauseStepSkipChangeSpeedAndLeave)
     EXPECT_EQ(screen_hash(), straight[static_cast<size_t>(replayWatch.frame)]);
     press(KEY_ESCAPE);
     EXPECT_FALSE(replayWatch.active);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
     EXPECT_EQ(read_file("replay4"), recorded);
 }
 
@@ -287,7 +288,7 @@ TEST_F(GhostTest, OffByDefaultAndKeptOutsideTheSettings)
     skip_to_main_menu();
     tap(KEY_DOWN);
     tap(KEY_X);
-    ASSERT_EQ(screenState, SCREEN_OPTIONS);
+    ASSERT_EQ(world.screen.screenState, SCREEN_OPTIONS);
     for (int i = 0; i < 5; i++)
         tap(KEY_DOWN);
     tap(KEY_RIGHT);
@@ -307,7 +308,7 @@ TEST_F(GhostTest, OffByDefaultAndKeptOutsideTheSettings)
 // The guard's game flown live again, from the same seed with the same pilot, with the ghost on or off.
 struct Flight {
     std::string replay;
-    std::vector<AudioLogEntry> heard;
+    std::vector<WorldEvent> heard;   // what the live world asked to be heard, frame after frame
     long ghostFrames = 0;     // frames the ghost flew
     long ghostElsewhere = 0;  // of them, frames its ship was not where the live ship is
 };
@@ -316,11 +317,13 @@ Flight* flying = nullptr;
 
 void compare_ships()
 {
-    if (!ghost.active || screenState != SCREEN_PLAYING || paused != 0)
+    for (int32_t i = 0; i < world.events.count; i++)
+        flying->heard.push_back(world.events.list[static_cast<size_t>(i)]);
+    if (!ghost.active || world.screen.screenState != SCREEN_PLAYING || world.screen.paused != 0)
         return;
-    const Ship& g = ghost.aside.world.ship;
+    const Ship& g = ghost.world.ship;
     flying->ghostFrames++;
-    if (g.x != ship.x || g.y != ship.y || g.angle != ship.angle)
+    if (g.x != world.ship.x || g.y != world.ship.y || g.angle != world.ship.angle)
         flying->ghostElsewhere++;
 }
 
@@ -330,17 +333,13 @@ Flight fly(const GameCase& c, int32_t with_ghost)
     flying = &f;
     ghostOption = with_ghost;
     skip_to_main_menu();
-    gameRecord.recordSlot = 3;
+    world.gameRecord.recordSlot = 3;
     start_seeded_live_game(c.seed, c.mode, c.skill);
-    ghost_begin();
-    audio_log.clear();
-    audioLogOn = 1;
+    ghost_begin(world);
     after_each_frame = compare_ships;
     Outcome live;
     fly_guard_game(c, live);
     after_each_frame = nullptr;
-    audioLogOn = 0;
-    f.heard = audio_log;
     leave_the_game_end();
     f.replay = read_file(replay_slot_name(3));
     release_all_keys();
@@ -348,10 +347,10 @@ Flight fly(const GameCase& c, int32_t with_ghost)
     return f;
 }
 
-bool same_log(const std::vector<AudioLogEntry>& a, const std::vector<AudioLogEntry>& b)
+bool same_log(const std::vector<WorldEvent>& a, const std::vector<WorldEvent>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const AudioLogEntry& x, const AudioLogEntry& y) { return x.kind == y.kind && x.value == y.value; });
+                      [](const WorldEvent& x, const WorldEvent& y) { return x.kind == y.kind && x.value == y.value; });
 }
 
 TEST_F(GhostTest, FliesTheBestGameBesideTheLiveOneAndChangesNothingOfIt)
@@ -359,8 +358,8 @@ TEST_F(GhostTest, FliesTheBestGameBesideTheLiveOneAndChangesNothingOfIt)
     const GameCase& c = GUARD_GAMES[0];
     // The first game takes place 1 of its table: the best game the ghost will fly.
     const Flight first = fly(c, 0);
-    scoreTableIndex = 2 * (c.mode - 1) + c.skill;
-    ASSERT_EQ(read_file(std::string(HIGH_SCORE_DIR) + "/" + high_score_file_name(1)), first.replay);
+    world.menus.scoreTableIndex = 2 * (c.mode - 1) + c.skill;
+    ASSERT_EQ(read_file(std::string(HIGH_SCORE_DIR) + "/" + high_score_file_name(world.menus.scoreTableIndex, 1)), first.replay);
     EXPECT_EQ(first.ghostFrames, 0);
 
     const Flight with = fly(c, 1);
@@ -376,11 +375,11 @@ TEST_F(GhostTest, FliesTheBestGameBesideTheLiveOneAndChangesNothingOfIt)
 TEST_F(GhostTest, IsDrawnPaleAndHalfSeenThrough)
 {
     fill_rect(screen, nullptr, 0);
-    Ship g = ship;
+    Ship g = world.ship;
     g.x = 100 << 16;
     g.y = 80 << 16;
     g.angle = 768;
-    draw_ghost_ship(g);
+    draw_ghost_ship(g, screen);
     long drawn = 0;
     for (int y = 0; y < screen.height; y++)
         for (int x = 0; x < screen.width; x++) {
@@ -395,6 +394,94 @@ TEST_F(GhostTest, IsDrawnPaleAndHalfSeenThrough)
         }
     EXPECT_GT(drawn, 30);
     EXPECT_LT(drawn, 400);
+}
+
+// The bytes of a watched replay are read once, when it opens: seeking back into its first second
+// (before any frame had read its input) plays what was opened, whatever became of the file.
+TEST_F(WatchTest, SeeksShowTheReplayOpenedWhateverBecomesOfItsFile)
+{
+    record_guard_game(GUARD_GAMES[0], "mine.rep");
+    record_guard_game(GUARD_GAMES[3], "other.rep");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<uint64_t> straight = straight_pictures("mine.rep");
+    ASSERT_GT(straight.size(), 200u);
+    struct Case {
+        const char* what;
+        void (*change)();
+    };
+    const Case cases[] = {
+        {"the file deleted", [] { fs::remove("watched.rep"); }},
+        {"the file replaced by another game", [] { fs::copy_file("other.rep", "watched.rep", fs::copy_options::overwrite_existing); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file("mine.rep", "watched.rep", fs::copy_options::overwrite_existing);
+        start_watching("watched.rep");
+        ASSERT_FALSE(HasFatalFailure());
+        watch_read_ahead_all();
+        watch_seek(150);
+        c.change();
+        for (long target : {0L, 1L, 20L, 39L, 0L, 120L}) {
+            watch_seek(target);
+            ASSERT_EQ(replayWatch.frame, target);
+            EXPECT_EQ(screen_hash(), straight[static_cast<size_t>(target)]) << "frame " << target;
+            EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK) << "frame " << target;
+        }
+        watch_end();
+        replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
+    }
+}
+
+// The replay's bytes are held once, shared by the worlds that play it: a file padded to many
+// megabytes after its last pair (the game stops at the padding) costs its snapshots nothing more.
+TEST_F(WatchTest, AReplaysBytesAreNotPartOfItsSnapshots)
+{
+    // Names of one length: a snapshot holds the name of the file it plays.
+    record_guard_game(GUARD_GAMES[1], "plain.rep");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string plain = read_file("plain.rep");
+    write_file("paddd.rep", plain + std::string(60u << 20, '\0'));
+    size_t bytes[2] = {};
+    size_t taken[2] = {};
+    long last[2] = {};
+    const char* const files[2] = {"plain.rep", "paddd.rep"};
+    for (int i = 0; i < 2; i++) {
+        start_watching(files[i]);
+        ASSERT_FALSE(HasFatalFailure());
+        watch_read_ahead_all();
+        bytes[i] = replayWatch.store.bytes;
+        taken[i] = replayWatch.store.taken.size();
+        last[i] = replayWatch.lastFrame;
+        EXPECT_LT(world_size_bytes(world), 2u << 20) << files[i];
+        watch_end();
+        replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
+    }
+    EXPECT_EQ(last[1], last[0]) << "the same game";
+    EXPECT_EQ(taken[1], taken[0]);
+    EXPECT_EQ(bytes[1], bytes[0]);
+}
+
+// Every shipped climb ends in play: its input runs out and the menus come back. The menus have
+// their music then, whatever the copy that read the climb ahead did with its own.
+TEST_F(WatchTest, TheMenusHaveMusicAfterAClimbIsWatched)
+{
+    skip_to_main_menu();
+    ASSERT_GE(music_track_count, 1);
+    world.screen.screenState = world.screen.menuPage = SCREEN_HOW_TO_PLAY;
+    world.menus.howToPlayPage = 2;
+    world.screen.menuCursor = 8;   // "Watch a climb"
+    world.screen.inputLatch = 0;
+    press(KEY_X);
+    ASSERT_EQ(world.gameRecord.playMode, PLAY_MODE_PLAYBACK);
+    ASSERT_TRUE(replayWatch.active);
+    for (int i = 0; i < 20000 && world.gameRecord.playMode == PLAY_MODE_PLAYBACK; i++)
+        run_frame();
+    ASSERT_EQ(world.screen.screenState, SCREEN_HOW_TO_PLAY) << "back where the climb was chosen";
+    run_frames(3);
+    EXPECT_TRUE(world.sound.musicOn);
+    EXPECT_GE(music_track_playing(), 0) << "the mixer plays the menus' track";
 }
 
 }  // namespace

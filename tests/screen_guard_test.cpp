@@ -27,7 +27,7 @@
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -45,9 +45,9 @@ uint64_t mix(uint64_t h, uint64_t v)
 
 const char* state_word()
 {
-    if (paused == 1)
+    if (world.screen.paused == 1)
         return "paused";
-    switch (screenState) {
+    switch (world.screen.screenState) {
     case SCREEN_TITLE: return "title";
     case SCREEN_PLAYING: return "playing";
     case SCREEN_GAME_OVER: return "game-over";
@@ -144,8 +144,8 @@ protected:
     {
         GameTest::SetUp();
         // Start-up seeds both streams from the clock; the guard needs the same numbers every run.
-        game_random_seed(0x5EED);
-        effect_random_seed(101, 202, 303);
+        game_random_seed(world.random, 0x5EED);
+        effect_random_seed(world.random, 101, 202, 303);
         after_each_frame = hash_this_frame;
         watching = &record;
     }
@@ -162,9 +162,9 @@ protected:
     }
     void move_cursor_to(int32_t item)
     {
-        while (menuCursor < item)
+        while (world.screen.menuCursor < item)
             tap(KEY_DOWN);
-        while (menuCursor > item)
+        while (world.screen.menuCursor > item)
             tap(KEY_UP);
     }
     void hold(Key key, int n)
@@ -185,7 +185,7 @@ TEST_F(ScreenGuard, MenuPages)
     // Options: skill, both volumes held, the record slot, then the name keyboard.
     tap(KEY_DOWN);
     tap(KEY_X);
-    ASSERT_EQ(screenState, SCREEN_OPTIONS);
+    ASSERT_EQ(world.screen.screenState, SCREEN_OPTIONS);
     record.checkpoint("options");
     tap(KEY_RIGHT);
     tap(KEY_DOWN);
@@ -197,7 +197,7 @@ TEST_F(ScreenGuard, MenuPages)
     tap(KEY_RIGHT);
     tap(KEY_DOWN);
     tap(KEY_X);
-    ASSERT_EQ(screenState, SCREEN_NAME_ENTRY);
+    ASSERT_EQ(world.screen.screenState, SCREEN_NAME_ENTRY);
     record.checkpoint("name-entry");
     // The box moves with the arrows; the name is typed on the keyboard, one key a frame or two
     // apart, a mistake taken back, and Enter gives it.
@@ -210,21 +210,21 @@ TEST_F(ScreenGuard, MenuPages)
         e.kind = EVENT_KEY_DOWN;
         e.key = key;
         e.text = text;
-        name_entry_key(e);
+        name_entry_key(world, KeyPress{e.key, e.text, e.alt});
         frames(2);
     }
     frames(10);
     Event enter;
     enter.kind = EVENT_KEY_DOWN;
     enter.key = KEY_RETURN;
-    name_entry_key(enter);
+    name_entry_key(world, KeyPress{enter.key, enter.text, enter.alt});
     frames(1);
-    ASSERT_EQ(screenState, SCREEN_OPTIONS);
+    ASSERT_EQ(world.screen.screenState, SCREEN_OPTIONS);
     frames(20);
     tap(KEY_DOWN);   // from "Change Name:" past "Ghost" on to "Back"
     tap(KEY_DOWN);
     tap(KEY_X);
-    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     // Controls and each text page in turn (back from each, the cursor is on its item), then the
     // high scores and the start-game page.
     for (int item : {2, 5, 6}) {
@@ -246,27 +246,27 @@ TEST_F(ScreenGuard, MenuPages)
             tap(KEY_UP);
         }
         tap(KEY_X);
-        ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+        ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     }
     move_cursor_to(3);
     tap(KEY_X);
-    ASSERT_EQ(screenState, SCREEN_HIGH_SCORES);
+    ASSERT_EQ(world.screen.screenState, SCREEN_HIGH_SCORES);
     record.checkpoint("high-scores");
     for (Key k : {KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_UP, KEY_UP, KEY_RIGHT, KEY_LEFT})
         tap(k);
     frames(20);
     tap(KEY_SPACE);
-    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     move_cursor_to(0);
     tap(KEY_X);
-    ASSERT_EQ(screenState, SCREEN_START_MENU);
+    ASSERT_EQ(world.screen.screenState, SCREEN_START_MENU);
     record.checkpoint("start-menu");
     for (Key k : {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP})
         tap(k);
     frames(30);
     tap(KEY_DOWN);
     tap(KEY_X);
-    ASSERT_EQ(screenState, SCREEN_MAIN_MENU);
+    ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     frames(40);
     record.checkpoint("end");
     compare_with_kept("menus", record);
@@ -278,7 +278,7 @@ protected:
     // The pause menu over a replay, its cursor taken down and back up before Resume.
     void pause_during_playback()
     {
-        set_paused(1);
+        set_paused(world, 1);
         frames(8);
         for (Key k : {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_UP, KEY_UP})
             tap(k);
@@ -286,14 +286,14 @@ protected:
         set_key(KEY_X, true);
         frames(1);
         set_key(KEY_X, false);
-        ASSERT_EQ(paused, 0);
+        ASSERT_EQ(world.screen.paused, 0);
     }
 
     void note_result(const char* what, const Outcome& o)
     {
         char text[160];
         std::snprintf(text, sizeof text, "%s result score %d height %d frames %ld level %d lives %d pauses %d", what,
-                      o.score, o.height, o.frames, gameRecord.level, gameRecord.lives, o.pauses);
+                      o.score, o.height, o.frames, world.gameRecord.level, world.gameRecord.lives, o.pauses);
         record.line(text);
     }
 };
@@ -302,7 +302,7 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
 {
     const GameCase& c = GetParam();
     skip_to_main_menu();
-    gameRecord.recordSlot = 3;
+    world.gameRecord.recordSlot = 3;
 
     start_seeded_live_game(c.seed, c.mode, c.skill);
     if (HasFatalFailure())
@@ -312,19 +312,19 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
     fly_guard_game(c, live);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY) << screenState;
+    ASSERT_TRUE(world.screen.screenState == SCREEN_GAME_OVER || world.screen.screenState == SCREEN_NAME_ENTRY) << world.screen.screenState;
     note_result("live", live);
     // Worth guarding only if the game went through a section exchange and lost its ship.
     EXPECT_GE(live.height, 240);
     EXPECT_GT(live.byLandscape + live.bySide + live.byTime, 0);
-    if (screenState == SCREEN_NAME_ENTRY) {
+    if (world.screen.screenState == SCREEN_NAME_ENTRY) {
         // The game earned a place: the name is asked for, then the table shows the entry.
         frames(30);
         Event enter;
         enter.kind = EVENT_KEY_DOWN;
         enter.key = KEY_RETURN;
-        name_entry_key(enter);
-        ASSERT_EQ(screenState, SCREEN_HIGH_SCORES);
+        name_entry_key(world, KeyPress{enter.key, enter.text, enter.alt});
+        ASSERT_EQ(world.screen.screenState, SCREEN_HIGH_SCORES);
         frames(30);
         tap(KEY_SPACE);
     } else {
@@ -334,7 +334,7 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
     frames(20);
 
     const std::string file = "kept.rep";
-    write_file(file, read_file(replay_slot_name(gameRecord.recordSlot)));
+    write_file(file, read_file(replay_slot_name(world.gameRecord.recordSlot)));
     if (const char* dir = std::getenv("CLIFFHOP_SCREEN_GUARD_REPLAYS"))
         fs::copy_file(file, fs::path(dir) / (std::string(c.name) + ".rep"), fs::copy_options::overwrite_existing);
     ReplayHeader recorded{};
@@ -343,17 +343,17 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
 
     record.checkpoint("replay");
     release_all_keys();
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
     present_frame(screen);
-    ASSERT_EQ(start_replay(file), 1);
+    ASSERT_EQ(start_replay(world, file), 1);
     draw_screen();
     record.screen_drawn();
     Outcome again;
     int pauses = 0;
-    while (in_game() && gameRecord.playMode == PLAY_MODE_PLAYBACK && again.frames < 200000) {
+    while (in_game() && world.gameRecord.playMode == PLAY_MODE_PLAYBACK && again.frames < 200000) {
         frame(again);
-        if ((again.frames == 300 || again.frames == 1100) && screenState == SCREEN_PLAYING && pauses < 2) {
+        if ((again.frames == 300 || again.frames == 1100) && world.screen.screenState == SCREEN_PLAYING && pauses < 2) {
             pauses++;
             again.pauses++;
             pause_during_playback();
@@ -361,16 +361,16 @@ TEST_P(ScreenGuardGame, LiveAndReplayed)
                 return;
         }
     }
-    again.score = gameRecord.score;
-    again.height = gameRecord.height;
+    again.score = world.gameRecord.score;
+    again.height = world.gameRecord.height;
     note_result("replay", again);
     EXPECT_EQ(again.score, live.score);
     EXPECT_EQ(again.height, live.height);
     EXPECT_EQ(again.frames, live.frames);
-    ASSERT_EQ(screenState, SCREEN_GAME_OVER);
+    ASSERT_EQ(world.screen.screenState, SCREEN_GAME_OVER);
     frames(60);
     tap(KEY_X);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     frames(20);
     record.checkpoint("end");
     compare_with_kept(c.name, record);

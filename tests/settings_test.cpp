@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
+#include "shell/main_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -75,24 +76,24 @@ TEST(Settings, FirstStartHasDefaultsAndANormalExitWritesTheWholeRecord)
     use_dummy_drivers();
     TempWorkDir work;
     ASSERT_EQ(startup_game(), 0);
-    EXPECT_EQ(gameRecord.sfxVolume, 64);
-    EXPECT_EQ(gameRecord.musicVolume, 64);
-    EXPECT_EQ(gameRecord.skill, SKILL_EASY);
+    EXPECT_EQ(world.gameRecord.sfxVolume, 64);
+    EXPECT_EQ(world.gameRecord.musicVolume, 64);
+    EXPECT_EQ(world.gameRecord.skill, SKILL_EASY);
     // No name typed yet: the login name stands in for it.
-    EXPECT_EQ(std::string(gameRecord.playerName), keyboard_name_for_login(login_name()));
-    EXPECT_EQ(gameRecord.recordSlot, 0);
-    EXPECT_EQ(gameRecord.bombEnabled, 0);
-    EXPECT_EQ(gameRecord.speedLimit, 98304);
-    EXPECT_EQ(gameRecord.particleGravityY, 2621);
-    EXPECT_EQ(gameRecord.shipGravityY, 3276);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(std::string(world.gameRecord.playerName), keyboard_name_for_login(login_name()));
+    EXPECT_EQ(world.gameRecord.recordSlot, 0);
+    EXPECT_EQ(world.gameRecord.bombEnabled, 0);
+    EXPECT_EQ(world.gameRecord.speedLimit, 98304);
+    EXPECT_EQ(world.gameRecord.particleGravityY, 2621);
+    EXPECT_EQ(world.gameRecord.shipGravityY, 3276);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
     EXPECT_EQ(music_volume(), 64);
     EXPECT_TRUE(fs::is_directory("HiScore"));
     EXPECT_EQ(file_size(SETTINGS_FILE_NAME), -1);
 
     shutdown_game();
     EXPECT_EQ(file_size(SETTINGS_FILE_NAME), 100);
-    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(gameRecord));
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(world.gameRecord));
     EXPECT_FALSE(fs::exists("Cliffhop.cfg.new"));
 }
 
@@ -102,11 +103,11 @@ TEST(Settings, TheFileAfterAGameHoldsThatGameAndLoadsBack)
     TempWorkDir work;
     ASSERT_EQ(startup_game(), 0);
     // The state a game leaves behind when it ends.
-    gameRecord.score = 31337;
-    gameRecord.height = 2048;
-    gameRecord.level = 5;
-    gameRecord.lives = 0;
-    gameRecord.gameMode = GAME_MODE_ARCADE;
+    world.gameRecord.score = 31337;
+    world.gameRecord.height = 2048;
+    world.gameRecord.level = 5;
+    world.gameRecord.lives = 0;
+    world.gameRecord.gameMode = GAME_MODE_ARCADE;
     shutdown_game();
 
     std::string file = read_file(SETTINGS_FILE_NAME);
@@ -117,13 +118,13 @@ TEST(Settings, TheFileAfterAGameHoldsThatGameAndLoadsBack)
     EXPECT_EQ(le32(file, 12), 0);
     EXPECT_EQ(le32(file, 32), GAME_MODE_ARCADE);
 
-    gameRecord = GameRecord{};
+    world.gameRecord = GameRecord{};
     load_settings();
-    EXPECT_EQ(gameRecord.score, 31337);
-    EXPECT_EQ(gameRecord.height, 2048);
-    EXPECT_EQ(gameRecord.level, 5);
-    EXPECT_EQ(gameRecord.lives, 0);
-    EXPECT_EQ(gameRecord.gameMode, GAME_MODE_ARCADE);
+    EXPECT_EQ(world.gameRecord.score, 31337);
+    EXPECT_EQ(world.gameRecord.height, 2048);
+    EXPECT_EQ(world.gameRecord.level, 5);
+    EXPECT_EQ(world.gameRecord.lives, 0);
+    EXPECT_EQ(world.gameRecord.gameMode, GAME_MODE_ARCADE);
 }
 
 TEST(Settings, InRangeFieldsLoadByteForByteAndSaveBackUnchanged)
@@ -134,9 +135,9 @@ TEST(Settings, InRangeFieldsLoadByteForByteAndSaveBackUnchanged)
     write_file(SETTINGS_FILE_NAME, bytes_of(r));
 
     load_settings();
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
     r.playMode = PLAY_MODE_RECORD;
-    EXPECT_EQ(bytes_of(gameRecord), bytes_of(r));
+    EXPECT_EQ(bytes_of(world.gameRecord), bytes_of(r));
     EXPECT_EQ(music_volume(), 0);
 
     save_settings();
@@ -166,11 +167,11 @@ TEST(Settings, AShortFileFillsTheFieldsItHoldsWholeAndTheRestTakeTheirDefaults)
         game_record_from_bytes(expected, reinterpret_cast<const uint8_t*>(image.data()), image.size());
         expected.playMode = PLAY_MODE_RECORD;   // always forced
         default_blank_player_name(expected);    // a name the file does not hold is the login name
-        EXPECT_EQ(bytes_of(gameRecord), bytes_of(expected));
+        EXPECT_EQ(bytes_of(world.gameRecord), bytes_of(expected));
         // Nothing the file leaves out mutes the game or stops its physics.
         EXPECT_EQ(music_volume(), c.length < 48 ? 64 : 0);
-        EXPECT_EQ(gameRecord.shipGravityY, c.length < 88 ? 3276 : 5000);
-        EXPECT_EQ(gameRecord.speedLimit, c.length < 60 ? 98304 : 147456);
+        EXPECT_EQ(world.gameRecord.shipGravityY, c.length < 88 ? 3276 : 5000);
+        EXPECT_EQ(world.gameRecord.speedLimit, c.length < 60 ? 98304 : 147456);
     }
 }
 
@@ -207,8 +208,8 @@ TEST(Settings, AFileThatIsThereButCannotBeReadIsLeftAsItIs)
         load_settings();
         const std::string said = testing::internal::GetCapturedStdout();
         EXPECT_EQ(said, "Couldn't read Cliffhop.cfg: playing with the default settings and leaving the file as it is.\n");
-        EXPECT_EQ(bytes_of(gameRecord), bytes_of(defaults));
-        gameRecord.score = 5;
+        EXPECT_EQ(bytes_of(world.gameRecord), bytes_of(defaults));
+        world.gameRecord.score = 5;
         save_settings();
 
         EXPECT_EQ(fs::symlink_status(SETTINGS_FILE_NAME).type(), before.type());
@@ -280,7 +281,7 @@ TEST(Settings, OutOfRangeFieldsFallBackToTheirDefaultsOneByOne)
             std::string login = keyboard_name_for_login(login_name());
             expected.replace(60, login.size(), login);
         }
-        EXPECT_EQ(bytes_of(gameRecord), expected);
+        EXPECT_EQ(bytes_of(world.gameRecord), expected);
     }
 }
 
@@ -309,7 +310,7 @@ TEST(Settings, ASaveThatCannotCompleteKeepsThePreviousFile)
         const std::string previous = bytes_of(unusual_record());
         write_file(SETTINGS_FILE_NAME, previous);
         load_settings();
-        gameRecord.score = 1;
+        world.gameRecord.score = 1;
         c.block();
 
         save_settings();
@@ -324,13 +325,13 @@ TEST(Settings, ALinkPlantedWhereTheNewFileGoesIsNotWrittenThrough)
     const std::string replay = "a replay the link points at";
     write_file("replay0", replay);
     fs::create_symlink("replay0", "Cliffhop.cfg.new");
-    game_record_defaults(gameRecord);
-    gameRecord.score = 99;
+    game_record_defaults(world.gameRecord);
+    world.gameRecord.score = 99;
 
     save_settings();
     EXPECT_EQ(read_file("replay0"), replay);
     EXPECT_FALSE(fs::is_symlink(SETTINGS_FILE_NAME));
-    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(gameRecord));
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(world.gameRecord));
     EXPECT_FALSE(fs::exists(fs::symlink_status("Cliffhop.cfg.new")));
 }
 
@@ -338,10 +339,10 @@ TEST(Settings, ASaveReplacesAStaleLeftoverFromAnInterruptedSave)
 {
     TempWorkDir work(false);
     write_file("Cliffhop.cfg.new", "half");
-    game_record_defaults(gameRecord);
-    gameRecord.score = 77;
+    game_record_defaults(world.gameRecord);
+    world.gameRecord.score = 77;
 
     save_settings();
-    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(gameRecord));
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes_of(world.gameRecord));
     EXPECT_FALSE(fs::exists("Cliffhop.cfg.new"));
 }

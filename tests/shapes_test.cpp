@@ -157,14 +157,14 @@ TEST_F(Shapes, ShapesAreDrawnClosedOnTheScreenUnlessInvisible)
 
     float square[8] = {-5, -5, 5, -5, 5, 5, -5, 5};
     VectorShape shape = {0, 4, 50, 60, 0xFFFF, square};
-    EXPECT_EQ(draw_shape(&shape), 0);
+    EXPECT_EQ(draw_shape(screen, &shape), 0);
     PixelTarget t = pixel_target(screen);
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
             ASSERT_EQ(t.pixels[y * t.pitch + x], 0);
 
     shape.visible = 1;
-    EXPECT_EQ(draw_shape(&shape), 1);
+    EXPECT_EQ(draw_shape(screen, &shape), 1);
     t = pixel_target(screen);
     int lit = 0;
     for (int y = 0; y < 240; y++)
@@ -179,7 +179,7 @@ TEST_F(Shapes, ShapesAreDrawnClosedOnTheScreenUnlessInvisible)
 
     // Half off the screen: clipped, not wrapped onto the other side.
     shape.x = 2;
-    EXPECT_EQ(draw_shape(&shape), 1);
+    EXPECT_EQ(draw_shape(screen, &shape), 1);
     t = pixel_target(screen);
     EXPECT_EQ(t.pixels[60 * t.pitch + 319], 0);
     EXPECT_EQ(t.pixels[59 * t.pitch + 7], 0xFFFF);

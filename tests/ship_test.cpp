@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "render/surface.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
@@ -11,6 +12,7 @@
 #include "game/controls.h"
 #include "game/ship.h"
 #include "render/playfield.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -21,20 +23,20 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        place_ship_for_start();
-        gameRecord.shipGravityX = 0;
-        gameRecord.shipGravityY = 3276;
-        gameRecord.speedLimit = 98304;
-        gameRecord.lives = 3;
-        gameRecord.playMode = PLAY_MODE_RECORD;
-        screenState = SCREEN_PLAYING;
-        scrollRequest = 0;
-        inputByte = 0;
+        place_ship_for_start(world);
+        world.gameRecord.shipGravityX = 0;
+        world.gameRecord.shipGravityY = 3276;
+        world.gameRecord.speedLimit = 98304;
+        world.gameRecord.lives = 3;
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
+        world.screen.screenState = SCREEN_PLAYING;
+        world.counters.scrollRequest = 0;
+        world.counters.inputByte = 0;
     }
     static void step(uint8_t byte)
     {
-        inputByte = byte;
-        ship_step();
+        world.counters.inputByte = byte;
+        ship_step(world);
     }
 };
 
@@ -54,21 +56,21 @@ TEST(VectorLength, OctagonalEstimate)
 TEST_F(ShipTest, RestingShipFallsAndGravityShowsOneFrameLater)
 {
     step(0);
-    EXPECT_EQ(ship.vy, 3276);
-    EXPECT_EQ(ship.y, 200 * ONE);
+    EXPECT_EQ(world.ship.vy, 3276);
+    EXPECT_EQ(world.ship.y, 200 * ONE);
     step(0);
-    EXPECT_EQ(ship.vy, 6552);
-    EXPECT_EQ(ship.y, 200 * ONE + 3276);
-    EXPECT_EQ(ship.angle, 768);
-    EXPECT_EQ(gameRecord.lives, 3);
+    EXPECT_EQ(world.ship.vy, 6552);
+    EXPECT_EQ(world.ship.y, 200 * ONE + 3276);
+    EXPECT_EQ(world.ship.angle, 768);
+    EXPECT_EQ(world.gameRecord.lives, 3);
 }
 
 TEST_F(ShipTest, ThrustStraightUp)
 {
     step(INPUT_THRUST);
-    EXPECT_EQ(ship.y, 200 * ONE - 10922);
-    EXPECT_EQ(ship.vy, -10922 + 3276);
-    EXPECT_EQ(ship.vx, 0);
+    EXPECT_EQ(world.ship.y, 200 * ONE - 10922);
+    EXPECT_EQ(world.ship.vy, -10922 + 3276);
+    EXPECT_EQ(world.ship.vx, 0);
 }
 
 TEST_F(ShipTest, Turning)
@@ -86,22 +88,22 @@ TEST_F(ShipTest, Turning)
         {INPUT_FAST_TURN, 768, 768},
     };
     for (const auto& c : cases) {
-        place_ship_for_start();
-        ship.angle = c.from;
+        place_ship_for_start(world);
+        world.ship.angle = c.from;
         step(c.byte);
-        EXPECT_EQ(ship.angle, c.to) << int(c.byte) << " from " << c.from;
+        EXPECT_EQ(world.ship.angle, c.to) << int(c.byte) << " from " << c.from;
     }
 }
 
 TEST_F(ShipTest, BottomBouncesWithoutHarm)
 {
-    ship.y = 224 * ONE + 0x8000;
-    ship.vy = ONE;
+    world.ship.y = 224 * ONE + 0x8000;
+    world.ship.vy = ONE;
     step(0);
-    EXPECT_EQ(ship.y, 224 * ONE);
-    EXPECT_EQ(ship.vy, -(ONE + 3276));
-    EXPECT_EQ(gameRecord.lives, 3);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.ship.y, 224 * ONE);
+    EXPECT_EQ(world.ship.vy, -(ONE + 3276));
+    EXPECT_EQ(world.gameRecord.lives, 3);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
 }
 
 TEST_F(ShipTest, SidesDestroyTheShip)
@@ -113,55 +115,55 @@ TEST_F(ShipTest, SidesDestroyTheShip)
         {-8 * ONE, -ONE, 0},
     };
     for (const auto& c : cases) {
-        place_ship_for_start();
-        gameRecord.lives = 3;
-        screenState = SCREEN_PLAYING;
-        reset_particle_pools();
-        ship.x = c.x;
-        ship.vx = c.vx;
+        place_ship_for_start(world);
+        world.gameRecord.lives = 3;
+        world.screen.screenState = SCREEN_PLAYING;
+        reset_particle_pools(world);
+        world.ship.x = c.x;
+        world.ship.vx = c.vx;
         step(0);
-        EXPECT_EQ(ship.x, c.put_at);
-        EXPECT_EQ(ship.vx, -c.vx);
-        EXPECT_EQ(gameRecord.lives, 2);
-        EXPECT_EQ(screenState, SCREEN_SHIP_LOST);
+        EXPECT_EQ(world.ship.x, c.put_at);
+        EXPECT_EQ(world.ship.vx, -c.vx);
+        EXPECT_EQ(world.gameRecord.lives, 2);
+        EXPECT_EQ(world.screen.screenState, SCREEN_SHIP_LOST);
     }
     // Exactly on the limits is still inside.
-    place_ship_for_start();
-    screenState = SCREEN_PLAYING;
-    ship.x = 312 * ONE;
+    place_ship_for_start(world);
+    world.screen.screenState = SCREEN_PLAYING;
+    world.ship.x = 312 * ONE;
     step(0);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
 }
 
 TEST_F(ShipTest, TopBandHoldsTheShipAndAsksForAScroll)
 {
-    ship.y = 100 * ONE;
-    ship.vy = -ONE;
+    world.ship.y = 100 * ONE;
+    world.ship.vy = -ONE;
     step(0);
-    EXPECT_EQ(ship.y, 100 * ONE);
-    EXPECT_EQ(ship.vy, -ONE + 3276);   // the climb goes on
-    EXPECT_EQ(scrollRequest, 1);
+    EXPECT_EQ(world.ship.y, 100 * ONE);
+    EXPECT_EQ(world.ship.vy, -ONE + 3276);   // the climb goes on
+    EXPECT_EQ(world.counters.scrollRequest, 1);
 
-    scrollRequest = 0;
-    ship.y = 101 * ONE;
-    ship.vy = -ONE + 1;
+    world.counters.scrollRequest = 0;
+    world.ship.y = 101 * ONE;
+    world.ship.vy = -ONE + 1;
     step(0);
-    EXPECT_EQ(scrollRequest, 0);
+    EXPECT_EQ(world.counters.scrollRequest, 0);
 }
 
 TEST_F(ShipTest, BrakeAtExactlyTheSpeedLimit)
 {
-    gameRecord.shipGravityY = 0;
-    ship.vx = 98304;
+    world.gameRecord.shipGravityY = 0;
+    world.ship.vx = 98304;
     step(0);
-    EXPECT_EQ(ship.vx, 83558);   // 98304 * 0.85, truncated
-    ship.vx = -98303;
-    ship.vy = 0;
+    EXPECT_EQ(world.ship.vx, 83558);   // 98304 * 0.85, truncated
+    world.ship.vx = -98303;
+    world.ship.vy = 0;
     step(0);
-    EXPECT_EQ(ship.vx, -98303);
-    ship.vx = -98304;
+    EXPECT_EQ(world.ship.vx, -98303);
+    world.ship.vx = -98304;
     step(0);
-    EXPECT_EQ(ship.vx, -83558);
+    EXPECT_EQ(world.ship.vx, -83558);
 }
 
 // A gravity from a settings file or replay header near the end of the 32-bit range flings the ship
@@ -179,30 +181,30 @@ TEST_F(ShipTest, AShipFlungFarByAFileGravityIsLostWithoutOverflow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gy);
-        reset_particle_pools();
-        gameRecord.shipGravityX = c.gx;
-        gameRecord.shipGravityY = c.gy;
-        ship.x = c.x;
-        ship.y = c.y;
-        ship.vx = 0;
-        ship.vy = c.vy;
-        const int32_t lives = gameRecord.lives;
+        reset_particle_pools(world);
+        world.gameRecord.shipGravityX = c.gx;
+        world.gameRecord.shipGravityY = c.gy;
+        world.ship.x = c.x;
+        world.ship.y = c.y;
+        world.ship.vx = 0;
+        world.ship.vy = c.vy;
+        const int32_t lives = world.gameRecord.lives;
         step(0);
-        EXPECT_EQ(gameRecord.lives, lives - 1);
-        EXPECT_EQ(spark_pool.count, 250);
-        EXPECT_GE(fixed_int(ship.y), 100);
-        EXPECT_LE(fixed_int(ship.y), 224);
-        screenState = SCREEN_PLAYING;
+        EXPECT_EQ(world.gameRecord.lives, lives - 1);
+        EXPECT_EQ(world.particles.sparks.count, 250);
+        EXPECT_GE(fixed_int(world.ship.y), 100);
+        EXPECT_LE(fixed_int(world.ship.y), 224);
+        world.screen.screenState = SCREEN_PLAYING;
     }
 }
 
 TEST_F(ShipTest, DestructionCostsALifeAndBlowsTheShipUp)
 {
-    reset_particle_pools();
-    ship_destroyed();
-    ship_destroyed();
-    EXPECT_EQ(gameRecord.lives, 1);
-    EXPECT_EQ(screenState, SCREEN_SHIP_LOST);
+    reset_particle_pools(world);
+    ship_destroyed(world);
+    ship_destroyed(world);
+    EXPECT_EQ(world.gameRecord.lives, 1);
+    EXPECT_EQ(world.screen.screenState, SCREEN_SHIP_LOST);
 }
 
 TEST_F(ShipTest, BombFountain)
@@ -222,27 +224,27 @@ TEST_F(ShipTest, BombFountain)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        place_ship_for_start();
-        reset_particle_pools();
-        gameRecord.playMode = c.playMode;
-        gameRecord.bombEnabled = c.enabled;
-        gameRecord.bombCount = c.count;
+        place_ship_for_start(world);
+        reset_particle_pools(world);
+        world.gameRecord.playMode = c.playMode;
+        world.gameRecord.bombEnabled = c.enabled;
+        world.gameRecord.bombCount = c.count;
         step(INPUT_BOMB);
-        EXPECT_EQ(spark_pool.count, c.fires ? 100 : 0);
-        EXPECT_EQ(gameRecord.bombCount, c.countAfter);
+        EXPECT_EQ(world.particles.sparks.count, c.fires ? 100 : 0);
+        EXPECT_EQ(world.gameRecord.bombCount, c.countAfter);
     }
 }
 
 TEST_F(ShipTest, ThrustBlowsTenExhaustParticlesFromTheTail)
 {
-    reset_particle_pools();
-    draw_ship();   // places the tail the exhaust leaves from
-    const int32_t tailX = to_fixed(exhaust_point_x) / 2;
-    const int32_t tailY = to_fixed(exhaust_point_y) / 2;
+    reset_particle_pools(world);
+    draw_ship(world, screen);   // places the tail the exhaust leaves from
+    const int32_t tailX = to_fixed(world.playfield.exhaustPointX) / 2;
+    const int32_t tailY = to_fixed(world.playfield.exhaustPointY) / 2;
     step(INPUT_THRUST);
-    ASSERT_EQ(spark_pool.count, 10);
+    ASSERT_EQ(world.particles.sparks.count, 10);
     int near = 0;
-    for (const Particle* p = first_particle(spark_pool); p != nullptr; p = next_particle(spark_pool, p)) {
+    for (const Particle* p = first_particle(world.particles.sparks); p != nullptr; p = next_particle(world.particles.sparks, p)) {
         EXPECT_EQ(p->kind, PARTICLE_FADE);
         EXPECT_TRUE(p->life == 8 || p->life == 10);
         // Within a screen pixel of the tail, blown downwards, away from a ship heading up.
@@ -252,7 +254,7 @@ TEST_F(ShipTest, ThrustBlowsTenExhaustParticlesFromTheTail)
     }
     EXPECT_EQ(near, 10);
     step(0);
-    EXPECT_EQ(spark_pool.count, 10);   // no thrust, no exhaust
+    EXPECT_EQ(world.particles.sparks.count, 10);   // no thrust, no exhaust
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/settings.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
@@ -31,28 +32,28 @@ TEST(Shutdown, QuittingDuringALiveGameLeavesACompleteReplay)
     use_dummy_drivers();
     TempWorkDir work;
     ASSERT_EQ(startup_game(), 0);
-    gameRecord.recordSlot = 3;
-    start_new_game(GAME_MODE_ARCADE);
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    world.gameRecord.recordSlot = 3;
+    start_new_game(world, GAME_MODE_ARCADE, ticks_ms());
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
     ASSERT_NE(replay_out, nullptr);
 
     // A short climb on the engine, then a fall with the controls released.
     int recorded = 0;
     for (int frame = 0; frame < 150; frame++) {
         set_key(KEY_X, frame < 100);
-        if (screenState == SCREEN_PLAYING && !paused)
+        if (world.screen.screenState == SCREEN_PLAYING && !world.screen.paused)
             recorded++;
         run_frame();
     }
     release_all_keys();
-    ASSERT_TRUE(screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST);
+    ASSERT_TRUE(world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST);
     // The landscape differs from run to run and the climb may end early against a wall: make the
     // final score and height distinct, so a header left at its zeros cannot pass for a patched one.
-    gameRecord.score += 1000;
-    gameRecord.height += 100;
-    const int32_t score = gameRecord.score;
-    const int32_t height = gameRecord.height;
-    const uint8_t last_byte = inputByte;
+    world.gameRecord.score += 1000;
+    world.gameRecord.height += 100;
+    const int32_t score = world.gameRecord.score;
+    const int32_t height = world.gameRecord.height;
+    const uint8_t last_byte = world.counters.inputByte;
 
     // The window is closed here: the main loop ends and the shutdown follows.
     quitRequested = 1;
@@ -81,14 +82,14 @@ TEST(Shutdown, AHangUpEndsTheGameLikeAQuit)
     use_dummy_drivers();
     TempWorkDir work;
     ASSERT_EQ(startup_game(), 0);
-    gameRecord.recordSlot = 2;
-    start_new_game(GAME_MODE_ARCADE);
+    world.gameRecord.recordSlot = 2;
+    start_new_game(world, GAME_MODE_ARCADE, ticks_ms());
     set_key(KEY_X, true);
     run_frames(40);
     release_all_keys();
-    ASSERT_TRUE(screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST);
-    gameRecord.score += 1000;
-    const int32_t score = gameRecord.score;
+    ASSERT_TRUE(world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST);
+    world.gameRecord.score += 1000;
+    const int32_t score = world.gameRecord.score;
 
     std::raise(SIGHUP);
     main_loop();   // returns at once: the hang-up is a quit request

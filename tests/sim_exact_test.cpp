@@ -13,6 +13,7 @@
 #include "render/playfield.h"
 #include "terrain/generate.h"
 #include "terrain/terrain.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -21,17 +22,17 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        reset_particle_pools();
-        gameRecord.shipGravityX = 0;
-        gameRecord.shipGravityY = 3276;
-        gameRecord.particleGravityX = 0;
-        gameRecord.particleGravityY = 0;
-        gameRecord.speedLimit = 98304;
-        gameRecord.lives = 3;
-        gameRecord.playMode = PLAY_MODE_RECORD;
-        gameRecord.skill = SKILL_EASY;
-        screenState = SCREEN_PLAYING;
-        paused = 0;
+        reset_particle_pools(world);
+        world.gameRecord.shipGravityX = 0;
+        world.gameRecord.shipGravityY = 3276;
+        world.gameRecord.particleGravityX = 0;
+        world.gameRecord.particleGravityY = 0;
+        world.gameRecord.speedLimit = 98304;
+        world.gameRecord.lives = 3;
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
+        world.gameRecord.skill = SKILL_EASY;
+        world.screen.screenState = SCREEN_PLAYING;
+        world.screen.paused = 0;
     }
 };
 
@@ -47,24 +48,24 @@ std::vector<const Particle*> oldest_first(const ParticlePool& pool)
 // whether it is a slower side puff; every position and speed checked to the last bit.
 TEST_F(SimExactTest, ExhaustPuffsLeaveTheTailInTheirFixedOrder)
 {
-    place_ship_for_start();
-    ship.angle = 700;   // turned by the byte below to 732
-    exhaust_point_x = 87.25f;
-    exhaust_point_y = 201.5f;
-    gameRecord.exhaustColourGroup = 4;
+    place_ship_for_start(world);
+    world.ship.angle = 700;   // turned by the byte below to 732
+    world.playfield.exhaustPointX = 87.25f;
+    world.playfield.exhaustPointY = 201.5f;
+    world.gameRecord.exhaustColourGroup = 4;
 
-    game_random_seed(77);
+    game_random_seed(world.random, 77);
     const int32_t heading = 732;
     const int32_t back = (heading + 512) & 1023;
-    const int32_t r1 = (game_random_range(480, 544) + heading) & 1023;
-    const int32_t r2 = (game_random_range(480, 544) + heading) & 1023;
-    const int32_t r3 = (game_random_range(480, 544) + heading) & 1023;
-    const uint32_t after = game_random_next();
+    const int32_t r1 = (game_random_range(world.random, 480, 544) + heading) & 1023;
+    const int32_t r2 = (game_random_range(world.random, 480, 544) + heading) & 1023;
+    const int32_t r3 = (game_random_range(world.random, 480, 544) + heading) & 1023;
+    const uint32_t after = game_random_next(world.random);
 
-    game_random_seed(77);
-    inputByte = INPUT_THRUST | INPUT_RIGHT | INPUT_FAST_TURN;
-    ship_step();
-    EXPECT_EQ(game_random_next(), after) << "three direction draws and nothing else";
+    game_random_seed(world.random, 77);
+    world.counters.inputByte = INPUT_THRUST | INPUT_RIGHT | INPUT_FAST_TURN;
+    ship_step(world);
+    EXPECT_EQ(game_random_next(world.random), after) << "three direction draws and nothing else";
 
     const struct {
         int32_t life, dx, dy, dir;
@@ -75,7 +76,7 @@ TEST_F(SimExactTest, ExhaustPuffsLeaveTheTailInTheirFixedOrder)
         {8, -1, 0, back, false}, {10, 0, -1, back, true},
     };
     const int32_t px = to_fixed(87.25f), py = to_fixed(201.5f);
-    std::vector<const Particle*> got = oldest_first(spark_pool);
+    std::vector<const Particle*> got = oldest_first(world.particles.sparks);
     ASSERT_EQ(got.size(), 10u);
     for (int i = 0; i < 10; i++) {
         SCOPED_TRACE("puff " + std::to_string(i + 1));
@@ -99,33 +100,33 @@ TEST_F(SimExactTest, ExhaustPuffsLeaveTheTailInTheirFixedOrder)
 // the contact draw, then the flicker's colour, then the spark's child draw.
 TEST_F(SimExactTest, ParticleFrameDrawsContactThenFlickerThenChild)
 {
-    current_section().pixels.fill(0x1234);
-    next_section().pixels.fill(0x1234);
+    current_section(world).pixels.fill(0x1234);
+    next_section(world).pixels.fill(0x1234);
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        reset_particle_pools();
-        spawn_particle(PARTICLE_FLICKER, 1, 5, 20 << 17, 30 << 17, 0, 0);
-        spawn_particle(PARTICLE_SPARK, 2, 4, 40 << 17, 50 << 17, 0, 0);   // newest: walked first
-        terrain_pixel_at(20, 30) = 0x1234;
-        terrain_pixel_at(40, 50) = 0x1234;
+        reset_particle_pools(world);
+        spawn_particle(world, PARTICLE_FLICKER, 1, 5, 20 << 17, 30 << 17, 0, 0);
+        spawn_particle(world, PARTICLE_SPARK, 2, 4, 40 << 17, 50 << 17, 0, 0);   // newest: walked first
+        terrain_pixel_at(world, 20, 30) = 0x1234;
+        terrain_pixel_at(world, 40, 50) = 0x1234;
         // The flicker's spawn shade decides whether it may erode: not in its group's last shade.
-        const bool flickerMayErode = next_particle(spark_pool, first_particle(spark_pool))->colour < 11;
+        const bool flickerMayErode = next_particle(world.particles.sparks, first_particle(world.particles.sparks))->colour < 11;
 
-        game_random_seed(seed);
-        const int32_t sparkContact = game_random_range(1, 3);
-        const int32_t child = game_random_range(0, 5);
-        const int32_t flickerContact = game_random_range(1, 3);
-        const int32_t flickerColour = game_random_range(6, 11);
-        const uint32_t after = game_random_next();
+        game_random_seed(world.random, seed);
+        const int32_t sparkContact = game_random_range(world.random, 1, 3);
+        const int32_t child = game_random_range(world.random, 0, 5);
+        const int32_t flickerContact = game_random_range(world.random, 1, 3);
+        const int32_t flickerColour = game_random_range(world.random, 6, 11);
+        const uint32_t after = game_random_next(world.random);
 
-        game_random_seed(seed);
-        update_particles();
-        EXPECT_EQ(game_random_next(), after);
-        EXPECT_EQ(terrain_pixel_at(40, 50) == 0, sparkContact != 1);
-        EXPECT_EQ(terrain_pixel_at(20, 30) == 0, flickerContact != 1 && flickerMayErode);
-        EXPECT_EQ(spark_pool.count, child == 1 ? 3 : 2);
+        game_random_seed(world.random, seed);
+        update_particles(world);
+        EXPECT_EQ(game_random_next(world.random), after);
+        EXPECT_EQ(terrain_pixel_at(world, 40, 50) == 0, sparkContact != 1);
+        EXPECT_EQ(terrain_pixel_at(world, 20, 30) == 0, flickerContact != 1 && flickerMayErode);
+        EXPECT_EQ(world.particles.sparks.count, child == 1 ? 3 : 2);
         const Particle* flicker = nullptr;
-        for (const Particle* p = first_particle(spark_pool); p != nullptr; p = next_particle(spark_pool, p))
+        for (const Particle* p = first_particle(world.particles.sparks); p != nullptr; p = next_particle(world.particles.sparks, p))
             if (p->kind == PARTICLE_FLICKER)
                 flicker = p;
         ASSERT_NE(flicker, nullptr);
@@ -137,21 +138,21 @@ TEST_F(SimExactTest, ParticleFrameDrawsContactThenFlickerThenChild)
 // pass before the tall one, outlines over fills, the top and bottom rows in the edge colour.
 TEST_F(SimExactTest, SectionIsItsRectanglesDrawnInOrder)
 {
-    background_mode = 0;
-    terrain_edge_colour = 0x00E0;
-    terrain_fill_colour = 0x0707;
+    world.playfield.backgroundMode = 0;
+    world.terrain.edgeColour = 0x00E0;
+    world.terrain.fillColour = 0x0707;
     for (int32_t n : {1, 3}) {
         for (bool dense : {true, false}) {
             SCOPED_TRACE("section " + std::to_string(n) + (dense ? " dense" : " sparse"));
             const int32_t k = (dense ? 10 : 4) * n;
             std::vector<uint16_t> want(160 * 240, 0);
-            game_random_seed(31 + static_cast<uint32_t>(n));
+            game_random_seed(world.random, 31 + static_cast<uint32_t>(n));
             for (int pass = 0; pass < 2; pass++) {
                 for (int32_t i = 0; i < k; i++) {
-                    int32_t x = game_random_range(0, 160);
-                    int32_t y = game_random_range(0, 240);
-                    int32_t w = game_random_range(2, 2 * n + (pass == 0 ? 30 : 6));
-                    int32_t h = game_random_range(2, 2 * n + (pass == 0 ? 6 : 30));
+                    int32_t x = game_random_range(world.random, 0, 160);
+                    int32_t y = game_random_range(world.random, 0, 240);
+                    int32_t w = game_random_range(world.random, 2, 2 * n + (pass == 0 ? 30 : 6));
+                    int32_t h = game_random_range(world.random, 2, 2 * n + (pass == 0 ? 6 : 30));
                     for (int32_t r = y; r < y + h; r++)
                         for (int32_t c = x; c < x + w; c++) {
                             if (c > 159 || r > 239)
@@ -161,7 +162,7 @@ TEST_F(SimExactTest, SectionIsItsRectanglesDrawnInOrder)
                         }
                 }
             }
-            const uint32_t after = game_random_next();
+            const uint32_t after = game_random_next(world.random);
             for (int c = 0; c < 160; c++)
                 want[static_cast<size_t>(c)] = want[static_cast<size_t>(239 * 160 + c)] = 0x00E0;
             if (n == 1)
@@ -171,12 +172,12 @@ TEST_F(SimExactTest, SectionIsItsRectanglesDrawnInOrder)
 
             TerrainSection got;
             got.pixels.fill(0xFFFF);
-            game_random_seed(31 + static_cast<uint32_t>(n));
+            game_random_seed(world.random, 31 + static_cast<uint32_t>(n));
             if (dense)
-                generate_dense_section(n, got);
+                generate_dense_section(world, n, got);
             else
-                generate_sparse_section(n, got);
-            EXPECT_EQ(game_random_next(), after);
+                generate_sparse_section(world, n, got);
+            EXPECT_EQ(game_random_next(world.random), after);
             int wrong = 0;
             for (size_t i = 0; i < want.size(); i++)
                 wrong += got.pixels[i] != want[i];
@@ -189,31 +190,31 @@ TEST_F(SimExactTest, SectionIsItsRectanglesDrawnInOrder)
 // with base velocity (2, 2) raw; then a second group and 125 more with (1, 1).
 TEST_F(SimExactTest, ExplosionIsTwoBurstsAboutTheCentre)
 {
-    ship.x = (123 << 16) + 0x8000;
-    ship.y = (57 << 16) + 0x4000;
+    world.ship.x = (123 << 16) + 0x8000;
+    world.ship.y = (57 << 16) + 0x4000;
     const int32_t cx = 123 + 8, cy = 57 + 8;
     struct Spark {
         int32_t group, x, y, vx, vy;
     };
     std::vector<Spark> want;
-    game_random_seed(4242);
+    game_random_seed(world.random, 4242);
     for (int32_t base : {2, 1}) {
-        int32_t g = game_random_range(0, 7);
+        int32_t g = game_random_range(world.random, 0, 7);
         for (int i = 0; i < 125; i++) {
-            int32_t a = game_random_range(0, 360) % 360;
-            int32_t sp = game_random_range(2, 6);
-            int32_t jy = game_random_range(-4, 4);
-            int32_t jx = game_random_range(-4, 4);
+            int32_t a = game_random_range(world.random, 0, 360) % 360;
+            int32_t sp = game_random_range(world.random, 2, 6);
+            int32_t jy = game_random_range(world.random, -4, 4);
+            int32_t jx = game_random_range(world.random, -4, 4);
             want.push_back({g, ((cx + jx) * 65536) / 2, ((cy + jy) * 65536) / 2, cos360[a] * sp + base,
                             sin360[a] * sp + base});
         }
     }
-    const uint32_t after = game_random_next();
+    const uint32_t after = game_random_next(world.random);
 
-    game_random_seed(4242);
-    ship_destroyed();
-    EXPECT_EQ(game_random_next(), after);
-    std::vector<const Particle*> got = oldest_first(spark_pool);
+    game_random_seed(world.random, 4242);
+    ship_destroyed(world);
+    EXPECT_EQ(game_random_next(world.random), after);
+    std::vector<const Particle*> got = oldest_first(world.particles.sparks);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); i++) {
         SCOPED_TRACE("spark " + std::to_string(i));

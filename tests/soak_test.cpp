@@ -20,7 +20,7 @@
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
 
@@ -31,26 +31,26 @@ Outcome replay(const std::string& path, void (*before_frame)() = nullptr)
 {
     Outcome o;
     release_all_keys();
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
     present_frame(screen);
-    EXPECT_EQ(start_replay(path), 1);
+    EXPECT_EQ(start_replay(world, path), 1);
     draw_screen();
-    while (in_game() && gameRecord.playMode == PLAY_MODE_PLAYBACK && o.frames < 200000) {
+    while (in_game() && world.gameRecord.playMode == PLAY_MODE_PLAYBACK && o.frames < 200000) {
         if (before_frame != nullptr)
             before_frame();
         frame(o);
     }
-    o.score = gameRecord.score;
-    o.height = gameRecord.height;
-    o.endState = screenState;
+    o.score = world.gameRecord.score;
+    o.height = world.gameRecord.height;
+    o.endState = world.screen.screenState;
     return o;
 }
 
 std::string kept_copy(int n)
 {
     std::string name = "kept" + std::to_string(n);
-    write_file(name, read_file(replay_slot_name(gameRecord.recordSlot)));
+    write_file(name, read_file(replay_slot_name(world.gameRecord.recordSlot)));
     return name;
 }
 
@@ -67,10 +67,10 @@ TEST_F(SoakTest, RandomGamesInEveryModeAndSkillReplayExactly)
         SCOPED_TRACE("game " + std::to_string(g));
         const int32_t mode = 1 + g % 3;
         const bool bombs = g % 4 == 0;
-        gameRecord.skill = (g / 3) % 2;
-        gameRecord.bombEnabled = bombs ? 1 : 0;
-        gameRecord.bombCount = bombs ? 5 : 0;
-        gameRecord.recordSlot = g % 10;
+        world.gameRecord.skill = (g / 3) % 2;
+        world.gameRecord.bombEnabled = bombs ? 1 : 0;
+        world.gameRecord.bombCount = bombs ? 5 : 0;
+        world.gameRecord.recordSlot = g % 10;
         Pilot pilot{std::mt19937(1234u + static_cast<unsigned>(g))};
         pilot.maxFrames = 300 + static_cast<int>(pilot.rng() % 1500);
         pilot.idleAfterFirstLoss = g == 7;
@@ -81,12 +81,12 @@ TEST_F(SoakTest, RandomGamesInEveryModeAndSkillReplayExactly)
         pilot.play(live, g % 2 == 1 ? 8 : 0);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY) << screenState;
-        EXPECT_LE(gameRecord.lives, 0);
-        const int32_t endX = ship.x, endY = ship.y;
+        ASSERT_TRUE(world.screen.screenState == SCREEN_GAME_OVER || world.screen.screenState == SCREEN_NAME_ENTRY) << world.screen.screenState;
+        EXPECT_LE(world.gameRecord.lives, 0);
+        const int32_t endX = world.ship.x, endY = world.ship.y;
         if (bombs)
-            bombsUsed += 5 - gameRecord.bombCount;
-        levelsGained += gameRecord.level - 1;
+            bombsUsed += 5 - world.gameRecord.bombCount;
+        levelsGained += world.gameRecord.level - 1;
         total.pauses += live.pauses;
         total.byLandscape += live.byLandscape;
         total.bySide += live.bySide;
@@ -98,10 +98,10 @@ TEST_F(SoakTest, RandomGamesInEveryModeAndSkillReplayExactly)
         EXPECT_EQ(static_cast<int32_t>(h.score), live.score);
         EXPECT_EQ(h.height, live.height);
 
-        const int32_t skillBefore = gameRecord.skill;
-        gameRecord.skill = 1 - skillBefore;   // the replay brings its own skill and puts this one back
-        gameRecord.bombEnabled = 0;           // nor do this player's bombs matter to it
-        gameRecord.bombCount = 0;
+        const int32_t skillBefore = world.gameRecord.skill;
+        world.gameRecord.skill = 1 - skillBefore;   // the replay brings its own skill and puts this one back
+        world.gameRecord.bombEnabled = 0;           // nor do this player's bombs matter to it
+        world.gameRecord.bombCount = 0;
         Outcome again = replay(file);
         EXPECT_EQ(again.score, live.score);
         EXPECT_EQ(again.height, live.height);
@@ -109,15 +109,15 @@ TEST_F(SoakTest, RandomGamesInEveryModeAndSkillReplayExactly)
         EXPECT_EQ(again.byLandscape, live.byLandscape);
         EXPECT_EQ(again.bySide, live.bySide);
         EXPECT_EQ(again.byTime, live.byTime);
-        EXPECT_EQ(ship.x, endX);
-        EXPECT_EQ(ship.y, endY);
+        EXPECT_EQ(world.ship.x, endX);
+        EXPECT_EQ(world.ship.y, endY);
         EXPECT_EQ(again.endState, SCREEN_GAME_OVER);
-        EXPECT_EQ(gameRecord.skill, 1 - skillBefore);
-        EXPECT_EQ(gameRecord.bombCount, 0);
-        EXPECT_FALSE(replay_playback_open());
+        EXPECT_EQ(world.gameRecord.skill, 1 - skillBefore);
+        EXPECT_EQ(world.gameRecord.bombCount, 0);
+        EXPECT_FALSE(replay_playback_open(world));
         if (HasFailure())
             return;
-        gameRecord.playMode = PLAY_MODE_RECORD;
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("%d games in %.1f s: %d pauses, %d bombs, %d levels gained; lost to the landscape %d, "
@@ -157,9 +157,9 @@ TEST_F(SoakTest, ScriptedGameReplaysInTheGameAndInTheTool)
     ASSERT_EQ(file_size(std::string(CLIFFHOP_BUILD_DIR) + "/cliffhop-replay") > 0, true)
         << "the replay tool is not built (target cliffhop-replay)";
     skip_to_main_menu();
-    gameRecord.bombEnabled = 1;
-    gameRecord.bombCount = 3;
-    std::strcpy(gameRecord.playerName, "SCRIPTED");
+    world.gameRecord.bombEnabled = 1;
+    world.gameRecord.bombCount = 3;
+    std::strcpy(world.gameRecord.playerName, "SCRIPTED");
     Pilot pilot{std::mt19937(42u)};
     pilot.maxFrames = 1500;
     // Up held with the Select that starts the game: the menu must not sparkle into the new game.
@@ -168,7 +168,7 @@ TEST_F(SoakTest, ScriptedGameReplaysInTheGameAndInTheTool)
         return;
     Outcome live;
     pilot.play(live, 10);
-    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY);
+    ASSERT_TRUE(world.screen.screenState == SCREEN_GAME_OVER || world.screen.screenState == SCREEN_NAME_ENTRY);
     ASSERT_GT(live.frames, 100);
     const std::string file = kept_copy(0);
 
@@ -214,25 +214,25 @@ TEST_F(SoakTest, StartingFrameDrawsNothingFromTheGameStreamAfterTheSeeding)
         if (HasFatalFailure())
             return;
         // The stream as the live game's first frame of play will find it...
-        const uint32_t live = game_random_next();
-        replay_finish(inputByte);
+        const uint32_t live = game_random_next(world.random);
+        replay_finish(world, world.counters.inputByte);
         const std::string file = kept_copy(0);
         // ...and as the replay's will.
-        screenState = SCREEN_MAIN_MENU;
+        world.screen.screenState = SCREEN_MAIN_MENU;
         present_frame(screen);
-        ASSERT_EQ(start_replay(file), 1);
+        ASSERT_EQ(start_replay(world, file), 1);
         draw_screen();
-        EXPECT_EQ(game_random_next(), live);
-        replay_end_playback();
-        gameRecord.playMode = PLAY_MODE_RECORD;
+        EXPECT_EQ(game_random_next(world.random), live);
+        replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
 }
 
 // Every rock pixel of both sections is cleared: a straight climb never dies.
 void open_the_landscape()
 {
-    current_section().pixels.fill(0);
-    next_section().pixels.fill(0);
+    current_section(world).pixels.fill(0);
+    next_section(world).pixels.fill(0);
 }
 
 // Only these scripts are listed: a folder of their own in place of the game's.
@@ -263,26 +263,26 @@ TEST_F(SoakTest, LongClimbThroughManySectionsReplaysExactly)
         open_the_landscape();
         frame(live);
     }
-    const int32_t levelReached = gameRecord.level;
+    const int32_t levelReached = world.gameRecord.level;
     set_key(KEY_RIGHT, true);   // then into the side
     while (in_game() && live.frames < 20000) {
         open_the_landscape();
         frame(live);
     }
     release_all_keys();
-    ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY);
+    ASSERT_TRUE(world.screen.screenState == SCREEN_GAME_OVER || world.screen.screenState == SCREEN_NAME_ENTRY);
     EXPECT_GE(levelReached, 5);
-    live.score = gameRecord.score;
-    live.height = gameRecord.height;
-    const int32_t level = gameRecord.level;
-    const int32_t sections = section_counter;
+    live.score = world.gameRecord.score;
+    live.height = world.gameRecord.height;
+    const int32_t level = world.gameRecord.level;
+    const int32_t sections = world.terrain.sectionCounter;
 
     Outcome again = replay(kept_copy(0), open_the_landscape);
     EXPECT_EQ(again.score, live.score);
     EXPECT_EQ(again.height, live.height);
     EXPECT_EQ(again.frames, live.frames);
-    EXPECT_EQ(gameRecord.level, level);
-    EXPECT_EQ(section_counter, sections);
+    EXPECT_EQ(world.gameRecord.level, level);
+    EXPECT_EQ(world.terrain.sectionCounter, sections);
 }
 
 // Rock drawn in black is rock all the same: a game recorded under a script of black colours
@@ -302,7 +302,7 @@ TEST_F(SoakTest, GamesReplayExactlyUnderAScriptMadeOfBlack)
             return;
         Outcome live;
         pilot.play(live, 0);
-        ASSERT_TRUE(screenState == SCREEN_GAME_OVER || screenState == SCREEN_NAME_ENTRY);
+        ASSERT_TRUE(world.screen.screenState == SCREEN_GAME_OVER || world.screen.screenState == SCREEN_NAME_ENTRY);
         EXPECT_GT(live.byLandscape, 0) << "the pilot never met the rock";
 
         use_only_scripts({{"only.lev", recordedInBlack ? bright : black}});
@@ -311,6 +311,6 @@ TEST_F(SoakTest, GamesReplayExactlyUnderAScriptMadeOfBlack)
         EXPECT_EQ(again.height, live.height);
         EXPECT_EQ(again.frames, live.frames);
         EXPECT_EQ(again.byLandscape, live.byLandscape);
-        gameRecord.playMode = PLAY_MODE_RECORD;
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
 }

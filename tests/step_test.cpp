@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "platform/clock.h"
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "fx/particles.h"
@@ -16,7 +17,7 @@
 #include "render/surface.h"
 #include "replay/high_scores.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 #include "shell/window_events.h"
@@ -34,21 +35,21 @@ protected:
     {
         skip_to_main_menu();
         present_frame(screen);
-        start_new_game(mode);
+        start_new_game(world, mode, ticks_ms());
         draw_screen();
-        ASSERT_EQ(screenState, SCREEN_PLAYING);
+        ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
     }
     // Keeps the ship bouncing harmlessly on the bottom edge inside an empty band.
     static void make_safe()
     {
-        clear_start_band(current_section());
-        ship.x = 80 * ONE;
-        ship.vx = 0;
+        clear_start_band(current_section(world));
+        world.ship.x = 80 * ONE;
+        world.ship.vx = 0;
     }
     static int frames_until_state_leaves(int32_t state, int limit)
     {
         int n = 0;
-        while (screenState == state && n < limit) {
+        while (world.screen.screenState == state && n < limit) {
             run_frame();
             n++;
         }
@@ -62,26 +63,26 @@ TEST_F(StepTest, NewGameSetUp)
         int32_t mode, lives, speedLimit;
     } modes[] = {{GAME_MODE_CLASSIC, 1, 98304}, {GAME_MODE_ARCADE, 3, 98304}, {GAME_MODE_ADRENALINE, 3, 147456}};
     for (const auto& m : modes) {
-        gameRecord.score = 5;
-        gameRecord.height = 6;
-        gameRecord.level = 7;
+        world.gameRecord.score = 5;
+        world.gameRecord.height = 6;
+        world.gameRecord.level = 7;
         begin_game(m.mode);
-        EXPECT_EQ(gameRecord.lives, m.lives);
-        EXPECT_EQ(gameRecord.speedLimit, m.speedLimit);
-        EXPECT_EQ(gameRecord.score, 0);
-        EXPECT_EQ(gameRecord.height, 0);
-        EXPECT_EQ(gameRecord.level, 1);
-        EXPECT_EQ(gameRecord.timeLeft, 99);
-        EXPECT_EQ(secondTimer, 60);
-        EXPECT_EQ(ship.x, 80 * ONE);
-        EXPECT_EQ(ship.y, 200 * ONE);
-        EXPECT_EQ(ship.angle, 768);
-        EXPECT_EQ(spark_pool.count, 0);
-        EXPECT_EQ(scroll_position, 0);
+        EXPECT_EQ(world.gameRecord.lives, m.lives);
+        EXPECT_EQ(world.gameRecord.speedLimit, m.speedLimit);
+        EXPECT_EQ(world.gameRecord.score, 0);
+        EXPECT_EQ(world.gameRecord.height, 0);
+        EXPECT_EQ(world.gameRecord.level, 1);
+        EXPECT_EQ(world.gameRecord.timeLeft, 99);
+        EXPECT_EQ(world.counters.secondTimer, 60);
+        EXPECT_EQ(world.ship.x, 80 * ONE);
+        EXPECT_EQ(world.ship.y, 200 * ONE);
+        EXPECT_EQ(world.ship.angle, 768);
+        EXPECT_EQ(world.particles.sparks.count, 0);
+        EXPECT_EQ(world.terrain.scrollPosition, 0);
         ASSERT_NE(replay_out, nullptr);   // the recording is open with its header
         std::fflush(replay_out);
         EXPECT_EQ(file_size(replay_recording_name(0)), 52);
-        replay_abandon_recording();
+        replay_abandon_recording(world);
     }
 }
 
@@ -90,62 +91,62 @@ TEST_F(StepTest, TimeLeftDropsOnTheSixtiethFrame)
     begin_game(GAME_MODE_ARCADE);
     make_safe();
     run_frames(59);
-    EXPECT_EQ(gameRecord.timeLeft, 99);
+    EXPECT_EQ(world.gameRecord.timeLeft, 99);
     run_frames(1);
-    EXPECT_EQ(gameRecord.timeLeft, 98);
-    EXPECT_EQ(secondTimer, 60);
+    EXPECT_EQ(world.gameRecord.timeLeft, 98);
+    EXPECT_EQ(world.counters.secondTimer, 60);
     run_frames(60);
-    EXPECT_EQ(gameRecord.timeLeft, 97);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.gameRecord.timeLeft, 97);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
 }
 
 TEST_F(StepTest, TimeOutIsADeathAndTheRespawnRestoresTheTime)
 {
     begin_game(GAME_MODE_ARCADE);
     make_safe();
-    gameRecord.timeLeft = 1;
-    secondTimer = 2;
+    world.gameRecord.timeLeft = 1;
+    world.counters.secondTimer = 2;
     run_frames(1);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
     run_frames(1);
-    EXPECT_EQ(gameRecord.timeLeft, 0);
-    EXPECT_EQ(screenState, SCREEN_SHIP_LOST);
-    EXPECT_EQ(gameRecord.lives, 2);
-    EXPECT_GT(spark_pool.count, 200);   // the explosion
+    EXPECT_EQ(world.gameRecord.timeLeft, 0);
+    EXPECT_EQ(world.screen.screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(world.gameRecord.lives, 2);
+    EXPECT_GT(world.particles.sparks.count, 200);   // the explosion
 
     frames_until_state_leaves(SCREEN_SHIP_LOST, 5000);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
-    EXPECT_EQ(gameRecord.timeLeft, 99);
-    EXPECT_EQ(secondTimer, 60);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.gameRecord.timeLeft, 99);
+    EXPECT_EQ(world.counters.secondTimer, 60);
 }
 
 TEST_F(StepTest, RespawnPutsTheShipBackInAClearedBand)
 {
     begin_game(GAME_MODE_ARCADE);
     make_safe();
-    gameRecord.level = 4;
-    ship.x = 313 * ONE;   // over the right-hand side
+    world.gameRecord.level = 4;
+    world.ship.x = 313 * ONE;   // over the right-hand side
     run_frames(1);
-    ASSERT_EQ(screenState, SCREEN_SHIP_LOST);
-    EXPECT_EQ(ship.x, 312 * ONE);
+    ASSERT_EQ(world.screen.screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(world.ship.x, 312 * ONE);
     int lost = frames_until_state_leaves(SCREEN_SHIP_LOST, 5000);
     EXPECT_GT(lost, 10);   // until the last spark and child has faded
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
-    EXPECT_EQ(gameRecord.lives, 2);
-    EXPECT_EQ(ship.x, 80 * ONE);
-    EXPECT_EQ(ship.y, 200 * ONE);
-    EXPECT_EQ(ship.vx, 0);
-    EXPECT_EQ(ship.vy, 0);
-    EXPECT_EQ(ship.angle, 768);
-    EXPECT_EQ(section_counter, 5);   // the landscape starts over at the level reached
-    EXPECT_EQ(spark_pool.count, 0);
-    EXPECT_EQ(scroll_position, 0);
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.gameRecord.lives, 2);
+    EXPECT_EQ(world.ship.x, 80 * ONE);
+    EXPECT_EQ(world.ship.y, 200 * ONE);
+    EXPECT_EQ(world.ship.vx, 0);
+    EXPECT_EQ(world.ship.vy, 0);
+    EXPECT_EQ(world.ship.angle, 768);
+    EXPECT_EQ(world.terrain.sectionCounter, 5);   // the landscape starts over at the level reached
+    EXPECT_EQ(world.particles.sparks.count, 0);
+    EXPECT_EQ(world.terrain.scrollPosition, 0);
     for (int y = 70; y <= 118; y++)
         for (int x = 0; x < TERRAIN_WIDTH; x++)
-            ASSERT_EQ(terrain_pixel_at(x, y), 0) << x << ", " << y;
+            ASSERT_EQ(terrain_pixel_at(world, x, y), 0) << x << ", " << y;
     // The restarted ship survives its first second there.
     run_frames(40);
-    EXPECT_EQ(screenState, SCREEN_PLAYING);
+    EXPECT_EQ(world.screen.screenState, SCREEN_PLAYING);
 }
 
 TEST_F(StepTest, ClassicEndsAtTheFirstLoss)
@@ -155,21 +156,21 @@ TEST_F(StepTest, ClassicEndsAtTheFirstLoss)
     set_key(KEY_X, true);
     run_frames(30);
     set_key(KEY_X, false);
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
-    ship.x = -9 * ONE;
-    ship.vx = -ONE;
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    world.ship.x = -9 * ONE;
+    world.ship.vx = -ONE;
     run_frames(1);
-    ASSERT_EQ(screenState, SCREEN_SHIP_LOST);
-    EXPECT_EQ(gameRecord.lives, 0);
+    ASSERT_EQ(world.screen.screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(world.gameRecord.lives, 0);
     frames_until_state_leaves(SCREEN_SHIP_LOST, 5000);
     // An empty table takes any game: the player is asked for a name in place of the game-over screen.
-    EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);
-    EXPECT_EQ(menuPage, SCREEN_NAME_ENTRY);
-    EXPECT_EQ(nameForTable, 1);
-    EXPECT_EQ(inputLatch, 1);
+    EXPECT_EQ(world.screen.screenState, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(world.screen.menuPage, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(world.menus.nameForTable, 1);
+    EXPECT_EQ(world.screen.inputLatch, 1);
     EXPECT_EQ(replay_out, nullptr);
     EXPECT_EQ(file_size("replay0"), 52 + 1000);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
 }
 
 // After a game that earns a place: the name asked for, prefilled, typed, and only then the entry.
@@ -177,23 +178,19 @@ class TableEntry : public StepTest {
 protected:
     void lose_classic_game(const char* stored_name)
     {
-        std::memset(gameRecord.playerName, 0, sizeof gameRecord.playerName);
-        std::memcpy(gameRecord.playerName, stored_name, std::strlen(stored_name));
+        std::memset(world.gameRecord.playerName, 0, sizeof world.gameRecord.playerName);
+        std::memcpy(world.gameRecord.playerName, stored_name, std::strlen(stored_name));
         begin_game(GAME_MODE_CLASSIC);
         make_safe();
         run_frames(5);
-        ship.x = -9 * ONE;
-        ship.vx = -ONE;
+        world.ship.x = -9 * ONE;
+        world.ship.vx = -ONE;
         frames_until_state_leaves(SCREEN_PLAYING, 10);
         frames_until_state_leaves(SCREEN_SHIP_LOST, 5000);
     }
     static void press(Key key, char text = 0)
     {
-        Event e;
-        e.kind = EVENT_KEY_DOWN;
-        e.key = key;
-        e.text = text;
-        handle_window_event(e);
+        name_entry_key(world, KeyPress{key, text, false});
     }
     static std::string entry_name(const std::string& path)
     {
@@ -206,24 +203,24 @@ protected:
 TEST_F(TableEntry, NameGivenGoesIntoTheEntryAndTheTableShowsIt)
 {
     lose_classic_game("ROOT");
-    ASSERT_EQ(screenState, SCREEN_NAME_ENTRY);
-    EXPECT_EQ(std::string(gameRecord.playerName), "ROOT");   // prefilled with the stored name
+    ASSERT_EQ(world.screen.screenState, SCREEN_NAME_ENTRY);
+    EXPECT_EQ(std::string(world.gameRecord.playerName), "ROOT");   // prefilled with the stored name
     EXPECT_EQ(file_size("HiScore/cle01"), -1);               // nothing entered yet
     run_frames(30);
-    EXPECT_EQ(screenState, SCREEN_NAME_ENTRY);   // the page waits for the player
+    EXPECT_EQ(world.screen.screenState, SCREEN_NAME_ENTRY);   // the page waits for the player
     for (int i = 0; i < 4; i++)
         press(KEY_BACKSPACE);
     for (char c : std::string("Kim-7"))
         press(static_cast<Key>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c), c);
     press(KEY_RETURN);
-    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
-    EXPECT_EQ(menuPage, SCREEN_HIGH_SCORES);
-    EXPECT_EQ(menuCursor, 0);   // on the new entry
-    EXPECT_EQ(std::string(high_score_table[0].name), "Kim-7");
+    EXPECT_EQ(world.screen.screenState, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(world.screen.menuPage, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(world.screen.menuCursor, 0);   // on the new entry
+    EXPECT_EQ(std::string(world.menus.highScores[0].name), "Kim-7");
     EXPECT_EQ(entry_name("HiScore/cle01"), "Kim-7");
     EXPECT_EQ(entry_name("replay0"), "Kim-7");
-    EXPECT_EQ(std::string(gameRecord.playerName), "Kim-7");
-    EXPECT_EQ(nameForTable, 0);
+    EXPECT_EQ(std::string(world.gameRecord.playerName), "Kim-7");
+    EXPECT_EQ(world.menus.nameForTable, 0);
     // Kept for the next game, and in the settings written at the end.
     shutdown_game();
     const std::string settings = read_file("Cliffhop.cfg");
@@ -237,7 +234,7 @@ TEST_F(TableEntry, EscapeEntersTheGameUnderTheNameAsItWas)
     lose_classic_game("ROOT");
     press(KEY_BACKSPACE);
     press(KEY_ESCAPE);
-    EXPECT_EQ(screenState, SCREEN_HIGH_SCORES);
+    EXPECT_EQ(world.screen.screenState, SCREEN_HIGH_SCORES);
     EXPECT_EQ(entry_name("HiScore/cle01"), "ROOT");
 }
 
@@ -245,9 +242,9 @@ TEST_F(TableEntry, QuitOnThePageStillMakesTheEntry)
 {
     lose_classic_game("ROOT");
     press(KEY_BACKSPACE);
-    finish_pending_table_entry();   // what the shutdown does first
+    finish_pending_table_entry(world);   // what the shutdown does first
     EXPECT_EQ(entry_name("HiScore/cle01"), "ROOT");
-    EXPECT_EQ(nameForTable, 0);
+    EXPECT_EQ(world.menus.nameForTable, 0);
 }
 
 TEST_F(TableEntry, GameThatEarnsNoPlaceAsksForNothing)
@@ -256,9 +253,9 @@ TEST_F(TableEntry, GameThatEarnsNoPlaceAsksForNothing)
     for (int place = 1; place <= 5; place++)
         write_replay_file("HiScore/cle0" + std::to_string(place), GAME_MODE_CLASSIC, {{1, 0}});
     lose_classic_game("ROOT");
-    ASSERT_EQ(gameRecord.score, 0);
-    EXPECT_EQ(screenState, SCREEN_GAME_OVER);
-    EXPECT_EQ(nameForTable, 0);
+    ASSERT_EQ(world.gameRecord.score, 0);
+    EXPECT_EQ(world.screen.screenState, SCREEN_GAME_OVER);
+    EXPECT_EQ(world.menus.nameForTable, 0);
 }
 
 TEST_F(StepTest, LandscapeAndSideInOneFrameAreTwoDeaths)
@@ -266,52 +263,52 @@ TEST_F(StepTest, LandscapeAndSideInOneFrameAreTwoDeaths)
     begin_game(GAME_MODE_ARCADE);
     make_safe();
     run_frames(1);
-    ship.x = -8 * ONE;   // centre on canvas column 0
-    ship.vx = -ONE;
-    int cy = ((ship.y >> 16) + ship.height / 2) / 2;
-    terrain_pixel_at(0, cy) = 0xFFFF;
-    reset_particle_pools();
+    world.ship.x = -8 * ONE;   // centre on canvas column 0
+    world.ship.vx = -ONE;
+    int cy = ((world.ship.y >> 16) + world.ship.height / 2) / 2;
+    terrain_pixel_at(world, 0, cy) = 0xFFFF;
+    reset_particle_pools(world);
     run_frames(1);
-    EXPECT_EQ(gameRecord.lives, 1);
-    EXPECT_EQ(screenState, SCREEN_SHIP_LOST);
-    EXPECT_EQ(ship.x, 0);
-    EXPECT_GT(spark_pool.count, 400);   // four bursts
+    EXPECT_EQ(world.gameRecord.lives, 1);
+    EXPECT_EQ(world.screen.screenState, SCREEN_SHIP_LOST);
+    EXPECT_EQ(world.ship.x, 0);
+    EXPECT_GT(world.particles.sparks.count, 400);   // four bursts
 }
 
 TEST_F(StepTest, GameOverScreenWaitsForAFreshSelectOrItsCountdown)
 {
     begin_game(GAME_MODE_ARCADE);
-    replay_abandon_recording();
-    screenState = SCREEN_GAME_OVER;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    inputLatch = 1;
-    gameOverCountdown = 750;
+    replay_abandon_recording(world);
+    world.screen.screenState = SCREEN_GAME_OVER;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.screen.inputLatch = 1;
+    world.screen.gameOverCountdown = 750;
     set_key(KEY_X, true);   // still held from the game
     run_frames(5);
-    EXPECT_EQ(screenState, SCREEN_GAME_OVER);
+    EXPECT_EQ(world.screen.screenState, SCREEN_GAME_OVER);
     set_key(KEY_X, false);
     run_frames(1);
     set_key(KEY_X, true);
     run_frames(1);
-    EXPECT_EQ(screenState, SCREEN_START_MENU);
-    EXPECT_EQ(menuPage, SCREEN_START_MENU);
-    EXPECT_EQ(gameOverCountdown, 750);
+    EXPECT_EQ(world.screen.screenState, SCREEN_START_MENU);
+    EXPECT_EQ(world.screen.menuPage, SCREEN_START_MENU);
+    EXPECT_EQ(world.screen.gameOverCountdown, 750);
     set_key(KEY_X, false);
 
     // After a replay the countdown alone leads to the main menu.
-    screenState = SCREEN_GAME_OVER;
-    gameRecord.playMode = PLAY_MODE_PLAYBACK;
-    inputLatch = 0;
+    world.screen.screenState = SCREEN_GAME_OVER;
+    world.gameRecord.playMode = PLAY_MODE_PLAYBACK;
+    world.screen.inputLatch = 0;
     EXPECT_EQ(frames_until_state_leaves(SCREEN_GAME_OVER, 1000), 750);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
 }
 
 // Plays a live Arcade game with alternating controls until it is over, and returns its file.
 std::string record_alternating_game()
 {
     long frame = 0;
-    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && frame < 20000) {
+    while ((world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && frame < 20000) {
         set_key(KEY_X, frame % 3 != 0);
         set_key(KEY_LEFT, frame % 4 == 0);
         set_key(KEY_RIGHT, frame % 5 == 0 || frame > 1500);
@@ -327,72 +324,72 @@ TEST_F(StepTest, ReplayCutShortEndsCleanlyAtTheEndOfItsInput)
     begin_game(GAME_MODE_ARCADE);
     std::string whole = record_alternating_game();
     ASSERT_GE(whole.size(), 52u + 1000u);
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
 
     // Keep the first 150 pairs (cut in the middle of the 151st): that many runs are all there is.
     long recorded = 0;
     for (int i = 0; i < 150; i++)
         recorded += static_cast<uint8_t>(whole[52 + 2 * i]);
     write_file("cut", whole.substr(0, 52 + 300 + 1));
-    gameRecord.skill = SKILL_HARD;
-    screenState = SCREEN_MAIN_MENU;
-    ASSERT_EQ(start_replay("cut"), 1);
+    world.gameRecord.skill = SKILL_HARD;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay(world, "cut"), 1);
     long played = 0;
-    while ((screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && played < 20000) {
-        if (screenState == SCREEN_PLAYING)
+    while ((world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && played < 20000) {
+        if (world.screen.screenState == SCREEN_PLAYING)
             played++;
         run_frame();
     }
     EXPECT_EQ(played, recorded + 1);   // the frame that found nothing more ends the playback
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(menuPage, SCREEN_MAIN_MENU);
-    EXPECT_EQ(menuCursor, 0);
-    EXPECT_EQ(inputLatch, 1);
-    EXPECT_EQ(background_mode, 1);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
-    EXPECT_EQ(gameRecord.skill, SKILL_HARD);
-    EXPECT_FALSE(replay_playback_open());
-    EXPECT_EQ(inputByte, 0);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.menuPage, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.menuCursor, 0);
+    EXPECT_EQ(world.screen.inputLatch, 1);
+    EXPECT_EQ(world.playfield.backgroundMode, 1);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.gameRecord.skill, SKILL_HARD);
+    EXPECT_FALSE(replay_playback_open(world));
+    EXPECT_EQ(world.counters.inputByte, 0);
 }
 
 TEST_F(StepTest, StartDuringPlaybackEndsIt)
 {
     begin_game(GAME_MODE_ARCADE);
     record_alternating_game();
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    gameRecord.skill = SKILL_EASY;
-    screenState = SCREEN_MAIN_MENU;
-    ASSERT_EQ(start_replay("replay0"), 1);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.gameRecord.skill = SKILL_EASY;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay(world, "replay0"), 1);
     run_frames(10);
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
     set_key(KEY_SPACE, true);
     run_frames(1);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(paused, 0);
-    EXPECT_EQ(gameRecord.playMode, PLAY_MODE_RECORD);
-    EXPECT_FALSE(replay_playback_open());
-    EXPECT_EQ(inputLatch, 1);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.paused, 0);
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_FALSE(replay_playback_open(world));
+    EXPECT_EQ(world.screen.inputLatch, 1);
 }
 
 TEST_F(StepTest, StartAsTheReplayedShipCrossesASideStillEndsThePlayback)
 {
     begin_game(GAME_MODE_ARCADE);
     record_alternating_game();
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    gameRecord.recordSlot = 5;
-    screenState = SCREEN_MAIN_MENU;
-    ASSERT_EQ(start_replay("replay0"), 1);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.gameRecord.recordSlot = 5;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay(world, "replay0"), 1);
     run_frames(10);
-    ASSERT_EQ(screenState, SCREEN_PLAYING);
-    const int32_t lives = gameRecord.lives;
-    ship.x = 330 * ONE;   // flies over the right-hand side in this very frame
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    const int32_t lives = world.gameRecord.lives;
+    world.ship.x = 330 * ONE;   // flies over the right-hand side in this very frame
     set_key(KEY_SPACE, true);
     run_frames(1);
     set_key(KEY_SPACE, false);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(gameRecord.lives, lives);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.gameRecord.lives, lives);
     run_frames(300);
-    EXPECT_EQ(screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
     EXPECT_EQ(file_size("replay5"), -1);   // no game over of a game that is not running
 }
 

@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "render/hud.h"
 #include "render/surface.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TEST_F(SurfaceVideo, WrongSizedInterfaceImagesStayInsideTheirSurfaces)
 
     // The bar asks for 320 x 22 but only has 100 x 10: only that much is blended in.
     fill(screen, 0);
-    draw_hud();
+    draw_hud(world, screen);
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++) {
             uint16_t expected = (y >= 225 && y < 235 && x < 100) ? 0x7BEF : 0;
@@ -204,7 +205,7 @@ TEST_F(SurfaceVideo, PausePanelIsWhite)
     EXPECT_EQ(pause_panel.width, 200);
     EXPECT_EQ(pause_panel.height, 100);
     EXPECT_EQ(canvas.width, 160);
-    EXPECT_EQ(terrain_layer.height, 120);
+    EXPECT_EQ(world.terrain.layer.height, 120);
     for (int y = 0; y < 100; y++)
         for (int x = 0; x < 200; x++)
             ASSERT_EQ(px(pause_panel, x, y), 0xFFFF);
@@ -276,8 +277,8 @@ TEST_F(SurfaceVideo, MissingFontIsReportedOnceAndDrawsNothing)
 
     fill(screen, 0xFFFF);
     draw_text(screen, "Hello", 10, 10, 0, 0, 0);
-    draw_game_over();
-    draw_replay_overlay();
+    draw_game_over(screen);
+    draw_replay_overlay(world, screen);
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
             ASSERT_EQ(px(screen, x, y), 0xFFFF);

@@ -1,4 +1,4 @@
-// Sound effects and music: the nine effects, the music folder, random looping tracks and the two volumes.
+// Sound effects and music: what a world asks for, and the mixer playing what the world on the screen asked.
 #include "audio/audio.h"
 
 #include <algorithm>
@@ -8,11 +8,7 @@
 
 #include "core/files.h"
 #include "core/random.h"
-#include "core/world.h"
-#include "platform/clock.h"
-#include "platform/display.h"
 #include "platform/sound.h"
-#include "render/surface.h"
 #include "terrain/level_script.h"
 
 static_assert(EFFECT_COUNT <= SOUND_SLOTS && EFFECT_CHANNELS == SOUND_CHANNELS, "the mixer holds every effect");
@@ -25,26 +21,17 @@ const char effect_file_names[EFFECT_COUNT][20] = {
 };
 std::vector<std::string> music_list;
 int32_t music_track_count = 0;
-int32_t currentTrack = -1;
-std::string audio_notice;
-int32_t audioLogOn = 0;
-std::vector<AudioLogEntry> audio_log;
-int32_t engineHumOn = 0;
-int32_t soundHeld = 0;
 
 namespace {
 
-// 1 once the title or the menus have asked for music; a game's start asks anew.
-int32_t menuMusicAsked = 0;
+// The mixer's own state: what it plays, which is what the world on the screen asked for.
+int32_t trackPlaying = -1;
+bool humAsked = false;
+bool humHeld = false;
+bool humSounding = false;
 
 const char* const MUSIC_DIR_FILE = "musicdir.cfg";
 const char* const DEFAULT_MUSIC_DIR = "music";
-
-void log_audio(int32_t kind, int32_t value)
-{
-    if (audioLogOn)
-        audio_log.push_back({kind, value});
-}
 
 std::string lower(std::string s)
 {
@@ -80,6 +67,58 @@ std::string music_directory()
     return dir.empty() ? DEFAULT_MUSIC_DIR : dir;
 }
 
+bool music_wanted(const World& world)
+{
+    return world.gameRecord.musicVolume != 0 && music_track_count != 0;
+}
+
+void ask_track(World& world, int32_t track)
+{
+    stop_music(world);
+    world.sound.track = track;
+    world.sound.musicOn = true;
+    world_event(world, WORLD_EVENT_MUSIC, track);
+}
+
+// --- the mixer ---
+
+void sound_hum()
+{
+    const bool on = humAsked && !humHeld;
+    if (on == humSounding)
+        return;
+    humSounding = on;
+    if (!audioAvailable || !sound_loaded(SOUND_ENGINE))
+        return;
+    if (on)
+        play_sound_on(SOUND_ENGINE, ENGINE_HUM_CHANNEL, -1);
+    else
+        halt_channel(ENGINE_HUM_CHANNEL);
+}
+
+void play_effect(int32_t id)
+{
+    if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || !sound_loaded(id))
+        return;
+    play_sound_on(id, -1, 0);
+}
+
+void halt_track()
+{
+    trackPlaying = -1;
+    if (audioAvailable && music_playing())
+        halt_music();
+}
+
+void play_track(int32_t r)
+{
+    halt_track();
+    if (!audioAvailable || r < 0 || r >= music_track_count || !load_music(music_list[static_cast<size_t>(r)]))
+        return;
+    trackPlaying = r;
+    play_music_looping();
+}
+
 }  // namespace
 
 int is_music_file_name(const std::string& name)
@@ -91,32 +130,71 @@ int is_music_file_name(const std::string& name)
     return ext == ".it" || ext == ".xm" || ext == ".mod" || ext == ".mp3" || ext == ".ogg";
 }
 
-void start_audio()
+// --- what a world asks for ---
+
+void engine_hum_update(World& world, bool thrusting)
+{
+    if (thrusting == world.sound.humOn)
+        return;
+    world.sound.humOn = thrusting;
+    world_event(world, WORLD_EVENT_HUM, thrusting ? 1 : 0);
+}
+
+void play_random_music(World& world)
+{
+    // The pick is drawn whether or not anything will play: the looks that follow it in a game
+    // (the landscapes' colours) must not depend on the audio being on or the music being heard.
+    const int32_t r = effect_random_range(world.random, 0, std::max(music_track_count, 1) - 1);
+    world.sound.menuMusicAsked = false;
+    if (music_wanted(world))
+        ask_track(world, r);
+}
+
+void play_next_music(World& world)
+{
+    // The player asked for other music: the next track, drawn from nothing, so that asking
+    // changes no looks of the game in play (its replay never asks).
+    if (!music_wanted(world))
+        return;
+    const int32_t track = world.sound.track;
+    ask_track(world, track < 0 ? 0 : (track + 1) % music_track_count);
+}
+
+void keep_music_in_menus(World& world)
+{
+    if (world.sound.menuMusicAsked || !music_wanted(world))
+        return;
+    world.sound.menuMusicAsked = true;
+    if (!world.sound.musicOn)
+        play_next_music(world);
+}
+
+void stop_music(World& world)
+{
+    world.sound.musicOn = false;
+    world_event(world, WORLD_EVENT_MUSIC_STOP);
+}
+
+void volumes_changed(World& world)
+{
+    world_event(world, WORLD_EVENT_VOLUMES);
+}
+
+// --- the mixer ---
+
+std::string start_audio()
 {
     audioAvailable = 1;
-    engineHumOn = 0;
+    trackPlaying = -1;
+    humAsked = humHeld = humSounding = false;
     scan_music();
-    load_effects();
+    const std::string notice = load_effects();
     if (audioAvailable) {
         // One channel more than the mixer's default, kept for the hum: the effects still have as
         // many free channels as they always had.
         set_mixing_channels(EFFECT_CHANNELS + 1, 1);
     }
-}
-
-void engine_hum_update(int thrusting)
-{
-    const int32_t on = thrusting != 0 ? 1 : 0;
-    if (on == engineHumOn || soundHeld > 0)
-        return;
-    engineHumOn = on;
-    if (!audioAvailable || !sound_loaded(0))
-        return;
-    log_audio(AUDIO_LOG_HUM, on);
-    if (on == 1)
-        play_sound_on(0, ENGINE_HUM_CHANNEL, -1);
-    else
-        halt_channel(ENGINE_HUM_CHANNEL);
+    return notice;
 }
 
 void scan_music()
@@ -151,86 +229,78 @@ void scan_music()
     }
 }
 
-void load_effects()
+std::string load_effects()
 {
-    audio_notice.clear();
     for (int id = 0; id < EFFECT_COUNT; id++) {
         std::string path = std::string("sounds/") + effect_file_names[id];
         if (load_sound(id, path))
             continue;
-        // One missing effect silences the whole run; tell the player why, once.
-        char text[300];
-        std::snprintf(text, sizeof text, "Couldn't load: %s\n", path.c_str());
-        audio_notice = text;
-        if (!picture_empty(screen)) {
-            // The font has no glyph for the line end: drawn, it would show as a box.
-            std::string shown = audio_notice.substr(0, audio_notice.size() - 1);
-            draw_outlined_text(screen, shown, 0, 0, 255, 255, 255);
-            present_frame(screen);
-        }
-        sleep_ms(2000);
+        // One missing effect silences the whole run.
         audioAvailable = 0;
-        return;
+        return "Couldn't load: " + path + "\n";
+    }
+    return "";
+}
+
+void play_world_events(const World& world)
+{
+    for (int32_t i = 0; i < world.events.count; i++) {
+        const WorldEvent& e = world.events.list[static_cast<size_t>(i)];
+        switch (e.kind) {
+        case WORLD_EVENT_SOUND:
+            play_effect(e.value);
+            break;
+        case WORLD_EVENT_MUSIC:
+            play_track(e.value);
+            break;
+        case WORLD_EVENT_MUSIC_STOP:
+            halt_track();
+            break;
+        case WORLD_EVENT_HUM:
+            humAsked = e.value != 0;
+            sound_hum();
+            break;
+        case WORLD_EVENT_VOLUMES:
+            apply_sfx_volume(world.gameRecord.sfxVolume);
+            apply_music_volume(world.gameRecord.musicVolume);
+            break;
+        case WORLD_EVENT_QUIT:
+            break;
+        }
     }
 }
 
-void play_sound(int id)
+void follow_world_sound(const World& world)
 {
-    if (!audioAvailable || id < 0 || id >= EFFECT_COUNT || !sound_loaded(id) || soundHeld > 0)
-        return;
-    log_audio(AUDIO_LOG_EFFECT, id);
-    play_sound_on(id, -1, 0);
+    humAsked = world.sound.humOn;
+    sound_hum();
+    if (!world.sound.musicOn)
+        halt_track();
+    else if (world.sound.track != trackPlaying)
+        play_track(world.sound.track);
 }
 
-static void play_track(int32_t r)
+void silence_world_sound(World& world)
 {
-    currentTrack = -1;
-    if (!load_music(music_list[static_cast<size_t>(r)]))
-        return;
-    currentTrack = r;
-    log_audio(AUDIO_LOG_MUSIC, r);
-    play_music_looping();
+    world.sound.humOn = false;
+    world.sound.musicOn = false;
+    follow_world_sound(world);
 }
 
-void play_random_music()
+void hold_engine_hum(bool held)
 {
-    // The pick is drawn whether or not anything will play: the looks that follow it in a game
-    // (the landscapes' colours) must not depend on the audio being on or the music being heard.
-    int32_t r = effect_random_range(0, std::max(music_track_count, 1) - 1);
-    menuMusicAsked = 0;
-    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0 || soundHeld > 0)
-        return;
-    stop_music();
-    play_track(r);
+    humHeld = held;
+    sound_hum();
 }
 
-void play_next_music()
+bool engine_hum_sounding()
 {
-    // The player asked for other music: the next track, drawn from nothing, so that asking
-    // changes no looks of the game in play (its replay never asks).
-    if (!audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0 || soundHeld > 0)
-        return;
-    stop_music();
-    play_track(currentTrack < 0 ? 0 : (currentTrack + 1) % music_track_count);
+    return humSounding;
 }
 
-void keep_music_in_menus()
+int32_t music_track_playing()
 {
-    if (menuMusicAsked != 0 || !audioAvailable || gameRecord.musicVolume == 0 || music_track_count == 0)
-        return;
-    menuMusicAsked = 1;
-    if (!music_playing())
-        play_next_music();
-}
-
-void stop_music()
-{
-    if (soundHeld > 0)
-        return;
-    if (audioAvailable)
-        log_audio(AUDIO_LOG_MUSIC_STOP, 0);
-    if (audioAvailable && music_playing())
-        halt_music();
+    return trackPlaying;
 }
 
 int32_t effect_mix_volume(int32_t sfxVolume)
@@ -242,27 +312,27 @@ int32_t effect_mix_volume(int32_t sfxVolume)
     return (v + 1) / 2;
 }
 
-void apply_sfx_volume()
+void apply_sfx_volume(int32_t sfxVolume)
 {
     for (int id = 0; id < EFFECT_COUNT; id++)
-        set_sound_volume(id, effect_mix_volume(gameRecord.sfxVolume));
+        set_sound_volume(id, effect_mix_volume(sfxVolume));
 }
 
-void apply_music_volume()
+void apply_music_volume(int32_t musicVolume)
 {
-    set_music_volume(gameRecord.musicVolume);
+    set_music_volume(musicVolume);
 }
 
 void stop_audio()
 {
-    engineHumOn = 0;
+    humAsked = humHeld = humSounding = false;
+    trackPlaying = -1;
     if (!audioAvailable)
         return;
     halt_channel(ENGINE_HUM_CHANNEL);
     if (music_playing())
         halt_music();
     free_music();
-    currentTrack = -1;
     free_sounds();
     close_audio_device();
 }

@@ -95,22 +95,22 @@ void game_record_defaults(GameRecord& r)
     r.spareSetting = 0;
 }
 
-void init_ship_startup_values()
+void init_ship_startup_values(World& world)
 {
-    ship.x = 240 << 16;
-    ship.y = 200 << 16;
-    ship.width = 16;
-    ship.height = 16;
-    ship.angle = 0;
-    ship.vx = 0;
-    ship.vy = 0;
+    world.ship.x = 240 << 16;
+    world.ship.y = 200 << 16;
+    world.ship.width = 16;
+    world.ship.height = 16;
+    world.ship.angle = 0;
+    world.ship.vx = 0;
+    world.ship.vy = 0;
 }
 
-void place_ship_for_start()
+void place_ship_for_start(World& world)
 {
-    ship.angle = 768;
-    ship.vx = 0;
-    ship.vy = 0;
-    ship.x = 80 << 16;
-    ship.y = 200 << 16;
+    world.ship.angle = 768;
+    world.ship.vx = 0;
+    world.ship.vy = 0;
+    world.ship.x = 80 << 16;
+    world.ship.y = 200 << 16;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct World;
+
 constexpr int32_t GAME_MODE_CLASSIC = 1;
 constexpr int32_t GAME_MODE_ARCADE = 2;
 constexpr int32_t GAME_MODE_ADRENALINE = 3;
@@ -90,5 +92,5 @@ struct Ship {
 };
 
 // The world's ship (core/world.h):
-void init_ship_startup_values();   // the values the ship has until the first game
-void place_ship_for_start();       // (80, 200), heading up, at rest
+void init_ship_startup_values(World& world);   // the values the ship has until the first game
+void place_ship_for_start(World& world);       // (80, 200), heading up, at rest

@@ -14,22 +14,22 @@ struct RandomStreams {
     uint32_t s3 = 0x333332F9u;
 };
 
-void game_random_seed(uint32_t seed);
-uint32_t game_random_next();
-int32_t game_random_below(int32_t n);
-int32_t game_random_range(int32_t lo, int32_t hi);
+void game_random_seed(RandomStreams& r, uint32_t seed);
+uint32_t game_random_next(RandomStreams& r);
+int32_t game_random_below(RandomStreams& r, int32_t n);
+int32_t game_random_range(RandomStreams& r, int32_t lo, int32_t hi);
 
-void effect_random_seed(uint32_t a, uint32_t b, uint32_t c);
-uint32_t effect_random_next();
-int32_t effect_random_below(int32_t n);
-int32_t effect_random_range(int32_t lo, int32_t hi);
+void effect_random_seed(RandomStreams& r, uint32_t a, uint32_t b, uint32_t c);
+uint32_t effect_random_next(RandomStreams& r);
+int32_t effect_random_below(RandomStreams& r, int32_t n);
+int32_t effect_random_range(RandomStreams& r, int32_t lo, int32_t hi);
 
 // The looks of a game (landscapes, colours, music, the chips' sizes) follow from the game's own
 // seed: the effect stream starts afresh from it, so a game and every playback of it look alike.
-void seed_looks(uint32_t seed);
+void seed_looks(RandomStreams& r, uint32_t seed);
 
 // Both streams as a fresh process has them (unseeded).
-void reset_random_streams();
+void reset_random_streams(RandomStreams& r);
 // Both streams seeded from a replay's own seed: the replay tool and the browser play a replay with
 // the same landscape pictures, colours and music track wherever it is played.
-void seed_streams_for_replay(uint32_t seed);
+void seed_streams_for_replay(RandomStreams& r, uint32_t seed);

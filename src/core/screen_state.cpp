@@ -1,8 +1,6 @@
 // The screen-state machine's values and the shell flags that go with it.
 #include "core/screen_state.h"
 
-int32_t quitRequested = 0;
-
 bool is_menu_screen(int32_t state)
 {
     switch (state) {
@@ -20,16 +18,9 @@ bool is_menu_screen(int32_t state)
     }
 }
 
-void set_paused(int flag)
+void set_paused(World& world, bool flag)
 {
-    paused = flag == 1 ? 1 : 0;
-    menuCursor = 0;
+    world.screen.paused = flag;
+    world.screen.menuCursor = 0;
 }
 
-void reset_shell_state()
-{
-    const int32_t ranPauseMenu = frameRanPauseMenu;
-    world.screen = ScreenFlags{};
-    world.screen.frameRanPauseMenu = ranPauseMenu;
-    quitRequested = 0;
-}

@@ -18,11 +18,6 @@ constexpr int32_t SCREEN_HOW_TO_PLAY = 14;
 constexpr int32_t SCREEN_NAME_ENTRY = 15;
 constexpr int32_t SCREEN_HIGH_SCORES = 16;
 
-// The program is asked to end (the window closed, "Exit", the pause menu's "Quit"): the process's
-// own, not any one world's.
-extern int32_t quitRequested;
-
 // The title menu pages: their logic runs in the game step, their drawing over the backdrop.
 bool is_menu_screen(int32_t state);
-void set_paused(int flag);   // also puts the cursor back on the first item
-void reset_shell_state();    // the screen flags a fresh process starts with, and no quit request
+void set_paused(World& world, bool flag);   // also puts the cursor back on the first item

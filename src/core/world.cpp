@@ -3,9 +3,7 @@
 
 #include <cstring>
 
-World world;
-
-void world_put_back(const World& snapshot)
+void world_put_back(World& world, const World& snapshot)
 {
     GameRecord& g = world.gameRecord;
     const int16_t sfx = g.sfxVolume, music = g.musicVolume;
@@ -43,6 +41,6 @@ size_t world_size_bytes(const World& w)
     n += picture_bytes(w.playfield.background) + picture_bytes(w.playfield.backgroundSource);
     for (const std::vector<int16_t>& grid : w.playfield.grids)
         n += buffer_bytes(grid);
-    n += w.replay.path.size() + buffer_bytes(w.replay.playbackBytes);
+    n += w.replay.path.size() + buffer_bytes(w.particles.debrisMarks);
     return n;
 }

@@ -1,17 +1,20 @@
 // The world: everything a game's course and its pictures depend on, in one value that can be copied.
 //
-// A copy of `world` is a snapshot; putting it back continues bit for bit. Every part of the world
-// also goes by the name the game has always used for it (gameRecord, ship, screenState, spark_pool
-// ...): those names, declared here, refer into `world`, so the code reads as it always has and a
-// name can never hold a value of its own beside the world. Two worlds take turns by swapping
-// (std::swap(world, other)): the big parts live in heap buffers, so a swap moves a few kilobytes.
+// A copy of a world is a snapshot; putting it back continues bit for bit. Every function that works
+// on a world is handed it, so any number of worlds can live side by side: the one on the screen
+// (the shell's), a best game flown as a ghost, a replay read ahead of the picture. A world meets
+// the process only through what it is handed each frame (its input) and what it reports (its
+// events): it never reads a device, plays a sound or shows a picture.
 //
 // Outside the world stay what the player owns (display choice, keys; the volumes and name ride in
 // the game record's bytes, and world_put_back keeps the ones in force), the platform's handles,
-// the tables built once at start-up, what is only drawn on (the screen, the canvas) and caches.
+// the tables built once at start-up, what is only drawn on (the screen, the canvas), caches, and
+// the bytes of a replay being played (shared, never copied with the world).
 #pragma once
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,51 @@ struct ControlState {
     bool escape;   // pause and resume in play, "Back" on the menu pages; never part of a control byte
 };
 
+// --- what a frame reports: the process plays it for the world on the screen, and drops it for any other ---
+
+// The effects, by their place in the table of effect files.
+enum Sound : int32_t {
+    SOUND_ENGINE = 0,          // the hum's loop, on a channel of its own
+    SOUND_LEVEL_BONUS = 1,
+    SOUND_SHIP_DESTROYED = 2,
+    SOUND_GAME_OVER = 3,
+    SOUND_MENU_MOVE = 4,
+    SOUND_MENU_CHOOSE = 5,
+    SOUND_BEEP_LOW = 6,        // shipped, never played
+    SOUND_BEEP_HIGH = 7,       // shipped, never played
+    SOUND_EXPLOSION_BIG = 8,   // shipped, never played
+};
+
+enum WorldEventKind : int32_t {
+    WORLD_EVENT_SOUND,        // value: the Sound
+    WORLD_EVENT_MUSIC,        // value: the index in the music list of the track that now loops
+    WORLD_EVENT_MUSIC_STOP,
+    WORLD_EVENT_HUM,          // value: true the engine hum starts, false it stops
+    WORLD_EVENT_VOLUMES,      // the game record's volumes changed: the mixer takes them
+    WORLD_EVENT_QUIT,         // the player asked to end the program
+};
+
+struct WorldEvent {
+    WorldEventKind kind;
+    int32_t value;
+};
+
+// A frame asks for a handful at most; room is kept once, so reporting never allocates.
+constexpr int WORLD_EVENTS_MAX = 32;
+
+struct WorldEvents {
+    std::array<WorldEvent, WORLD_EVENTS_MAX> list = {};
+    int32_t count = 0;
+};
+
+// What the world has asked of the music and the hum, so that it asks again only on a change.
+struct WorldSound {
+    int32_t track = -1;           // the index of the track asked for last, or -1
+    bool musicOn = false;         // a track was asked for and not stopped since
+    bool menuMusicAsked = false;  // the title or the menus have asked for music; a game's start asks anew
+    bool humOn = false;
+};
+
 // --- terrain ---
 
 constexpr int TERRAIN_WIDTH = 160;
@@ -48,7 +96,7 @@ struct TerrainState {
     int32_t currentIndex = 0;   // sections[currentIndex] is the current one, the other the next
     uint16_t scrollPosition = 0;
     int32_t sectionCounter = 0;
-    int32_t levelBonusGiven = 0;
+    bool levelBonusGiven = false;
     uint16_t edgeColour = 0;
     uint16_t fillColour = 0;
     // The visible window of the landscape, keyed on 0 over the playfield.
@@ -97,11 +145,19 @@ struct PlotEntry {
     uint16_t colour;
 };
 
+// A chip of debris as the frame's picture shows it: where it stands and the size it was given.
+struct DebrisMark {
+    int16_t x, y;
+    uint8_t w, h;
+};
+
 struct Particles {
     ParticlePool sparks = {std::vector<Particle>(SPARK_POOL_SIZE)};
     ParticlePool debris = {std::vector<Particle>(DEBRIS_POOL_SIZE)};
     std::vector<PlotEntry> plotList = std::vector<PlotEntry>(SPARK_POOL_SIZE);
     int32_t plotCount = 0;
+    std::vector<DebrisMark> debrisMarks = std::vector<DebrisMark>(DEBRIS_POOL_SIZE);
+    int32_t debrisMarkCount = 0;
 };
 
 // --- the playfield: backgrounds and the ripple field that refracts them ---
@@ -135,13 +191,13 @@ struct ScreenFlags {
     int32_t screenState = 0;
     int32_t menuPage = 9;
     int32_t menuCursor = 0;
-    int32_t paused = 0;
-    int32_t inputLatch = 0;
+    bool paused = false;
+    bool inputLatch = false;
     int32_t titleFrameCount = 0;
     int32_t gameOverCountdown = 750;
     // 1 when this frame ran the pause menu instead of the game step: the game stands still, and
     // nothing drawn in such a frame may move it (replays never see these frames).
-    int32_t frameRanPauseMenu = 0;
+    bool frameRanPauseMenu = false;
 };
 
 struct GameCounters {
@@ -150,18 +206,24 @@ struct GameCounters {
     uint8_t inputByte = 0;
     uint8_t lastInputByte = 0;
     int32_t inputRunLength = 0;
-    int32_t recorderRestart = 0;
+    bool recorderRestart = false;
     int32_t savedSkill = 0;
-    int32_t joyMusicLatch = 0;
+    bool joyMusicLatch = false;
     ControlState controls = {};
     // Start and Escape pause and resume on a press, not while held: pauseKeyHeld is whether either
     // was held at the last sampling; pauseKeyPress a press this frame's sampling found that nothing
     // has acted on yet.
-    int32_t pauseKeyHeld = 0;
-    int32_t pauseKeyPress = 0;
+    bool pauseKeyHeld = false;
+    bool pauseKeyPress = false;
+    // The pad's pause button, pressed in a frame of play whose step took no press (the frame a game
+    // starts in): the game pauses as the next frame begins, after this frame's picture.
+    bool padPauseDue = false;
 };
 
 // --- menus ---
+
+// Room for every key the platform numbers (its Key values stay below this).
+constexpr int KEY_STATE_SLOTS = 512;
 
 struct HighScoreEntry {
     uint32_t score;
@@ -176,17 +238,20 @@ struct MenuState {
     int32_t controlsPage = 0;    // 0 the game's controls, 1 a replay's
     // The cursor star turns a little every time it is drawn.
     std::array<float, 16> cursorVertices = {0, -8, 2, -2, 8, 0, 2, 2, 0, 8, -2, 2, -8, 0, -2, -2};
-    int32_t pauseInputLatch = 0;
+    bool pauseInputLatch = false;
     int32_t nameCell = 0;
     int32_t nameLength = 0;
     // 1 while the name page asks for the name of a game that earned a table place: the entry is
     // made when the page is left.
-    int32_t nameForTable = 0;
+    bool nameForTable = false;
     char nameBefore[12] = {};   // the name as it was when the page opened, which Escape keeps
+    // Keys held as the name page opened (the thrust held through the last crash, the Select that
+    // chose it): they type nothing until they have been let go.
+    std::bitset<KEY_STATE_SLOTS> keysHeldAtNamePage;
     // The Controls page: the action waiting for its new key or button (-1 for none), whether the
     // controls that chose it have been let go yet, and the first row shown.
     int32_t remapAction = -1;
-    int32_t remapReleased = 0;
+    bool remapReleased = false;
     int32_t controlsTopRow = 0;
     int32_t scoreTableIndex = 0;
     std::array<HighScoreEntry, 5> highScores = {};
@@ -208,6 +273,23 @@ struct MenuState {
 
 constexpr int REPLAY_BLOCK_BYTES = 1000;
 
+// The fields of the game record that a replay's header sets, as the player had them: a playback
+// puts them back when it ends, and the settings file is written with them meanwhile.
+struct HeldSettings {
+    bool held = false;
+    int32_t gameMode = 0;
+    int32_t skill = 0;
+    int32_t particleGravityX = 0;
+    int32_t particleGravityY = 0;
+    int32_t shipGravityX = 0;
+    int32_t shipGravityY = 0;
+    int32_t spareSetting = 0;
+};
+
+// The bytes of a replay file, read once when its playback opens. Worlds that play it (the one on
+// the screen, its snapshots, a copy reading ahead) share them and never change them.
+using ReplayBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
 struct ReplayState {
     std::array<uint8_t, REPLAY_BLOCK_BYTES> block = {};   // the block being filled or played
     int32_t blockPos = 0;
@@ -216,8 +298,9 @@ struct ReplayState {
     int32_t blockFill = 0;
     std::string path;                    // the file played back
     bool playbackOpen = false;
-    std::vector<uint8_t> playbackBytes;   // the whole file, read when the playback opens it
-    size_t playbackRead = 0;              // how far the playback has read in it
+    ReplayBytes playbackBytes;           // the whole file, read when the playback opens it
+    size_t playbackRead = 0;             // how far the playback has read in it
+    HeldSettings playerSettings;
     // A shipped climb being shown: captions are drawn over it (and only drawn).
     bool demo = false;
     // Frames of input the playback has given since it opened: what a video's title card is timed by,
@@ -237,82 +320,30 @@ struct World {
     Playfield playfield;
     MenuState menus;
     ReplayState replay;
+    WorldSound sound;
+    WorldEvents events;
 };
 
-extern World world;
+// Reports an event of the frame (past the room kept for them it is dropped: no frame asks that much).
+inline void world_event(World& world, WorldEventKind kind, int32_t value = 0)
+{
+    if (world.events.count < WORLD_EVENTS_MAX)
+        world.events.list[static_cast<size_t>(world.events.count++)] = {kind, value};
+}
+inline void world_sound(World& world, Sound sound)
+{
+    world_event(world, WORLD_EVENT_SOUND, sound);
+}
 
 // Puts a snapshot back as the world, keeping the player's own volumes and name that are in force.
-void world_put_back(const World& snapshot);
+void world_put_back(World& world, const World& snapshot);
 // Bytes of the world: the record itself and the buffers it owns.
 size_t world_size_bytes(const World& w);
 
-// The names every topic knows the parts of the world by.
-inline GameRecord& gameRecord = world.gameRecord;
-inline Ship& ship = world.ship;
-
-inline int32_t& secondTimer = world.counters.secondTimer;
-inline int32_t& scrollRequest = world.counters.scrollRequest;
-inline uint8_t& inputByte = world.counters.inputByte;
-inline uint8_t& lastInputByte = world.counters.lastInputByte;
-inline int32_t& inputRunLength = world.counters.inputRunLength;
-inline int32_t& recorderRestart = world.counters.recorderRestart;
-inline int32_t& savedSkill = world.counters.savedSkill;
-inline int32_t& joyMusicLatch = world.counters.joyMusicLatch;
-inline ControlState& controls = world.counters.controls;
-inline int32_t& pauseKeyHeld = world.counters.pauseKeyHeld;
-inline int32_t& pauseKeyPress = world.counters.pauseKeyPress;
-
-inline int32_t& screenState = world.screen.screenState;
-inline int32_t& menuPage = world.screen.menuPage;
-inline int32_t& menuCursor = world.screen.menuCursor;
-inline int32_t& paused = world.screen.paused;
-inline int32_t& inputLatch = world.screen.inputLatch;
-inline int32_t& titleFrameCount = world.screen.titleFrameCount;
-inline int32_t& gameOverCountdown = world.screen.gameOverCountdown;
-inline int32_t& frameRanPauseMenu = world.screen.frameRanPauseMenu;
-
-inline uint16_t& scroll_position = world.terrain.scrollPosition;
-inline int32_t& section_counter = world.terrain.sectionCounter;
-inline int32_t& level_bonus_given = world.terrain.levelBonusGiven;
-inline uint16_t& terrain_edge_colour = world.terrain.edgeColour;
-inline uint16_t& terrain_fill_colour = world.terrain.fillColour;
-inline Picture& terrain_layer = world.terrain.layer;
-inline TerrainSection& current_section() { return world.terrain.sections[static_cast<size_t>(world.terrain.currentIndex)]; }
-inline TerrainSection& next_section() { return world.terrain.sections[static_cast<size_t>(1 - world.terrain.currentIndex)]; }
-
-inline std::string& level_background_name = world.level.backgroundName;
-inline int32_t& level_pair_count = world.level.pairCount;
-inline std::vector<uint16_t>& level_edge_colours = world.level.edgeColours;
-inline std::vector<uint16_t>& level_fill_colours = world.level.fillColours;
-inline int32_t& level_ship_colour_count = world.level.shipColourCount;
-inline std::vector<uint16_t>& level_ship_colours = world.level.shipColours;
-
-inline ParticlePool& spark_pool = world.particles.sparks;
-inline ParticlePool& debris_pool = world.particles.debris;
-inline std::vector<PlotEntry>& plot_list = world.particles.plotList;
-inline int32_t& plot_count = world.particles.plotCount;
-
-inline int32_t& background_mode = world.playfield.backgroundMode;
-inline Picture& background = world.playfield.background;
-inline Picture& background_source = world.playfield.backgroundSource;
-inline int32_t& ripple_state = world.playfield.rippleState;
-inline RippleRect& ripple_rect = world.playfield.rippleRect;
-inline float& exhaust_point_x = world.playfield.exhaustPointX;
-inline float& exhaust_point_y = world.playfield.exhaustPointY;
-inline int16_t* ripple_current() { return world.playfield.grids[static_cast<size_t>(world.playfield.currentGrid)].data(); }
-inline int16_t* ripple_previous() { return world.playfield.grids[static_cast<size_t>(1 - world.playfield.currentGrid)].data(); }
-
-inline int32_t& attractCountdown = world.menus.attractCountdown;
-inline int32_t& replaySlot = world.menus.replaySlot;
-inline int32_t& howToPlayPage = world.menus.howToPlayPage;
-inline int32_t& controlsPage = world.menus.controlsPage;
-inline int32_t& pauseInputLatch = world.menus.pauseInputLatch;
-inline int32_t& nameCell = world.menus.nameCell;
-inline int32_t& nameLength = world.menus.nameLength;
-inline int32_t& nameForTable = world.menus.nameForTable;
-inline int32_t& scoreTableIndex = world.menus.scoreTableIndex;
-inline std::array<HighScoreEntry, 5>& high_score_table = world.menus.highScores;
-
-inline std::array<uint8_t, REPLAY_BLOCK_BYTES>& replay_block = world.replay.block;
-inline int32_t& replay_block_pos = world.replay.blockPos;
-inline std::string& replay_path = world.replay.path;
+inline TerrainSection& current_section(World& world) { return world.terrain.sections[static_cast<size_t>(world.terrain.currentIndex)]; }
+inline TerrainSection& next_section(World& world) { return world.terrain.sections[static_cast<size_t>(1 - world.terrain.currentIndex)]; }
+inline const TerrainSection& current_section(const World& world) { return world.terrain.sections[static_cast<size_t>(world.terrain.currentIndex)]; }
+inline const TerrainSection& next_section(const World& world) { return world.terrain.sections[static_cast<size_t>(1 - world.terrain.currentIndex)]; }
+inline int16_t* ripple_current(World& world) { return world.playfield.grids[static_cast<size_t>(world.playfield.currentGrid)].data(); }
+inline int16_t* ripple_previous(World& world) { return world.playfield.grids[static_cast<size_t>(1 - world.playfield.currentGrid)].data(); }
+inline const int16_t* ripple_previous(const World& world) { return world.playfield.grids[static_cast<size_t>(1 - world.playfield.currentGrid)].data(); }

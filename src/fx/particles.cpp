@@ -73,14 +73,14 @@ int32_t damp_reverse(int32_t v)
     return static_cast<int32_t>(-static_cast<double>(v) * 0.7);
 }
 
-void move_and_bounce(Particle* p)
+void move_and_bounce(World& world, Particle* p)
 {
     // The gravities come from the settings file or a replay header: whatever they hold, the
     // motion wraps instead of overflowing.
     p->x = fixed_add(p->x, p->vx);
     p->y = fixed_add(p->y, p->vy);
-    p->vx = fixed_add(p->vx, gameRecord.particleGravityX);
-    p->vy = fixed_add(p->vy, gameRecord.particleGravityY);
+    p->vx = fixed_add(p->vx, world.gameRecord.particleGravityX);
+    p->vy = fixed_add(p->vy, world.gameRecord.particleGravityY);
     if (p->y > particle_bounce_y) {
         p->y = particle_bounce_y;
         p->vy = damp_reverse(p->vy);
@@ -108,16 +108,16 @@ enum class Contact { None, Flies, Released };
 
 // A particle inside solid landscape usually eats the pixel and throws off a chip; in its last
 // shades (or on a losing draw) it bounces off instead.
-Contact touch_landscape(Particle* p, int32_t last_eroding_shade)
+Contact touch_landscape(World& world, Particle* p, int32_t last_eroding_shade)
 {
-    uint16_t& t = terrain_pixel_at(fixed_int(p->x), fixed_int(p->y));
+    uint16_t& t = terrain_pixel_at(world, fixed_int(p->x), fixed_int(p->y));
     if (t == 0)
         return Contact::None;
-    bool erode = game_random_range(1, 3) != 1 && p->colour < last_eroding_shade;
+    bool erode = game_random_range(world.random, 1, 3) != 1 && p->colour < last_eroding_shade;
     if (erode) {
         t = 0;
-        spawn_debris(DEBRIS_LIFE, p->x, p->y, p->vx, p->vy);
-        if (gameRecord.skill == SKILL_HARD)
+        spawn_debris(world, DEBRIS_LIFE, p->x, p->y, p->vx, p->vy);
+        if (world.gameRecord.skill == SKILL_HARD)
             return Contact::Released;
         return Contact::Flies;
     }
@@ -126,40 +126,40 @@ Contact touch_landscape(Particle* p, int32_t last_eroding_shade)
     return Contact::Flies;
 }
 
-void splash_under(const Particle* p)
+void splash_under(World& world, const Particle* p)
 {
     if (fixed_int(p->y) > 0)
-        ripple_splash(fixed_int(p->x), fixed_int(p->y), RIPPLE_SPLASH_VALUE);
+        ripple_splash(world, fixed_int(p->x), fixed_int(p->y), RIPPLE_SPLASH_VALUE);
 }
 
 // Returns false when the particle has to leave the pool.
-bool land_and_ripple(Particle* p)
+bool land_and_ripple(World& world, Particle* p)
 {
-    switch (screenState) {
+    switch (world.screen.screenState) {
     case SCREEN_MAIN_MENU:
     case SCREEN_START_MENU:
     case SCREEN_OPTIONS:
         if (p->kind == PARTICLE_FADE)
-            splash_under(p);
+            splash_under(world, p);
         return true;
     case SCREEN_PLAYING:
-        return touch_landscape(p, p->colourMax) != Contact::Released;
+        return touch_landscape(world, p, p->colourMax) != Contact::Released;
     case SCREEN_GAME_OVER:
     case SCREEN_SHIP_LOST:
         if (p->kind != PARTICLE_FADE)
             return true;
-        splash_under(p);
-        return touch_landscape(p, p->colourMax - 1) != Contact::Released;
+        splash_under(world, p);
+        return touch_landscape(world, p, p->colourMax - 1) != Contact::Released;
     default:
         return true;
     }
 }
 
 // Returns false when the particle has to leave the pool.
-bool age_particle(Particle* p)
+bool age_particle(World& world, Particle* p)
 {
     if (p->kind == PARTICLE_FLICKER) {
-        p->colour = game_random_range(p->colourMin, p->colourMax);
+        p->colour = game_random_range(world.random, p->colourMin, p->colourMax);
         p->age++;
         return p->age < p->life;
     }
@@ -170,11 +170,11 @@ bool age_particle(Particle* p)
         if (p->colour > p->colourMax)
             return false;
     }
-    if (p->kind == PARTICLE_SPARK && game_random_range(0, 5) == 1 && spark_pool.count <= SPARK_POOL_SIZE - 1) {
+    if (p->kind == PARTICLE_SPARK && game_random_range(world.random, 0, 5) == 1 && world.particles.sparks.count <= SPARK_POOL_SIZE - 1) {
         // The child goes to the head of the live list, behind this walk: it first moves next frame.
-        Particle* child = pool_take(spark_pool);
+        Particle* child = pool_take(world.particles.sparks);
         if (child != nullptr) {
-            spark_pool.count++;
+            world.particles.sparks.count++;
             child->kind = PARTICLE_FADE;
             child->x = p->x;
             child->y = p->y;
@@ -188,13 +188,6 @@ bool age_particle(Particle* p)
         }
     }
     return true;
-}
-
-void fill_canvas_rect(int x, int y, int w, int h, uint16_t colour)
-{
-    // Positions of 16 bits, as the chips were always placed.
-    const Rect r = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(w), static_cast<uint16_t>(h)};
-    fill_rect(canvas, &r, colour);
 }
 
 }  // namespace
@@ -219,21 +212,21 @@ const Particle* next_particle(const ParticlePool& pool, const Particle* p)
     return next_particle(const_cast<ParticlePool&>(pool), p);
 }
 
-void reset_particle_pools()
+void reset_particle_pools(World& world)
 {
-    pool_reset(spark_pool);
-    pool_reset(debris_pool);
-    plot_count = 0;
+    pool_reset(world.particles.sparks);
+    pool_reset(world.particles.debris);
+    world.particles.plotCount = 0;
 }
 
-int spawn_particle(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy)
+int spawn_particle(World& world, int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy)
 {
-    if (spark_pool.count > SPARK_POOL_SIZE - 1)
+    if (world.particles.sparks.count > SPARK_POOL_SIZE - 1)
         return 0;
-    Particle* p = pool_take(spark_pool);
+    Particle* p = pool_take(world.particles.sparks);
     if (p == nullptr)
         return 0;
-    spark_pool.count++;
+    world.particles.sparks.count++;
     p->kind = kind;
     p->life = life;
     p->x = x / 2;
@@ -245,52 +238,52 @@ int spawn_particle(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t
     group = ((group % 8) + 8) % 8;
     p->colourMin = 6 * group;
     p->colourMax = 6 * group + 5;
-    p->colour = kind == PARTICLE_FLICKER ? game_random_range(p->colourMin, p->colourMax) : p->colourMin;
+    p->colour = kind == PARTICLE_FLICKER ? game_random_range(world.random, p->colourMin, p->colourMax) : p->colourMin;
     return 1;
 }
 
-void spawn_burst(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count)
+void spawn_burst(World& world, int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count)
 {
     while (--count >= 0) {
-        int32_t a = game_random_range(0, 360) % 360;
-        int32_t s = game_random_range(2, 6);
+        int32_t a = game_random_range(world.random, 0, 360) % 360;
+        int32_t s = game_random_range(world.random, 2, 6);
         int32_t pvx = cos360[a] * s + vx;
         int32_t pvy = sin360[a] * s + vy;
-        int32_t py = fixed_from_int(y + game_random_range(-4, 4));
-        int32_t px = fixed_from_int(x + game_random_range(-4, 4));
-        if (!spawn_particle(kind, group, life, px, py, pvx, pvy))
+        int32_t py = fixed_from_int(y + game_random_range(world.random, -4, 4));
+        int32_t px = fixed_from_int(x + game_random_range(world.random, -4, 4));
+        if (!spawn_particle(world, kind, group, life, px, py, pvx, pvy))
             return;
     }
 }
 
-void spawn_ring(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count)
+void spawn_ring(World& world, int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count)
 {
-    int32_t s = game_random_range(2, 6);
+    int32_t s = game_random_range(world.random, 2, 6);
     while (--count >= 0) {
-        int32_t a = game_random_range(0, 360) % 360;
-        if (!spawn_particle(kind, group, life, fixed_from_int(x), fixed_from_int(y), cos360[a] * s + vx, sin360[a] * s + vy))
+        int32_t a = game_random_range(world.random, 0, 360) % 360;
+        if (!spawn_particle(world, kind, group, life, fixed_from_int(x), fixed_from_int(y), cos360[a] * s + vx, sin360[a] * s + vy))
             return;
     }
 }
 
-void spawn_fountain(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count)
+void spawn_fountain(World& world, int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count)
 {
-    int32_t s = game_random_range(2, 6);
+    int32_t s = game_random_range(world.random, 2, 6);
     while (--count >= 0) {
-        int32_t a = 250 + game_random_range(0, 39);
-        if (!spawn_particle(kind, group, life, fixed_from_int(x), fixed_from_int(y), cos360[a] * s + vx, sin360[a] * s + vy))
+        int32_t a = 250 + game_random_range(world.random, 0, 39);
+        if (!spawn_particle(world, kind, group, life, fixed_from_int(x), fixed_from_int(y), cos360[a] * s + vx, sin360[a] * s + vy))
             return;
     }
 }
 
-int spawn_debris(int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy)
+int spawn_debris(World& world, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy)
 {
-    if (debris_pool.count > DEBRIS_POOL_SIZE - 1)
+    if (world.particles.debris.count > DEBRIS_POOL_SIZE - 1)
         return 0;
-    Particle* p = pool_take(debris_pool);
+    Particle* p = pool_take(world.particles.debris);
     if (p == nullptr)
         return 0;
-    debris_pool.count++;
+    world.particles.debris.count++;
     p->x = x;
     p->y = y;
     p->vx = vx;
@@ -300,53 +293,57 @@ int spawn_debris(int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy)
     return 1;
 }
 
-void update_particles()
+void update_particles(World& world)
 {
-    plot_count = 0;
-    Particle* p = first_particle(spark_pool);
+    world.particles.plotCount = 0;
+    Particle* p = first_particle(world.particles.sparks);
     while (p != nullptr) {
-        move_and_bounce(p);
-        if (!land_and_ripple(p) || outside_window(p) || !age_particle(p)) {
-            p = pool_release(spark_pool, p);
-            spark_pool.count--;
+        move_and_bounce(world, p);
+        if (!land_and_ripple(world, p) || outside_window(p) || !age_particle(world, p)) {
+            p = pool_release(world.particles.sparks, p);
+            world.particles.sparks.count--;
             continue;
         }
-        if (plot_count < SPARK_POOL_SIZE)
-            plot_list[static_cast<size_t>(plot_count++)] = {static_cast<int16_t>(fixed_int(p->x)),
+        if (world.particles.plotCount < SPARK_POOL_SIZE)
+            world.particles.plotList[static_cast<size_t>(world.particles.plotCount++)] = {static_cast<int16_t>(fixed_int(p->x)),
                                                              static_cast<int16_t>(fixed_int(p->y)),
                                                              particle_palette[p->colour]};
-        p = next_particle(spark_pool, p);
+        p = next_particle(world.particles.sparks, p);
     }
 }
 
-void update_and_draw_debris()
+void move_debris(World& world)
 {
-    const uint16_t colour = rgb565(255, 153, 51);
     // A frame in which the game stands still must move neither stream: the replay never sees
-    // these frames, and the looks that follow must stay those of the replay. The chips are drawn
+    // these frames, and the looks that follow must stay those of the replay. The chips are shown
     // where they stand, sized from the effect stream, which is then put back where it was: every
-    // paused frame draws the same chips.
-    bool frozen = frameRanPauseMenu == 1;
+    // paused frame shows the same chips.
+    const bool frozen = world.screen.frameRanPauseMenu;
     const uint32_t s1 = world.random.s1, s2 = world.random.s2, s3 = world.random.s3;
-    Particle* p = first_particle(debris_pool);
+    Particles& particles = world.particles;
+    particles.debrisMarkCount = 0;
+    Particle* p = first_particle(particles.debris);
     while (p != nullptr) {
         if (!frozen) {
-            move_and_bounce(p);
+            move_and_bounce(world, p);
             bool gone = outside_window(p);
             if (!gone) {
                 p->age++;
                 gone = p->age >= p->life;
             }
             if (gone) {
-                p = pool_release(debris_pool, p);
-                debris_pool.count--;
+                p = pool_release(particles.debris, p);
+                particles.debris.count--;
                 continue;
             }
         }
-        int w = frozen ? effect_random_range(2, 4) : game_random_range(2, 4);
-        int h = frozen ? effect_random_range(2, 4) : game_random_range(2, 4);
-        fill_canvas_rect(fixed_int(p->x), fixed_int(p->y), w, h, colour);
-        p = next_particle(debris_pool, p);
+        const int w = frozen ? effect_random_range(world.random, 2, 4) : game_random_range(world.random, 2, 4);
+        const int h = frozen ? effect_random_range(world.random, 2, 4) : game_random_range(world.random, 2, 4);
+        if (particles.debrisMarkCount < static_cast<int32_t>(particles.debrisMarks.size()))
+            particles.debrisMarks[static_cast<size_t>(particles.debrisMarkCount++)] = {
+                static_cast<int16_t>(fixed_int(p->x)), static_cast<int16_t>(fixed_int(p->y)), static_cast<uint8_t>(w),
+                static_cast<uint8_t>(h)};
+        p = next_particle(particles.debris, p);
     }
     if (frozen) {
         world.random.s1 = s1;
@@ -355,10 +352,21 @@ void update_and_draw_debris()
     }
 }
 
-void plot_particles()
+void draw_debris(const World& world)
 {
-    for (int32_t i = 0; i < plot_count; i++) {
-        const PlotEntry& e = plot_list[static_cast<size_t>(i)];
+    const uint16_t colour = rgb565(255, 153, 51);
+    for (int32_t i = 0; i < world.particles.debrisMarkCount; i++) {
+        const DebrisMark& m = world.particles.debrisMarks[static_cast<size_t>(i)];
+        // Positions of 16 bits, as the chips were always placed.
+        const Rect r = {m.x, m.y, m.w, m.h};
+        fill_rect(canvas, &r, colour);
+    }
+}
+
+void plot_particles(const World& world)
+{
+    for (int32_t i = 0; i < world.particles.plotCount; i++) {
+        const PlotEntry& e = world.particles.plotList[static_cast<size_t>(i)];
         if (e.x < 0 || e.x >= canvas.width || e.y < 0 || e.y >= canvas.height)
             continue;
         picture_row(canvas, e.y)[e.x] = e.colour;

@@ -14,12 +14,16 @@ Particle* next_particle(ParticlePool& pool, const Particle* p);
 const Particle* first_particle(const ParticlePool& pool);
 const Particle* next_particle(const ParticlePool& pool, const Particle* p);
 
-void reset_particle_pools();
-int spawn_particle(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy);
-void spawn_burst(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count);
-void spawn_ring(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count);
-void spawn_fountain(int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count);
-int spawn_debris(int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy);
-void update_particles();
-void update_and_draw_debris();
-void plot_particles();
+void reset_particle_pools(World& world);
+int spawn_particle(World& world, int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy);
+void spawn_burst(World& world, int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count);
+void spawn_ring(World& world, int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count);
+void spawn_fountain(World& world, int32_t kind, int32_t group, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t count);
+int spawn_debris(World& world, int32_t life, int32_t x, int32_t y, int32_t vx, int32_t vy);
+void update_particles(World& world);
+// Moves the debris (outside a paused frame) and gives each chip the size it is shown at: the part
+// of showing it that moves the world.
+void move_debris(World& world);
+// The chips where move_debris left them, and the sparks, on the canvas.
+void draw_debris(const World& world);
+void plot_particles(const World& world);

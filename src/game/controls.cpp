@@ -2,13 +2,12 @@
 #include "game/controls.h"
 
 #include "audio/audio.h"
+#include "core/game_modes.h"
 #include "core/screen_state.h"
 #include "core/world.h"
 #include "game/key_bindings.h"
 #include "platform/input.h"
 #include "replay/replay.h"
-
-int32_t controlsHeldOff = 0;
 
 namespace {
 
@@ -18,40 +17,48 @@ bool held(Action action, bool skip_typing_keys)
     const Binding& b = keyBindings[static_cast<size_t>(action)];
     if (key_held(b.key) && !(skip_typing_keys && key_types_text(b.key)))
         return true;
-    return pad_action_held(action);
+    for (int8_t button : b.buttons)
+        if (button != NO_BUTTON && pad_button(button))
+            return true;
+    return false;
 }
 
-void joystick_volume_buttons()
+bool pad_held(const FrameInput& input, int button)
 {
-    bool louder = pad_button(PAD_VOLUME_UP) != 0;
-    bool softer = pad_button(PAD_VOLUME_DOWN) != 0;
+    return button >= 0 && button < PAD_BUTTON_LIMIT && (input.padButtons >> button & 1u) != 0;
+}
+
+void joystick_volume_buttons(World& world, const FrameInput& input)
+{
+    const bool louder = pad_held(input, PAD_VOLUME_UP);
+    const bool softer = pad_held(input, PAD_VOLUME_DOWN);
     if (louder) {
-        if (gameRecord.sfxVolume <= 127) {
-            gameRecord.sfxVolume++;
-            apply_sfx_volume();
+        if (world.gameRecord.sfxVolume <= 127) {
+            world.gameRecord.sfxVolume++;
+            volumes_changed(world);
         }
-        if (gameRecord.musicVolume <= 127) {
-            gameRecord.musicVolume++;
-            apply_music_volume();
+        if (world.gameRecord.musicVolume <= 127) {
+            world.gameRecord.musicVolume++;
+            volumes_changed(world);
         }
     }
     if (softer) {
-        if (gameRecord.sfxVolume > 0) {
-            gameRecord.sfxVolume--;
-            apply_sfx_volume();
+        if (world.gameRecord.sfxVolume > 0) {
+            world.gameRecord.sfxVolume--;
+            volumes_changed(world);
         }
-        if (gameRecord.musicVolume > 0) {
-            gameRecord.musicVolume--;
-            apply_music_volume();
+        if (world.gameRecord.musicVolume > 0) {
+            world.gameRecord.musicVolume--;
+            volumes_changed(world);
         }
     }
     if (louder && softer) {
-        if (joyMusicLatch == 0) {
-            joyMusicLatch = 1;
-            play_next_music();
+        if (!world.counters.joyMusicLatch) {
+            world.counters.joyMusicLatch = true;
+            play_next_music(world);
         }
     } else {
-        joyMusicLatch = 0;
+        world.counters.joyMusicLatch = false;
     }
 }
 
@@ -74,12 +81,32 @@ ControlState read_controls(bool skip_typing_keys)
     return c;
 }
 
-bool pad_action_held(Action action)
+bool pad_action_held(const FrameInput& input, Action action)
 {
     for (int8_t b : keyBindings[static_cast<size_t>(action)].buttons)
-        if (b != NO_BUTTON && pad_button(b))
+        if (b != NO_BUTTON && pad_held(input, b))
             return true;
     return false;
+}
+
+FrameInput sample_frame_input(uint32_t clock_ms)
+{
+    FrameInput input;
+    input.controls = read_controls(false);
+    input.controlsWithoutTyping = read_controls(true);
+    for (int k = 1; k < KEY_COUNT; k++)
+        input.keysHeld[static_cast<size_t>(k)] = key_held(static_cast<Key>(k));
+    for (int b = 0; b < PAD_BUTTON_LIMIT; b++)
+        if (pad_button(b))
+            input.padButtons |= 1u << b;
+    input.clockMs = clock_ms;
+    return input;
+}
+
+void add_key_press(FrameInput& input, const KeyPress& press)
+{
+    if (input.pressCount < KEY_PRESSES_MAX)
+        input.presses[static_cast<size_t>(input.pressCount++)] = press;
 }
 
 bool key_types_text(Key key)
@@ -100,89 +127,85 @@ void add_pad_directions(ControlState& c, uint8_t hat, int16_t axis_x, int16_t ax
     c.down = c.down || (hat & PAD_HAT_DOWN) != 0 || axis_y > PAD_DEAD_ZONE;
 }
 
-void sample_pause_key(const ControlState& c)
+void sample_pause_key(World& world, const ControlState& c)
 {
-    const int32_t held_now = c.start || c.escape ? 1 : 0;
-    pauseKeyPress = held_now == 1 && pauseKeyHeld == 0 ? 1 : 0;
-    pauseKeyHeld = held_now;
+    const bool held_now = c.start || c.escape;
+    world.counters.pauseKeyPress = held_now && !world.counters.pauseKeyHeld;
+    world.counters.pauseKeyHeld = held_now;
 }
 
-int take_pause_key_press()
+bool take_pause_key_press(World& world)
 {
-    const int pressed = pauseKeyPress;
-    pauseKeyPress = 0;
+    const bool pressed = world.counters.pauseKeyPress;
+    world.counters.pauseKeyPress = false;
     return pressed;
 }
 
-void sample_controls()
+void sample_controls(World& world, const FrameInput& input)
 {
-    if (controlsHeldOff > 0) {
-        controls = ControlState{};
-        sample_pause_key(controls);
-        return;
-    }
-    controls = read_controls();
-    sample_pause_key(controls);
-    joystick_volume_buttons();
+    world.counters.controls = input.controls;
+    sample_pause_key(world, world.counters.controls);
+    joystick_volume_buttons(world, input);
 }
 
-void form_input_byte()
+void form_input_byte(World& world)
 {
-    inputByte = 0;
-    if (controls.right) {
-        inputByte |= INPUT_RIGHT;
-        if (!controls.fine)
-            inputByte |= INPUT_FAST_TURN;
-    } else if (controls.left) {
-        inputByte |= INPUT_LEFT;
-        if (!controls.fine)
-            inputByte |= INPUT_FAST_TURN;
+    world.counters.inputByte = 0;
+    if (world.counters.controls.right) {
+        world.counters.inputByte |= INPUT_RIGHT;
+        if (!world.counters.controls.fine)
+            world.counters.inputByte |= INPUT_FAST_TURN;
+    } else if (world.counters.controls.left) {
+        world.counters.inputByte |= INPUT_LEFT;
+        if (!world.counters.controls.fine)
+            world.counters.inputByte |= INPUT_FAST_TURN;
     }
-    if (controls.select || gameRecord.gameMode == GAME_MODE_ADRENALINE)
-        inputByte |= INPUT_THRUST;
-    if (controls.bomb && gameRecord.bombCount > 0 && gameRecord.bombEnabled == 1)
-        inputByte |= INPUT_BOMB;
-    if (paused == 0 && take_pause_key_press() == 1) {
-        menuCursor = 0;
-        set_paused(1);
+    const GameModeInfo* rules = game_mode_info(world.gameRecord.gameMode);
+    if (world.counters.controls.select || (rules != nullptr && rules->autoThrust))
+        world.counters.inputByte |= INPUT_THRUST;
+    if (world.counters.controls.bomb && world.gameRecord.bombCount > 0 && world.gameRecord.bombEnabled == 1)
+        world.counters.inputByte |= INPUT_BOMB;
+    if (!world.screen.paused && take_pause_key_press(world)) {
+        world.screen.menuCursor = 0;
+        set_paused(world, true);
     }
     // Only a live game that is being recorded feeds the recorder.
-    if (gameRecord.playMode == PLAY_MODE_RECORD)
-        record_input_byte();
+    if (world.gameRecord.playMode == PLAY_MODE_RECORD)
+        record_input_byte(world);
 }
 
-void record_input_byte()
+void record_input_byte(World& world)
 {
-    if (recorderRestart == 1) {
-        lastInputByte = inputByte;
-        recorderRestart = 0;
+    if (world.counters.recorderRestart) {
+        world.counters.lastInputByte = world.counters.inputByte;
+        world.counters.recorderRestart = false;
     }
-    if (inputByte == lastInputByte) {
-        inputRunLength++;
-        if (inputRunLength == 255)
-            replay_append(inputByte);
+    if (world.counters.inputByte == world.counters.lastInputByte) {
+        world.counters.inputRunLength++;
+        if (world.counters.inputRunLength == 255)
+            replay_append(world, world.counters.inputByte);
         return;
     }
-    if (inputRunLength >= 1)
-        replay_append(lastInputByte);
-    inputRunLength = 0;
-    lastInputByte = inputByte;
-    inputRunLength = 1;
+    if (world.counters.inputRunLength >= 1)
+        replay_append(world, world.counters.lastInputByte);
+    world.counters.inputRunLength = 0;
+    world.counters.lastInputByte = world.counters.inputByte;
+    world.counters.inputRunLength = 1;
 }
 
-int next_replay_input()
+int next_replay_input(World& world)
 {
-    if (inputRunLength < 1) {
-        int b = replay_read(0, 0);
+    if (world.counters.inputRunLength < 1) {
+        int b = replay_next_byte(world);
         if (b < 0) {
             // Out of input: nothing is made up for the frames the file does not hold.
-            inputByte = 0;
-            inputRunLength = 0;
+            world.counters.inputByte = 0;
+            world.counters.inputRunLength = 0;
             return 0;
         }
-        inputByte = static_cast<uint8_t>(b);
+        world.counters.inputByte = static_cast<uint8_t>(b);
     }
-    inputRunLength--;
+    world.counters.inputRunLength--;
     world.replay.framesPlayed++;
     return 1;
 }

@@ -23,33 +23,33 @@ constexpr int VIEW_ROWS = 120;
 constexpr int SECTION_ROWS = 240;
 const char* const PASSED_LINE = "line=passed";
 
-int ship_centre_row()
+int ship_centre_row(const World& world)
 {
-    return (fixed_int(ship.y) + ship.height / 2) / 2;
+    return (fixed_int(world.ship.y) + world.ship.height / 2) / 2;
 }
 
 // The view row of the next line above the ship; negative while it is above the view.
-int line_view_row()
+int line_view_row(const World& world)
 {
     // A section's top line shows at view row scroll - 120; once that one is below the ship's
     // centre the next is a whole section further up.
-    int y = static_cast<int>(scroll_position) - VIEW_ROWS;
-    if (y > ship_centre_row())
+    int y = static_cast<int>(world.terrain.scrollPosition) - VIEW_ROWS;
+    if (y > ship_centre_row(world))
         y -= SECTION_ROWS;
     return y;
 }
 
 }  // namespace
 
-int32_t line_rows_above_ship()
+int32_t line_rows_above_ship(const World& world)
 {
-    return std::max(0, ship_centre_row() - line_view_row());
+    return std::max(0, ship_centre_row(world) - line_view_row(world));
 }
 
-bool line_in_sight()
+bool line_in_sight(const World& world)
 {
-    const int y = line_view_row();
-    return y >= 0 && y < ship_centre_row();
+    const int y = line_view_row(world);
+    return y >= 0 && y < ship_centre_row(world);
 }
 
 void line_hint_load()
@@ -69,28 +69,28 @@ bool line_hint_save()
     return write_file_safely(LINE_HINT_FILE_NAME, text.data(), text.size()) == 0;
 }
 
-void line_hint_step()
+void line_hint_step(World& world)
 {
-    if (linePassedOnce != 0 || gameRecord.playMode != PLAY_MODE_RECORD || gameRecord.level < 2)
+    if (linePassedOnce != 0 || world.gameRecord.playMode != PLAY_MODE_RECORD || world.gameRecord.level < 2)
         return;
-    if (screenState != SCREEN_PLAYING && screenState != SCREEN_SHIP_LOST)
+    if (world.screen.screenState != SCREEN_PLAYING && world.screen.screenState != SCREEN_SHIP_LOST)
         return;
     linePassedOnce = 1;
     line_hint_save();
 }
 
-bool line_hint_shown()
+bool line_hint_shown(const World& world)
 {
-    return linePassedOnce == 0 && gameRecord.playMode == PLAY_MODE_RECORD && screenState == SCREEN_PLAYING &&
-           line_in_sight();
+    return linePassedOnce == 0 && world.gameRecord.playMode == PLAY_MODE_RECORD && world.screen.screenState == SCREEN_PLAYING &&
+           line_in_sight(world);
 }
 
 namespace {
 
 // Below the ship, where the way ahead and the line stay in view.
-void draw_under_ship(std::string_view text)
+void draw_under_ship(const World& world, Picture& screen, std::string_view text)
 {
-    const int y = std::min(2 * ship_centre_row() + 28, screen_height - 15 - 40);
+    const int y = std::min(2 * ship_centre_row(world) + 28, screen_height - 15 - 40);
     const Rgb c = text_colour();
     draw_outlined_text(screen, text, static_cast<int16_t>(centred_x(text)), static_cast<int16_t>(y), c.r, c.g, c.b);
 }
@@ -103,45 +103,45 @@ constexpr int NEAR_ROWS = 16;
 
 }  // namespace
 
-void draw_line_hint()
+void draw_line_hint(const World& world, Picture& screen)
 {
-    if (line_hint_shown())
-        draw_under_ship(LINE_HINT_TEXT);
+    if (line_hint_shown(world))
+        draw_under_ship(world, screen, LINE_HINT_TEXT);
 }
 
-std::string demo_caption()
+std::string demo_caption(const World& world)
 {
-    if (screenState != SCREEN_PLAYING)
+    if (world.screen.screenState != SCREEN_PLAYING)
         return "";
-    if (gameRecord.level > 1 && scroll_position >= BONUS_ROW && scroll_position < BONUS_ROW + THROUGH_ROWS)
-        return "Through! Level " + std::to_string(gameRecord.level);
-    if (!line_in_sight())
+    if (world.gameRecord.level > 1 && world.terrain.scrollPosition >= BONUS_ROW && world.terrain.scrollPosition < BONUS_ROW + THROUGH_ROWS)
+        return "Through! Level " + std::to_string(world.gameRecord.level);
+    if (!line_in_sight(world))
         return "";
     // Nose down: the heading within an eighth of a turn of straight down.
-    const int off = ((ship.angle - 256 + 512) & 1023) - 512;
+    const int off = ((world.ship.angle - 256 + 512) & 1023) - 512;
     if (off >= -128 && off <= 128)
         return "Nose down, thrust: burn up through it";
-    if (line_rows_above_ship() > NEAR_ROWS)
+    if (line_rows_above_ship(world) > NEAR_ROWS)
         return "The line comes into view";
     return "Turn the nose down";
 }
 
-void draw_demo_captions()
+void draw_demo_captions(const World& world, Picture& screen)
 {
-    if (gameRecord.playMode != PLAY_MODE_PLAYBACK || !world.replay.demo)
+    if (world.gameRecord.playMode != PLAY_MODE_PLAYBACK || !world.replay.demo)
         return;
-    const std::string caption = demo_caption();
+    const std::string caption = demo_caption(world);
     if (!caption.empty())
-        draw_under_ship(caption);
+        draw_under_ship(world, screen, caption);
 }
 
-void draw_line_marker()
+void draw_line_marker(const World& world, Picture& screen)
 {
     // A gauge at the right edge, from the top of the playfield down to the ship's row: the marker
     // slides down it as the line nears, one section's climb from top to bottom, and meets the
     // ship's row when the line does.
-    const int bottom = std::clamp(2 * ship_centre_row(), 8, screen_height - 16);
-    const int d = std::min<int>(line_rows_above_ship(), SECTION_ROWS);
+    const int bottom = std::clamp(2 * ship_centre_row(world), 8, screen_height - 16);
+    const int d = std::min<int>(line_rows_above_ship(world), SECTION_ROWS);
     const int marker = bottom - bottom * d / SECTION_ROWS;
     const uint16_t ink = rgb565(255, 255, 255);
     const uint16_t edge = rgb565(0, 0, 0);

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/picture.h"
+
+struct World;
+
 // The player's own knowledge, not the world's: whether they have flown through a line in a live
 // game. Kept in hints.cfg in the player's folder (never in the settings file).
 extern int32_t linePassedOnce;
@@ -10,24 +14,24 @@ extern const char* const LINE_HINT_FILE_NAME;   // "hints.cfg"
 extern const char* const LINE_HINT_TEXT;
 
 // Canvas rows from the ship's centre up to the next line, 0 once it is level with the centre.
-int32_t line_rows_above_ship();
+int32_t line_rows_above_ship(const World& world);
 // Whether that line shows on the playfield, above the ship.
-bool line_in_sight();
+bool line_in_sight(const World& world);
 
 // Reads hints.cfg; a missing or unreadable file means no line passed yet.
 void line_hint_load();
 // Writes it; false when it could not be written.
 bool line_hint_save();
 // Once per frame after the step: a live game past level 1 has had its line passed.
-void line_hint_step();
+void line_hint_step(World& world);
 
 // The hint over the playfield while a line is in sight, until the player has passed one; only in
 // a live game. The marker at the right edge: how near the next line is, live or replayed.
-bool line_hint_shown();
-void draw_line_hint();
-void draw_line_marker();
+bool line_hint_shown(const World& world);
+void draw_line_hint(const World& world, Picture& screen);
+void draw_line_marker(const World& world, Picture& screen);
 
 // Over a shipped climb being shown, what the ship does at the moment that matters ("Nose down"),
 // worked out from the picture's own state: nothing is recorded for it. Empty when nothing is said.
-std::string demo_caption();
-void draw_demo_captions();
+std::string demo_caption(const World& world);
+void draw_demo_captions(const World& world, Picture& screen);

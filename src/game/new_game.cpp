@@ -3,6 +3,7 @@
 
 #include "audio/audio.h"
 #include "core/files.h"
+#include "core/game_modes.h"
 #include "core/world.h"
 #include "core/random.h"
 #include "core/screen_state.h"
@@ -11,73 +12,68 @@
 #include "replay/replay.h"
 #include "terrain/terrain.h"
 
-namespace {
-
-constexpr int32_t SPEED_LIMIT_NORMAL = 98304;       // 1.5
-constexpr int32_t SPEED_LIMIT_ADRENALINE = 147456;  // 2.25
-
-}  // namespace
-
-void start_new_game(int32_t mode)
+void start_new_game(World& world, int32_t mode, uint32_t clock_ms)
 {
-    recorderRestart = 1;
-    gameRecord.gameMode = mode;
-    gameRecord.lives = mode == GAME_MODE_CLASSIC ? 1 : 3;
-    gameRecord.speedLimit = mode == GAME_MODE_ADRENALINE ? SPEED_LIMIT_ADRENALINE : SPEED_LIMIT_NORMAL;
-    gameRecord.height = 0;
-    gameRecord.level = 1;
-    gameRecord.timeLeft = 99;
-    gameRecord.score = 0;
+    world.counters.recorderRestart = true;
+    const GameModeInfo* rules = game_mode_info(mode);
+    world.gameRecord.gameMode = mode;
+    world.gameRecord.lives = rules != nullptr ? rules->lives : 3;
+    world.gameRecord.speedLimit = rules != nullptr ? rules->speedLimit : GAME_MODES[0].speedLimit;
+    world.gameRecord.height = 0;
+    world.gameRecord.level = 1;
+    world.gameRecord.timeLeft = 99;
+    world.gameRecord.score = 0;
 
-    secondTimer = 60;
-    replay_block_pos = 0;
-    inputRunLength = 0;
-    inputByte = 0;
-    lastInputByte = 0;
+    world.counters.secondTimer = 60;
+    world.replay.blockPos = 0;
+    world.counters.inputRunLength = 0;
+    world.counters.inputByte = 0;
+    world.counters.lastInputByte = 0;
 
-    screenState = SCREEN_STARTING;
-    // A save that failed is told on the game-over screen of the game it belongs to, no later one.
-    clear_save_problem();
+    world.screen.screenState = SCREEN_STARTING;
     // The game stream is seeded here, before anything of the new game draws from it.
-    if (gameRecord.playMode == PLAY_MODE_RECORD)
-        replay_begin_recording();
+    if (world.gameRecord.playMode == PLAY_MODE_RECORD) {
+        // A save that failed is told on the game-over screen of the game it belongs to, no later
+        // one. Only a live game saves anything.
+        clear_save_problem();
+        replay_begin_recording(world, clock_ms);
+    }
 
-    load_background(effect_random_range(2, 8));
-    place_ship_for_start();
-    terrain_start(1);
-    ripple_reset();
-    reset_particle_pools();
-    play_sound(5);
-    play_random_music();
+    load_background(world, effect_random_range(world.random, 2, 8));
+    place_ship_for_start(world);
+    terrain_start(world, 1);
+    ripple_reset(world);
+    reset_particle_pools(world);
+    world_sound(world, SOUND_MENU_CHOOSE);
+    play_random_music(world);
 }
 
-void start_replayed_game()
+void start_replayed_game(World& world)
 {
-    if (gameRecord.gameMode >= GAME_MODE_CLASSIC && gameRecord.gameMode <= GAME_MODE_ADRENALINE)
-        start_new_game(gameRecord.gameMode);
+    if (game_mode_info(world.gameRecord.gameMode) != nullptr)
+        start_new_game(world, world.gameRecord.gameMode, 0);
     else
-        recorderRestart = 1;
+        world.counters.recorderRestart = true;
 }
 
-int start_replay(const std::string& path)
+bool start_replay(World& world, const std::string& path)
 {
     world.replay.demo = false;
-    replay_path = path;
-    if (replay_file_exists(path) == 0)
-        return 0;
+    world.replay.path = path;
+    // Read once: the worlds that play it share these bytes, and nothing reads the file again.
+    ReplayBytes bytes = replay_bytes_from_file(path);
     // A file too short to hold a header, or whose mode or skill the game does not have,
     // starts nothing and changes nothing: the menu stays as it is, live play stays recorded.
     ReplayHeader header{};
-    if (!replay_load_header(path, header) || !replay_header_playable(header))
-        return 0;
+    if (!bytes || !replay_header_from_bytes(bytes->data(), bytes->size(), header) || !replay_header_playable(header))
+        return false;
 
-    gameRecord.playMode = PLAY_MODE_PLAYBACK;
-    savedSkill = gameRecord.skill;
-    replay_hold_player_settings();
-    replay_read(0, 1);
-    replay_read(1, 0);
-    start_replayed_game();
-    inputLatch = 1;
-    play_sound(5);
-    return 1;
+    world.gameRecord.playMode = PLAY_MODE_PLAYBACK;
+    world.counters.savedSkill = world.gameRecord.skill;
+    replay_hold_player_settings(world);
+    replay_begin_playback(world, std::move(bytes), true);
+    start_replayed_game(world);
+    world.screen.inputLatch = true;
+    world_sound(world, SOUND_MENU_CHOOSE);
+    return true;
 }

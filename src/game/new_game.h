@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 
-void start_new_game(int32_t mode);
-void start_replayed_game();
-// Returns 1 when the replay started (the caller ends its game step), else 0.
-int start_replay(const std::string& path);
+struct World;
+
+// A live game (recorded, its game stream seeded from the clock) or a replayed one (seeded already).
+void start_new_game(World& world, int32_t mode, uint32_t clock_ms);
+void start_replayed_game(World& world);
+// True when the replay started (the caller ends its frame), else false.
+bool start_replay(World& world, const std::string& path);

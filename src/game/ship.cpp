@@ -27,14 +27,14 @@ int32_t scale_trunc(int32_t v, double factor)
     return static_cast<int32_t>(static_cast<double>(v) * factor);
 }
 
-void emit_exhaust()
+void emit_exhaust(World& world)
 {
-    const int32_t px = to_fixed(exhaust_point_x);
-    const int32_t py = to_fixed(exhaust_point_y);
-    const int32_t back = (ship.angle + 512) & 1023;
-    const int32_t r1 = (game_random_range(480, 544) + ship.angle) & 1023;
-    const int32_t r2 = (game_random_range(480, 544) + ship.angle) & 1023;
-    const int32_t r3 = (game_random_range(480, 544) + ship.angle) & 1023;
+    const int32_t px = to_fixed(world.playfield.exhaustPointX);
+    const int32_t py = to_fixed(world.playfield.exhaustPointY);
+    const int32_t back = (world.ship.angle + 512) & 1023;
+    const int32_t r1 = (game_random_range(world.random, 480, 544) + world.ship.angle) & 1023;
+    const int32_t r2 = (game_random_range(world.random, 480, 544) + world.ship.angle) & 1023;
+    const int32_t r3 = (game_random_range(world.random, 480, 544) + world.ship.angle) & 1023;
 
     struct Puff {
         int32_t life;
@@ -47,7 +47,7 @@ void emit_exhaust()
         {8, 0, -1, r2, false},   {10, 0, 0, r2, true},   {8, 1, 0, r3, false},  {10, 0, 1, r3, true},
         {8, -1, 0, back, false}, {10, 0, -1, back, true},
     };
-    const int32_t group = gameRecord.exhaustColourGroup;
+    const int32_t group = world.gameRecord.exhaustColourGroup;
     for (const Puff& p : puffs) {
         int32_t vx = 2 * cos1024[p.dir];
         int32_t vy = 2 * sin1024[p.dir];
@@ -55,7 +55,7 @@ void emit_exhaust()
             vx = scale_trunc(vx, 0.75);
             vy = scale_trunc(vy, 0.75);
         }
-        spawn_particle(PARTICLE_FADE, group, p.life, fixed_add(px, p.dx * ONE), fixed_add(py, p.dy * ONE), vx, vy);
+        spawn_particle(world, PARTICLE_FADE, group, p.life, fixed_add(px, p.dx * ONE), fixed_add(py, p.dy * ONE), vx, vy);
     }
 }
 
@@ -70,78 +70,78 @@ int32_t vector_length_estimate(int32_t vx, int32_t vy)
     return static_cast<int32_t>(static_cast<uint32_t>(a + b - m / 2 - m / 4 + m / 8));
 }
 
-void ship_step()
+void ship_step(World& world)
 {
-    const int32_t turn = (inputByte & INPUT_FAST_TURN) ? TURN_FAST : TURN_SLOW;
-    if (inputByte & INPUT_RIGHT)
-        ship.angle = (ship.angle + turn) & 1023;
-    else if (inputByte & INPUT_LEFT)
-        ship.angle = (ship.angle + 1024 - turn) & 1023;
+    const int32_t turn = (world.counters.inputByte & INPUT_FAST_TURN) ? TURN_FAST : TURN_SLOW;
+    if (world.counters.inputByte & INPUT_RIGHT)
+        world.ship.angle = (world.ship.angle + turn) & 1023;
+    else if (world.counters.inputByte & INPUT_LEFT)
+        world.ship.angle = (world.ship.angle + 1024 - turn) & 1023;
 
-    const bool thrust = (inputByte & INPUT_THRUST) != 0;
+    const bool thrust = (world.counters.inputByte & INPUT_THRUST) != 0;
     int32_t ax = 0;
     int32_t ay = 0;
     if (thrust) {
-        ax = cos1024[ship.angle] / THRUST_DIVISOR;
-        ay = sin1024[ship.angle] / THRUST_DIVISOR;
+        ax = cos1024[world.ship.angle] / THRUST_DIVISOR;
+        ay = sin1024[world.ship.angle] / THRUST_DIVISOR;
     }
 
     // A recorded bomb bit was only set while bombs could be fired, so a replay fires it as
     // recorded whatever this player's own bomb settings are, and spends none of their bombs.
-    if (inputByte & INPUT_BOMB) {
-        const bool replaying = gameRecord.playMode == PLAY_MODE_PLAYBACK;
-        if (replaying || (gameRecord.bombEnabled == 1 && gameRecord.bombCount > 0)) {
-            int32_t g = game_random_range(0, 7);
-            spawn_fountain(PARTICLE_SPARK, g, 30, fixed_int(ship.x), fixed_int(ship.y), 0, 0, 100);
+    if (world.counters.inputByte & INPUT_BOMB) {
+        const bool replaying = world.gameRecord.playMode == PLAY_MODE_PLAYBACK;
+        if (replaying || (world.gameRecord.bombEnabled == 1 && world.gameRecord.bombCount > 0)) {
+            int32_t g = game_random_range(world.random, 0, 7);
+            spawn_fountain(world, PARTICLE_SPARK, g, 30, fixed_int(world.ship.x), fixed_int(world.ship.y), 0, 0, 100);
             if (!replaying)
-                gameRecord.bombCount--;
+                world.gameRecord.bombCount--;
         }
     }
 
-    ship.vx = fixed_add(ship.vx, ax);
-    ship.vy = fixed_add(ship.vy, ay);
-    ship.x = fixed_add(ship.x, ship.vx);
-    ship.y = fixed_add(ship.y, ship.vy);
-    ship.vx = fixed_add(ship.vx, gameRecord.shipGravityX);
-    ship.vy = fixed_add(ship.vy, gameRecord.shipGravityY);
+    world.ship.vx = fixed_add(world.ship.vx, ax);
+    world.ship.vy = fixed_add(world.ship.vy, ay);
+    world.ship.x = fixed_add(world.ship.x, world.ship.vx);
+    world.ship.y = fixed_add(world.ship.y, world.ship.vy);
+    world.ship.vx = fixed_add(world.ship.vx, world.gameRecord.shipGravityX);
+    world.ship.vy = fixed_add(world.ship.vy, world.gameRecord.shipGravityY);
 
-    const int32_t w2 = ship.width / 2;
-    if (fixed_int(ship.x) > FIELD_WIDTH - w2) {
-        ship.vx = fixed_neg(ship.vx);
-        ship.x = (FIELD_WIDTH - w2) * ONE;
-        ship_destroyed();
-    } else if (fixed_int(ship.x) < -w2) {
-        ship.vx = fixed_neg(ship.vx);
-        ship.x = 0;
-        ship_destroyed();
+    const int32_t w2 = world.ship.width / 2;
+    if (fixed_int(world.ship.x) > FIELD_WIDTH - w2) {
+        world.ship.vx = fixed_neg(world.ship.vx);
+        world.ship.x = (FIELD_WIDTH - w2) * ONE;
+        ship_destroyed(world);
+    } else if (fixed_int(world.ship.x) < -w2) {
+        world.ship.vx = fixed_neg(world.ship.vx);
+        world.ship.x = 0;
+        ship_destroyed(world);
     }
 
-    if (fixed_int(ship.y) > FIELD_HEIGHT - ship.height) {
-        ship.vy = fixed_neg(ship.vy);
-        ship.y = (FIELD_HEIGHT - ship.height) * ONE;
-    } else if (fixed_int(ship.y) <= TOP_BAND - 1) {
-        ship.y = TOP_BAND * ONE;
-        scrollRequest = 1;
+    if (fixed_int(world.ship.y) > FIELD_HEIGHT - world.ship.height) {
+        world.ship.vy = fixed_neg(world.ship.vy);
+        world.ship.y = (FIELD_HEIGHT - world.ship.height) * ONE;
+    } else if (fixed_int(world.ship.y) <= TOP_BAND - 1) {
+        world.ship.y = TOP_BAND * ONE;
+        world.counters.scrollRequest = 1;
     }
 
-    if (vector_length_estimate(ship.vx, ship.vy) >= gameRecord.speedLimit) {
-        ship.vx = scale_trunc(ship.vx, 0.85);
-        ship.vy = scale_trunc(ship.vy, 0.85);
+    if (vector_length_estimate(world.ship.vx, world.ship.vy) >= world.gameRecord.speedLimit) {
+        world.ship.vx = scale_trunc(world.ship.vx, 0.85);
+        world.ship.vy = scale_trunc(world.ship.vy, 0.85);
     }
 
     if (thrust)
-        emit_exhaust();
+        emit_exhaust(world);
 }
 
-void ship_destroyed()
+void ship_destroyed(World& world)
 {
-    gameRecord.lives--;
-    play_sound(2);
-    screenState = SCREEN_SHIP_LOST;
-    const int32_t cx = fixed_int(ship.x) + ship.width / 2;
-    const int32_t cy = fixed_int(ship.y) + ship.height / 2;
-    int32_t g = game_random_range(0, 7);
-    spawn_burst(PARTICLE_SPARK, g, 10, cx, cy, 2, 2, 125);
-    g = game_random_range(0, 7);
-    spawn_burst(PARTICLE_SPARK, g, 10, cx, cy, 1, 1, 125);
+    world.gameRecord.lives--;
+    world_sound(world, SOUND_SHIP_DESTROYED);
+    world.screen.screenState = SCREEN_SHIP_LOST;
+    const int32_t cx = fixed_int(world.ship.x) + world.ship.width / 2;
+    const int32_t cy = fixed_int(world.ship.y) + world.ship.height / 2;
+    int32_t g = game_random_range(world.random, 0, 7);
+    spawn_burst(world, PARTICLE_SPARK, g, 10, cx, cy, 2, 2, 125);
+    g = game_random_range(world.random, 0, 7);
+    spawn_burst(world, PARTICLE_SPARK, g, 10, cx, cy, 1, 1, 125);
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
-void ship_step();
-void ship_destroyed();
+struct World;
+
+void ship_step(World& world);
+void ship_destroyed(World& world);
 int32_t vector_length_estimate(int32_t vx, int32_t vy);

@@ -1,9 +1,16 @@
-// The game step: one frame of game and menu logic, with lives, respawn and game over.
+// The game's own part of a frame: the clock, the ship's flight, lives, respawn and game over.
 #pragma once
 
-void game_step();
-void respawn_ship();
-void title_step();
-void game_over_step();
+struct World;
+
+// A frame of play: the clock, the ship lost on contact, the frame's controls (live or replayed)
+// and the flight.
+void playing_step(World& world);
+// Once the lost ship's explosion has died out: respawn, or the game is over. True when the game
+// just ended earned a place in its table, whose name is asked for next.
+bool ship_lost_check(World& world);
+void respawn_ship(World& world);
+void title_step(World& world);
+void game_over_step(World& world);
 // Start during a replay, or a replay out of input: back to the menu page the replay was started from.
-void end_playback_to_main_menu();
+void end_playback_to_main_menu(World& world);

@@ -35,42 +35,38 @@ constexpr int NAME_X = 120;
 constexpr int NAME_Y = 76;
 const char* const HELP_LINE = "Enter: done   Esc: as it was";
 
-// Keys held as the page opened (the Select that chose it): their key-down may still be waiting in
-// the queue, and must not type. Each is let through again once seen released.
-std::array<bool, KEY_COUNT> heldAtEntry = {};
-
-void leave_to(int32_t page)
+void leave_to(World& world, int32_t page)
 {
-    screenState = page;
-    menuPage = page;
+    world.screen.screenState = page;
+    world.screen.menuPage = page;
     // Back on the options page the cursor stays on the item that led here.
-    menuCursor = page == SCREEN_OPTIONS ? 4 : 0;
-    inputLatch = 1;
-    play_sound(5);
+    world.screen.menuCursor = page == SCREEN_OPTIONS ? 4 : 0;
+    world.screen.inputLatch = true;
+    world_sound(world, SOUND_MENU_CHOOSE);
 }
 
-size_t name_bytes()
+constexpr size_t name_bytes()
 {
-    return sizeof gameRecord.playerName;
+    return sizeof(GameRecord::playerName);
 }
 
-void type_character(char c)
+void type_character(World& world, char c)
 {
-    char* name = gameRecord.playerName;
-    if (nameLength < 0 || nameLength >= NAME_LENGTH_MAX)
+    char* name = world.gameRecord.playerName;
+    if (world.menus.nameLength < 0 || world.menus.nameLength >= NAME_LENGTH_MAX)
         return;
-    name[nameLength] = c;
-    nameLength++;
+    name[world.menus.nameLength] = c;
+    world.menus.nameLength++;
     // Clear the rest, so no older name leaves anything behind in the replay headers.
-    std::memset(name + nameLength, 0, name_bytes() - static_cast<size_t>(nameLength));
+    std::memset(name + world.menus.nameLength, 0, name_bytes() - static_cast<size_t>(world.menus.nameLength));
 }
 
-void delete_character()
+void delete_character(World& world)
 {
-    if (nameLength <= 0 || nameLength > NAME_LENGTH_MAX)
+    if (world.menus.nameLength <= 0 || world.menus.nameLength > NAME_LENGTH_MAX)
         return;
-    nameLength--;
-    std::memset(gameRecord.playerName + nameLength, 0, name_bytes() - static_cast<size_t>(nameLength));
+    world.menus.nameLength--;
+    std::memset(world.gameRecord.playerName + world.menus.nameLength, 0, name_bytes() - static_cast<size_t>(world.menus.nameLength));
 }
 
 bool typeable(char c)
@@ -78,174 +74,171 @@ bool typeable(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-';
 }
 
-void open_page(int32_t for_table)
+void open_page(World& world, bool for_table, const FrameInput& input)
 {
-    nameCell = 0;
+    world.menus.nameCell = 0;
     // Editing starts at the end of the stored name: a letter typed adds to it, delete shortens it.
-    nameLength = static_cast<int32_t>(strnlen(gameRecord.playerName, NAME_LENGTH_MAX));
-    std::memcpy(world.menus.nameBefore, gameRecord.playerName, name_bytes());
-    nameForTable = for_table;
-    menuCursor = 0;
-    screenState = SCREEN_NAME_ENTRY;
-    menuPage = SCREEN_NAME_ENTRY;
-    for (int k = 1; k < KEY_COUNT; k++)
-        heldAtEntry[static_cast<size_t>(k)] = key_held(static_cast<Key>(k));
+    world.menus.nameLength = static_cast<int32_t>(strnlen(world.gameRecord.playerName, NAME_LENGTH_MAX));
+    std::memcpy(world.menus.nameBefore, world.gameRecord.playerName, name_bytes());
+    world.menus.nameForTable = for_table;
+    world.screen.menuCursor = 0;
+    world.screen.screenState = SCREEN_NAME_ENTRY;
+    world.screen.menuPage = SCREEN_NAME_ENTRY;
+    // Keys held as the page opens (the Select that chose it, the thrust held through the last
+    // crash) type nothing, however often they repeat, until they have been let go.
+    world.menus.keysHeldAtNamePage = input.keysHeld;
 }
 
 // The table entry of the game just played, under the name now given; then its table.
 // Half a second in which the table of a new high score takes no control.
 constexpr int32_t TABLE_SETTLE_FRAMES = 20;
 
-void make_table_entry()
+void make_table_entry(World& world)
 {
-    nameForTable = 0;
+    world.menus.nameForTable = false;
     // The finished recording carries the name it was started under: the entry is a copy of it, so
     // the name given now goes into it first. Should that fail the entry is still made.
-    replay_set_player_name(replay_slot_name(gameRecord.recordSlot), gameRecord.playerName, name_bytes());
-    if (high_score_insert() == 1) {
-        const int32_t place_row = menuCursor;
-        leave_to(SCREEN_HIGH_SCORES);
-        menuCursor = place_row;
-        high_scores_load();
+    replay_set_player_name(replay_slot_name(world.gameRecord.recordSlot), world.gameRecord.playerName, name_bytes());
+    if (high_score_insert(world) == 1) {
+        const int32_t place_row = world.screen.menuCursor;
+        leave_to(world, SCREEN_HIGH_SCORES);
+        world.screen.menuCursor = place_row;
+        high_scores_load(world);
         // A thrust still held (or tapped again) from giving the name must not start the entry's replay.
         world.menus.tableSettleFrames = TABLE_SETTLE_FRAMES;
     } else {
-        leave_to(SCREEN_START_MENU);
+        leave_to(world, SCREEN_START_MENU);
     }
 }
 
-void keep_old_name()
+void keep_old_name(World& world)
 {
-    std::memcpy(gameRecord.playerName, world.menus.nameBefore, name_bytes());
-    nameLength = static_cast<int32_t>(strnlen(gameRecord.playerName, NAME_LENGTH_MAX));
+    std::memcpy(world.gameRecord.playerName, world.menus.nameBefore, name_bytes());
+    world.menus.nameLength = static_cast<int32_t>(strnlen(world.gameRecord.playerName, NAME_LENGTH_MAX));
 }
 
-void accept_name()
+void accept_name(World& world)
 {
     // No one is nameless in a table: a name deleted to nothing stays as it was.
-    if (gameRecord.playerName[0] == '\0')
-        keep_old_name();
-    if (nameForTable == 1)
-        make_table_entry();
+    if (world.gameRecord.playerName[0] == '\0')
+        keep_old_name(world);
+    if (world.menus.nameForTable)
+        make_table_entry(world);
     else
-        leave_to(SCREEN_OPTIONS);
+        leave_to(world, SCREEN_OPTIONS);
 }
 
-void press_cell()
+void press_cell(World& world)
 {
-    if (nameCell >= 0 && nameCell < CELL_DELETE)
-        type_character(static_cast<char>(name_keys[nameCell].character));
-    else if (nameCell == CELL_DELETE)
-        delete_character();
-    else if (nameCell == CELL_DONE)
-        accept_name();
+    if (world.menus.nameCell >= 0 && world.menus.nameCell < CELL_DELETE)
+        type_character(world, static_cast<char>(name_keys[world.menus.nameCell].character));
+    else if (world.menus.nameCell == CELL_DELETE)
+        delete_character(world);
+    else if (world.menus.nameCell == CELL_DONE)
+        accept_name(world);
 }
 
 }  // namespace
 
-void enter_name_entry()
+void enter_name_entry(World& world, const FrameInput& input)
 {
-    open_page(0);
+    open_page(world, false, input);
 }
 
-void enter_name_entry_for_table()
+void enter_name_entry_for_table(World& world, const FrameInput& input)
 {
-    open_page(1);
+    open_page(world, true, input);
 }
 
-void name_entry_key(const Event& event)
+void name_entry_key(World& world, const KeyPress& event)
 {
-    if (event.kind != EVENT_KEY_DOWN || event.alt || event.key <= KEY_UNKNOWN || event.key >= KEY_COUNT)
+    if (event.alt || event.key <= KEY_UNKNOWN || event.key >= KEY_COUNT)
         return;
-    bool& stale = heldAtEntry[static_cast<size_t>(event.key)];
-    if (stale) {
-        stale = false;
+    if (world.menus.keysHeldAtNamePage[static_cast<size_t>(event.key)])
         return;
-    }
     if (event.key == KEY_BACKSPACE) {
-        delete_character();
+        delete_character(world);
     } else if (event.key == KEY_RETURN || event.key == KEY_KP_ENTER) {
-        accept_name();
+        accept_name(world);
     } else if (event.key == KEY_ESCAPE) {
-        keep_old_name();
-        accept_name();
+        keep_old_name(world);
+        accept_name(world);
     } else if (typeable(event.text)) {
-        type_character(event.text);
+        type_character(world, event.text);
     }
 }
 
-void finish_pending_table_entry()
+void finish_pending_table_entry(World& world)
 {
-    if (screenState != SCREEN_NAME_ENTRY || nameForTable != 1)
+    if (world.screen.screenState != SCREEN_NAME_ENTRY || world.menus.nameForTable != 1)
         return;
-    keep_old_name();
-    make_table_entry();
+    keep_old_name(world);
+    make_table_entry(world);
 }
 
-void name_entry_step()
+bool name_entry_step(World& world, const FrameInput& input)
 {
-    for (int k = 1; k < KEY_COUNT; k++)
-        if (!key_held(static_cast<Key>(k)))
-            heldAtEntry[static_cast<size_t>(k)] = false;
+    world.menus.keysHeldAtNamePage &= input.keysHeld;
     // The keys that type are the page's own (name_entry_key): only the others, and the pad, work
     // the grid.
-    const ControlState c = read_controls(true);
-    if (c.start && inputLatch == 0) {
-        if (nameForTable == 1)
-            accept_name();
+    const ControlState& c = input.controlsWithoutTyping;
+    if (c.start && !world.screen.inputLatch) {
+        if (world.menus.nameForTable)
+            accept_name(world);
         else
-            leave_to(SCREEN_MAIN_MENU);
-        return;
+            leave_to(world, SCREEN_MAIN_MENU);
+        return false;
     }
-    if (c.escape && inputLatch == 0) {
-        keep_old_name();
-        accept_name();
-        return;
+    if (c.escape && !world.screen.inputLatch) {
+        keep_old_name(world);
+        accept_name(world);
+        return false;
     }
-    if (inputLatch == 0) {
+    if (!world.screen.inputLatch) {
         // The box stops at the row ends; a blocked move does not count as a press.
         if (c.left) {
-            if (nameCell != 0 && nameCell != 10 && nameCell != 20) {
-                nameCell--;
-                inputLatch = 1;
+            if (world.menus.nameCell != 0 && world.menus.nameCell != 10 && world.menus.nameCell != 20) {
+                world.menus.nameCell--;
+                world.screen.inputLatch = true;
             }
         } else if (c.right) {
-            if (nameCell != 9 && nameCell != 19 && nameCell != 29) {
-                nameCell++;
-                inputLatch = 1;
+            if (world.menus.nameCell != 9 && world.menus.nameCell != 19 && world.menus.nameCell != 29) {
+                world.menus.nameCell++;
+                world.screen.inputLatch = true;
             }
         }
     }
-    if (inputLatch == 0) {
+    if (!world.screen.inputLatch) {
         if (c.down) {
-            if (nameCell + 10 < 30) {
-                nameCell += 10;
-                inputLatch = 1;
+            if (world.menus.nameCell + 10 < 30) {
+                world.menus.nameCell += 10;
+                world.screen.inputLatch = true;
             }
         } else if (c.up) {
-            if (nameCell - 10 >= 0) {
-                nameCell -= 10;
-                inputLatch = 1;
+            if (world.menus.nameCell - 10 >= 0) {
+                world.menus.nameCell -= 10;
+                world.screen.inputLatch = true;
             }
         }
     }
-    if (c.select && inputLatch == 0) {
-        inputLatch = 1;
-        press_cell();
+    if (c.select && !world.screen.inputLatch) {
+        world.screen.inputLatch = true;
+        press_cell(world);
     }
     if (!c.up && !c.down && !c.select && !c.left && !c.right && !c.start && !c.escape)
-        inputLatch = 0;
+        world.screen.inputLatch = false;
+    return false;
 }
 
-void draw_name_entry()
+void draw_name_entry(const World& world, Picture& screen)
 {
     const std::string heading = "Enter your Name";
     draw_text(screen, heading, static_cast<int16_t>(centred_x(heading)), 20, 0, 0, 0);
-    if (nameForTable == 1) {
+    if (world.menus.nameForTable) {
         const std::string_view news = "Your game made the table!";
         draw_text(screen, news, static_cast<int16_t>(centred_x(news)), 48, 0, 0, 0);
     }
-    const std::string name = printable_name(gameRecord.playerName, static_cast<int>(name_bytes()));
+    const std::string name = printable_name(world.gameRecord.playerName, static_cast<int>(name_bytes()));
     draw_text(screen, name, NAME_X, NAME_Y, 0, 0, 0);
     draw_text(screen, HELP_LINE, static_cast<int16_t>(centred_x(HELP_LINE)), 112, 0, 0, 0);
     // The cursor: a bar where the next letter goes, as tall as a capital.
@@ -274,14 +267,19 @@ void draw_name_entry()
         const Rect src = {0, 0, 16, 16};
         copy_keyed(*pictures[k], &src, screen, key.x + KEYS_X, key.y + KEYS_Y, rgb565(255, 255, 255));
     }
-    if (picture_empty(screen) || nameCell < 0 || nameCell > 29)
+    if (picture_empty(screen) || world.menus.nameCell < 0 || world.menus.nameCell > 29)
         return;
-    const int bx = name_keys[nameCell].x + KEYS_X;
-    const int by = name_keys[nameCell].y + KEYS_Y;
+    const int bx = name_keys[world.menus.nameCell].x + KEYS_X;
+    const int by = name_keys[world.menus.nameCell].y + KEYS_Y;
     const uint16_t red = rgb565(255, 0, 0);
     PixelTarget target = pixel_target(screen);
     draw_line(bx, by, bx + 16, by, red, target);
     draw_line(bx, by + 16, bx + 16, by + 16, red, target);
     draw_line(bx, by, bx, by + 16, red, target);
     draw_line(bx + 16, by, bx + 16, by + 16, red, target);
+}
+
+int name_entry_cursor_row(const World&)
+{
+    return -1;
 }

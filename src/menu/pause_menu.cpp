@@ -4,10 +4,8 @@
 #include <string>
 
 #include "audio/audio.h"
-#include "core/world.h"
 #include "core/screen_state.h"
-#include "game/controls.h"
-#include "menu/menus.h"
+#include "menu/menu_common.h"
 #include "render/playfield.h"
 #include "render/surface.h"
 #include "replay/replay.h"
@@ -16,55 +14,64 @@ namespace {
 
 const char PAUSE_ITEMS[4][30] = {"Resume", "Change Music", "Main Menu", "Quit"};
 
-
 }  // namespace
 
-void leave_game_to_menus()
+void leave_game_to_menus(World& world)
 {
-    if (gameRecord.playMode == PLAY_MODE_RECORD) {
-        replay_abandon_recording();
-    } else if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback();
-        gameRecord.playMode = PLAY_MODE_RECORD;
+    if (world.gameRecord.playMode == PLAY_MODE_RECORD) {
+        replay_abandon_recording(world);
+    } else if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+        replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
-    set_paused(0);
-    if (screenState == SCREEN_PLAYING) {
+    set_paused(world, false);
+    if (world.screen.screenState == SCREEN_PLAYING) {
         // Through the game-over screen, which brings the menu picture back itself.
-        screenState = SCREEN_GAME_OVER;
+        world.screen.screenState = SCREEN_GAME_OVER;
     } else {
-        screenState = SCREEN_MAIN_MENU;
-        load_background(1);
+        world.screen.screenState = SCREEN_MAIN_MENU;
+        load_background(world, 1);
     }
-    menuPage = SCREEN_MAIN_MENU;
-    menuCursor = 0;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.screen.menuCursor = 0;
     // The Select that chose this must not also act on the page that follows.
-    inputLatch = 1;
-    stop_music();
+    world.screen.inputLatch = true;
+    stop_music(world);
 }
 
-void pause_menu_step()
+void pause_for_lost_focus(World& world)
 {
-    // The game step does not run while paused, so the pause menu reads the controls itself.
-    const ControlState c = read_controls();
-    sample_pause_key(c);
-    if (c.select && pauseInputLatch == 0) {
-        pauseInputLatch = 1;
-        switch (menuCursor) {
+    const bool live_game = world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
+    if (world.screen.paused || !live_game || world.gameRecord.playMode != PLAY_MODE_RECORD)
+        return;
+    set_paused(world, true);
+    // Keys held as the focus went are not the player's choice in the menu.
+    world.menus.pauseInputLatch = true;
+}
+
+void pause_menu_step(World& world, const FrameInput& input)
+{
+    // The game step does not run while paused, so the pause menu takes the controls itself.
+    const ControlState c = input.controls;
+    sample_pause_key(world, c);
+    if (c.select && !world.menus.pauseInputLatch) {
+        world.menus.pauseInputLatch = true;
+        switch (world.screen.menuCursor) {
         case 0:
-            set_paused(0);
+            set_paused(world, false);
             break;
         case 1:
-            play_next_music();
+            play_next_music(world);
             break;
         case 2:
-            leave_game_to_menus();
+            leave_game_to_menus(world);
             break;
         case 3:
             // Left through the pause menu, the game is not kept: the slot keeps the game it held,
             // as "Main Menu" leaves it. (A window closed in play still keeps its game.)
-            if (gameRecord.playMode == PLAY_MODE_RECORD)
-                replay_abandon_recording();
-            quitRequested = 1;
+            if (world.gameRecord.playMode == PLAY_MODE_RECORD)
+                replay_abandon_recording(world);
+            world_event(world, WORLD_EVENT_QUIT);
             break;
         default:
             break;
@@ -72,23 +79,23 @@ void pause_menu_step()
         return;
     }
     // Space and Escape close the menu they opened, on a fresh press.
-    if (take_pause_key_press() == 1) {
-        pauseInputLatch = 1;
-        set_paused(0);
+    if (take_pause_key_press(world)) {
+        world.menus.pauseInputLatch = true;
+        set_paused(world, false);
         return;
     }
-    if (c.up && pauseInputLatch == 0) {
-        menuCursor = menuCursor <= 0 ? 3 : menuCursor - 1;
-        pauseInputLatch = 1;
-    } else if (c.down && pauseInputLatch == 0) {
-        menuCursor = menuCursor >= 3 ? 0 : menuCursor + 1;
-        pauseInputLatch = 1;
+    if (c.up && !world.menus.pauseInputLatch) {
+        world.screen.menuCursor = world.screen.menuCursor <= 0 ? 3 : world.screen.menuCursor - 1;
+        world.menus.pauseInputLatch = true;
+    } else if (c.down && !world.menus.pauseInputLatch) {
+        world.screen.menuCursor = world.screen.menuCursor >= 3 ? 0 : world.screen.menuCursor + 1;
+        world.menus.pauseInputLatch = true;
     } else if (!c.up && !c.down && !c.select && !c.left && !c.right && !c.start && !c.escape) {
-        pauseInputLatch = 0;
+        world.menus.pauseInputLatch = false;
     }
 }
 
-void draw_pause_menu()
+void draw_pause_menu(const World& world, Picture& screen)
 {
     const Rgb ink = text_colour();
     const Rect src = {0, 0, 200, 100};
@@ -98,6 +105,6 @@ void draw_pause_menu()
     draw_outlined_text(screen, heading, static_cast<int16_t>(centred_x(heading)), 20, ink.r, ink.g, ink.b);
     for (int i = 0; i < 4; i++)
         draw_outlined_text(screen, PAUSE_ITEMS[i], 100, static_cast<int16_t>(48 + 14 * i), ink.r, ink.g, ink.b);
-    // No particle here: a paused game must not draw from the game stream.
-    draw_menu_cursor(0);
+    // The star turns with no sparkle here: a paused game must not draw from the game stream.
+    draw_menu_cursor_on_row(world, screen, world.screen.menuCursor);
 }

@@ -40,6 +40,8 @@ int repaint_frames = 0;
 
 volatile std::sig_atomic_t dump_requested = 0;
 std::string dump_path;
+// The world on the screen, whose state the dump notes beside the picture.
+const World* dumpWorld = nullptr;
 
 PixelBuffer buffer_of(SDL_Surface* s)
 {
@@ -105,9 +107,11 @@ void write_screen_dump(const Picture& picture)
         SDL_FreeSurface(copy);
     }
     // Beside it, what the game was doing, so a session can tell a pause from a frozen picture.
-    if (std::FILE* f = std::fopen((dump_path + ".txt").c_str(), "w")) {
-        std::fprintf(f, "screenState %d\npaused %d\nmenuCursor %d\n", static_cast<int>(screenState),
-                     static_cast<int>(paused), static_cast<int>(menuCursor));
+    std::FILE* f = dumpWorld != nullptr ? std::fopen((dump_path + ".txt").c_str(), "w") : nullptr;
+    if (f != nullptr) {
+        const ScreenFlags& s = dumpWorld->screen;
+        std::fprintf(f, "screenState %d\npaused %d\nmenuCursor %d\n", static_cast<int>(s.screenState),
+                     static_cast<int>(s.paused), static_cast<int>(s.menuCursor));
         std::fclose(f);
     }
     std::raise(SIGSTOP);
@@ -227,8 +231,9 @@ void present_frame(const Picture& picture)
         write_screen_dump(picture);
 }
 
-void install_screen_dump_hook()
+void install_screen_dump_hook(const World& shown)
 {
+    dumpWorld = &shown;
     const char* path = std::getenv("CLIFFHOP_SCREEN_DUMP");
     if (path == nullptr || *path == '\0')
         return;

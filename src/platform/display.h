@@ -80,4 +80,5 @@ void fill_pixels(const PixelBuffer& dst, uint32_t value);
 // game write the 320 x 240 picture it presents next to FILE.bmp (and its screen state, pause
 // flag and menu cursor to FILE.bmp.txt) and then stop itself (SIGSTOP), so a screenshot of the same frame can be
 // taken; SIGCONT lets it go on. Without the variable the signal keeps its usual meaning.
-void install_screen_dump_hook();
+struct World;
+void install_screen_dump_hook(const World& shown);

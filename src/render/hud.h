@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/picture.h"
+
+struct World;
+
 struct HudField {
     int16_t x;          // left edge on the screen; every field's text box starts on row hud_text_y()
     std::string text;
@@ -18,13 +22,13 @@ int hud_text_y();
 // The top row of the replay overlay's mode label, just above the bar.
 int replay_label_y();
 // Level, height, time left, lives and score as the bar shows them, left to right.
-std::array<HudField, 5> hud_fields();
+std::array<HudField, 5> hud_fields(const World& world);
 // The mode and skill of the game being played back, e.g. "Adrenaline Hard".
-std::string replay_mode_label();
+std::string replay_mode_label(const World& world);
 
-void draw_hud();
-void draw_game_over();
-void draw_replay_overlay();
+void draw_hud(const World& world, Picture& screen);
+void draw_game_over(Picture& screen);
+void draw_replay_overlay(const World& world, Picture& screen);
 
 // A replay made into a video (the replay tool's render): no instructions for a viewer, and the
 // mode and skill as a title card over the first TITLE_CARD_FRAMES frames of its input. How it is

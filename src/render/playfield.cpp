@@ -30,26 +30,26 @@ struct FieldSpan {
     int x_begin, x_end, y_begin, y_end;
 };
 
-FieldSpan field_span()
+FieldSpan field_span(World& world)
 {
     FieldSpan s;
-    s.x_begin = std::max(ripple_rect.x0 + 1, 1);
-    s.y_begin = std::max(ripple_rect.y0 + 1, 1);
-    s.x_end = std::min(static_cast<int>(ripple_rect.x1) - 1, FIELD_W - 1);
-    s.y_end = std::min(static_cast<int>(ripple_rect.y1) - 1, FIELD_H - 1);
+    s.x_begin = std::max(world.playfield.rippleRect.x0 + 1, 1);
+    s.y_begin = std::max(world.playfield.rippleRect.y0 + 1, 1);
+    s.x_end = std::min(static_cast<int>(world.playfield.rippleRect.x1) - 1, FIELD_W - 1);
+    s.y_end = std::min(static_cast<int>(world.playfield.rippleRect.y1) - 1, FIELD_H - 1);
     return s;
 }
 
-void zero_grids()
+void zero_grids(World& world)
 {
     for (std::vector<int16_t>& grid : world.playfield.grids)
         std::fill(grid.begin(), grid.end(), 0);
 }
 
-bool colours_in_force()
+bool colours_in_force(World& world)
 {
-    return level_pair_count >= 1 && level_ship_colour_count >= 1 && !level_edge_colours.empty() &&
-           !level_fill_colours.empty() && !level_ship_colours.empty();
+    return world.level.pairCount >= 1 && world.level.shipColourCount >= 1 && !world.level.edgeColours.empty() &&
+           !world.level.fillColours.empty() && !world.level.shipColours.empty();
 }
 
 // The count and the list are kept apart; never pick past what the list holds.
@@ -80,6 +80,21 @@ std::array<uint8_t, 512> refraction_table;
 float ship_vertices[18];
 VectorShape ship_shape;
 
+namespace {
+
+// The ship's outline turned to its heading and placed at its centre, on fresh vertices every
+// frame: the rotation is absolute, not accumulated.
+VectorShape placed_ship(const Ship& s, float (&work_vertices)[18])
+{
+    std::memcpy(work_vertices, SHIP_TEMPLATE, sizeof work_vertices);
+    VectorShape work = ship_shape;
+    work.vertices = work_vertices;
+    move_shape(&work, (s.x >> 16) + s.width / 2, (s.y >> 16) + s.height / 2);
+    rotate_shape(&work, s.angle);
+    return work;
+}
+
+}  // namespace
 void init_ship_shape()
 {
     std::memcpy(ship_vertices, SHIP_TEMPLATE, sizeof ship_vertices);
@@ -108,7 +123,7 @@ void build_refraction_table()
     }
 }
 
-void load_background(int32_t mode)
+void load_background(World& world, int32_t mode)
 {
     std::string path;
     if (mode == 0) {
@@ -117,59 +132,59 @@ void load_background(int32_t mode)
         path = "Images/back0.bmp";
     } else if (listed_scripts() < 1) {
         // No script to choose from: the built-in colours over the menu picture.
-        level_use_builtin_colours();
+        level_use_builtin_colours(world);
         path = "Images/back0.bmp";
     } else {
-        const std::string& script = level_files[effect_random_range(0, listed_scripts() - 1)];
-        if (level_script_read(script) == 0 && !colours_in_force())
-            level_use_builtin_colours();
-        path = "Images/" + level_background_name;
+        const std::string& script = level_files[effect_random_range(world.random, 0, listed_scripts() - 1)];
+        if (level_script_read(world, script) == 0 && !colours_in_force(world))
+            level_use_builtin_colours(world);
+        path = "Images/" + world.level.backgroundName;
     }
 
-    background_source = load_image(path);
-    background = background_source;
-    background_mode = mode;
-    ripple_reset();
+    world.playfield.backgroundSource = load_image(path);
+    world.playfield.background = world.playfield.backgroundSource;
+    world.playfield.backgroundMode = mode;
+    ripple_reset(world);
 }
 
-void ripple_reset()
+void ripple_reset(World& world)
 {
     world.playfield.currentGrid = 0;
-    zero_grids();
-    ripple_rect = {0, 0, 160, 120};
-    ripple_state = 1;
+    zero_grids(world);
+    world.playfield.rippleRect = {0, 0, 160, 120};
+    world.playfield.rippleState = 1;
 }
 
-void ripple_splash(int x, int y, int value)
+void ripple_splash(World& world, int x, int y, int value)
 {
     if (x < 1 || x > FIELD_W - 1 || y < 1 || y > FIELD_H - 1)
         return;
-    ripple_current()[y * FIELD_W + x] = static_cast<int16_t>(value);
+    ripple_current(world)[y * FIELD_W + x] = static_cast<int16_t>(value);
     int r = std::min(std::abs(value) / 10, 160);
     int nx0 = std::max(x - r, 0);
     int ny0 = std::max(y - r, 0);
     int nx1 = std::min(x + 2 * r, FIELD_W);
     int ny1 = std::min(y + 2 * r, FIELD_H);
-    if (ripple_state == 0) {
-        ripple_rect = {static_cast<int16_t>(nx0), static_cast<int16_t>(ny0), static_cast<uint16_t>(nx1),
+    if (world.playfield.rippleState == 0) {
+        world.playfield.rippleRect = {static_cast<int16_t>(nx0), static_cast<int16_t>(ny0), static_cast<uint16_t>(nx1),
                        static_cast<uint16_t>(ny1)};
     } else {
-        ripple_rect.x0 = static_cast<int16_t>(std::min<int>(ripple_rect.x0, nx0));
-        ripple_rect.y0 = static_cast<int16_t>(std::min<int>(ripple_rect.y0, ny0));
-        ripple_rect.x1 = static_cast<uint16_t>(std::max<unsigned>(ripple_rect.x1, static_cast<unsigned>(nx1)));
-        ripple_rect.y1 = static_cast<uint16_t>(std::max<unsigned>(ripple_rect.y1, static_cast<unsigned>(ny1)));
+        world.playfield.rippleRect.x0 = static_cast<int16_t>(std::min<int>(world.playfield.rippleRect.x0, nx0));
+        world.playfield.rippleRect.y0 = static_cast<int16_t>(std::min<int>(world.playfield.rippleRect.y0, ny0));
+        world.playfield.rippleRect.x1 = static_cast<uint16_t>(std::max<unsigned>(world.playfield.rippleRect.x1, static_cast<unsigned>(nx1)));
+        world.playfield.rippleRect.y1 = static_cast<uint16_t>(std::max<unsigned>(world.playfield.rippleRect.y1, static_cast<unsigned>(ny1)));
     }
-    ripple_state = 1;
+    world.playfield.rippleState = 1;
 }
 
-void ripple_step()
+void ripple_step(World& world)
 {
-    if (ripple_state == 0)
+    if (world.playfield.rippleState == 0)
         return;
     bool changed = false;
-    const int16_t* g = ripple_current();
-    int16_t* p = ripple_previous();
-    const FieldSpan span = field_span();
+    const int16_t* g = ripple_current(world);
+    int16_t* p = ripple_previous(world);
+    const FieldSpan span = field_span(world);
     if (span.x_begin < span.x_end) {
         // A cell whose four neighbours are all still comes out still, whatever it was: a row with
         // nothing moving in or next to it is cleared without working through its cells.
@@ -186,20 +201,20 @@ void ripple_step()
         }
     }
     world.playfield.currentGrid = 1 - world.playfield.currentGrid;
-    if (!changed && ripple_state == 1) {
-        zero_grids();
-        copy_picture(background_source, nullptr, background, 0, 0);
-        ripple_state = -1;
+    if (!changed && world.playfield.rippleState == 1) {
+        zero_grids(world);
+        copy_picture(world.playfield.backgroundSource, nullptr, world.playfield.background, 0, 0);
+        world.playfield.rippleState = -1;
     }
 }
 
-void refract_background()
+void refract_background(World& world)
 {
-    Picture& dst = background;
-    const Picture& src = background_source;
-    if (!picture_empty(dst) && !picture_empty(src) && ripple_state != 0) {
-        const int16_t* p = ripple_previous();
-        const FieldSpan span = field_span();
+    Picture& dst = world.playfield.background;
+    const Picture& src = world.playfield.backgroundSource;
+    if (!picture_empty(dst) && !picture_empty(src) && world.playfield.rippleState != 0) {
+        const int16_t* p = ripple_previous(world);
+        const FieldSpan span = field_span(world);
         // A picture of exactly the field's size and rows is one line of pixels, as the field is.
         const bool packed = src.width == FIELD_W && src.height == FIELD_H && src.pitch == FIELD_W && dst.width == FIELD_W;
         const uint16_t* source = src.pixels.data();
@@ -230,40 +245,38 @@ void refract_background()
             }
         }
     }
-    if (ripple_state == -1)
-        ripple_state = 0;
+    if (world.playfield.rippleState == -1)
+        world.playfield.rippleState = 0;
 }
 
-void draw_background()
+void draw_background(const World& world)
 {
-    refract_background();
     const Rect from = {0, 0, 160, 120};
-    copy_picture(background, &from, canvas, 0, 0);
+    copy_picture(world.playfield.background, &from, canvas, 0, 0);
 }
 
-void draw_terrain_layer()
+void draw_terrain_layer(const World& world)
 {
     // Keyed on empty terrain: the scroll step rewrites the layer every frame.
     const Rect from = {0, 0, screen_width / 2, screen_height / 2};
-    copy_keyed(terrain_layer, &from, canvas, 0, 0, 0);
+    copy_keyed(world.terrain.layer, &from, canvas, 0, 0, 0);
 }
 
-void draw_ship()
+void place_exhaust_point(World& world)
 {
-    // Fresh vertices every frame: the rotation is absolute, not accumulated.
     float work_vertices[18];
-    std::memcpy(work_vertices, SHIP_TEMPLATE, sizeof work_vertices);
-    VectorShape work = ship_shape;
-    work.vertices = work_vertices;
-    work.colour = gameRecord.shipColour;
+    const VectorShape work = placed_ship(world.ship, work_vertices);
+    world.playfield.exhaustPointX = static_cast<float>(work.x) + work_vertices[2 * SHIP_TAIL_VERTEX];
+    world.playfield.exhaustPointY = static_cast<float>(work.y) + work_vertices[2 * SHIP_TAIL_VERTEX + 1];
+}
 
-    const int32_t cx = (ship.x >> 16) + ship.width / 2;
-    const int32_t cy = (ship.y >> 16) + ship.height / 2;
-    move_shape(&work, cx, cy);
-    rotate_shape(&work, ship.angle);
-    draw_shape(&work);
-    exhaust_point_x = static_cast<float>(work.x) + work_vertices[2 * SHIP_TAIL_VERTEX];
-    exhaust_point_y = static_cast<float>(work.y) + work_vertices[2 * SHIP_TAIL_VERTEX + 1];
+void draw_ship(const World& world, Picture& screen)
+{
+    float work_vertices[18];
+    VectorShape work = placed_ship(world.ship, work_vertices);
+    work.colour = world.gameRecord.shipColour;
+    draw_shape(screen, &work);
+    const int32_t cx = work.x, cy = work.y;
 
     if (picture_empty(screen))
         return;
@@ -293,29 +306,22 @@ uint16_t mix565(uint16_t under, uint16_t over, int alpha)
 
 }  // namespace
 
-void draw_ghost_ship(const Ship& ghost)
+void draw_ghost_ship(const Ship& ghost, Picture& screen)
 {
     if (picture_empty(screen))
         return;
     if (ghost_layer.width != screen.width || ghost_layer.height != screen.height)
         ghost_layer = make_picture(screen.width, screen.height);
     float work_vertices[18];
-    std::memcpy(work_vertices, SHIP_TEMPLATE, sizeof work_vertices);
-    VectorShape work = ship_shape;
-    work.vertices = work_vertices;
+    VectorShape work = placed_ship(ghost, work_vertices);
     work.colour = 0xFFFF;
-    const int32_t cx = (ghost.x >> 16) + ghost.width / 2;
-    const int32_t cy = (ghost.y >> 16) + ghost.height / 2;
-    move_shape(&work, cx, cy);
-    rotate_shape(&work, ghost.angle);
+    const int32_t cx = work.x, cy = work.y;
     // The outline twice, a pixel apart: thicker than the player's, in a blue that no level gives a
     // ship (pale over dark ground, deep over bright), and half transparent, so it never passes for
     // the ship being flown and shows over any backdrop.
-    std::swap(screen, ghost_layer);
-    draw_shape(&work);
+    draw_shape(ghost_layer, &work);
     work.x += 1;
-    draw_shape(&work);
-    std::swap(screen, ghost_layer);
+    draw_shape(ghost_layer, &work);
     const uint16_t pale = rgb565(170, 225, 255);
     const uint16_t deep = rgb565(10, 40, 150);
     const int x0 = std::max(0, cx - 24), x1 = std::min(screen.width, cx + 25);

@@ -13,14 +13,17 @@ extern VectorShape ship_shape;
 
 void init_ship_shape();
 void build_refraction_table();
-void load_background(int32_t mode);
-void ripple_reset();
-void ripple_splash(int x, int y, int value);
-void ripple_step();
-void refract_background();
-void draw_background();
-void draw_terrain_layer();
-void draw_ship();
+void load_background(World& world, int32_t mode);
+void ripple_reset(World& world);
+void ripple_splash(World& world, int x, int y, int value);
+void ripple_step(World& world);
+void refract_background(World& world);
+// Copies the background, as the frame refracted it, onto the canvas.
+void draw_background(const World& world);
+void draw_terrain_layer(const World& world);
+// Where the exhaust leaves the ship: the tail of its outline as drawn this frame.
+void place_exhaust_point(World& world);
+void draw_ship(const World& world, Picture& screen);
 // Another game's ship (the ghost of a best game) over the picture: its outline, pale and half
 // transparent. Moves nothing of the world.
-void draw_ghost_ship(const Ship& ghost);
+void draw_ghost_ship(const Ship& ghost, Picture& screen);

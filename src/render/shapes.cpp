@@ -113,7 +113,7 @@ int rotate_shape(VectorShape* shape, int32_t angle)
     return 1;
 }
 
-int draw_shape(VectorShape* shape)
+int draw_shape(Picture& target, const VectorShape* shape)
 {
     if (shape == nullptr || shape->visible == 0)
         return 0;
@@ -128,7 +128,7 @@ int draw_shape(VectorShape* shape)
     }
     shape_points[2 * n] = shape_points[0];
     shape_points[2 * n + 1] = shape_points[1];
-    draw_polyline(screen, shape_points.data(), n + 1, shape->colour);
+    draw_polyline(target, shape_points.data(), n + 1, shape->colour);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/files.h"
+#include "core/game_modes.h"
 #include "core/world.h"
 #include "core/le_bytes.h"
 #include "core/screen_state.h"
@@ -19,9 +20,6 @@ int32_t highScoreInsertStopAfter = -1;
 const char* const HIGH_SCORE_DIR = "HiScore";
 
 namespace {
-
-const char* const MODE_LETTERS[3] = {"cl", "ar", "ad"};
-const char* const SKILL_LETTERS[2] = {"e", "h"};
 
 // A new place is assembled here, complete, before any place of the table is touched. While it
 // exists, an insert is under way: the next reader of the tables finishes it.
@@ -40,11 +38,11 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 std::string table_file_name(int32_t table, int32_t place)
 {
-    if (table < 0 || table > 5)
+    if (table < 0 || table >= TABLE_COUNT)
         table = 0;
     char text[16];
-    std::snprintf(text, sizeof text, "%s%s%02d", MODE_LETTERS[table / 2], SKILL_LETTERS[table % 2],
-                  static_cast<int>(place));
+    std::snprintf(text, sizeof text, "%s%s%02d", game_mode_info(table_mode(table))->tableLetters,
+                  SKILL_LETTERS[table_skill(table)], static_cast<int>(place));
     return text;
 }
 
@@ -210,9 +208,9 @@ Placed move_into_table(int32_t table, int32_t place)
 
 }  // namespace
 
-std::string high_score_file_name(int32_t place)
+std::string high_score_file_name(int32_t table, int32_t place)
 {
-    return table_file_name(scoreTableIndex, place);
+    return table_file_name(table, place);
 }
 
 std::string printable_name(const char* bytes, int size)
@@ -238,7 +236,7 @@ void high_scores_repair()
         // into the table named by the entry's own header. A torn copy was never part of a table.
         ReplayHeader h{};
         const bool complete = is_complete_replay(fresh) && replay_load_header(fresh, h) && replay_header_playable(h);
-        const int32_t table = complete ? 2 * (h.gameMode - 1) + h.skill : 0;
+        const int32_t table = complete ? table_index(h.gameMode, h.skill) : 0;
         const int32_t place = complete ? place_taken(table, h.score) : 0;
         if (place != 0) {
             move_into_table(table, place);
@@ -255,15 +253,15 @@ void high_scores_repair()
     ::unlink(dropped.c_str());
 }
 
-void high_scores_load()
+void high_scores_load(World& world)
 {
     high_scores_repair();
     for (int32_t r = 1; r <= 5; r++) {
-        HighScoreEntry& e = high_score_table[static_cast<size_t>(r - 1)];
+        HighScoreEntry& e = world.menus.highScores[static_cast<size_t>(r - 1)];
         uint32_t score = 0;
         int32_t height = 0;
         uint8_t name[8];
-        if (!read_place(place_path(scoreTableIndex, r), score, height, name)) {
+        if (!read_place(place_path(world.menus.scoreTableIndex, r), score, height, name)) {
             set_empty(e);
             continue;
         }
@@ -304,33 +302,30 @@ int copy_file(const std::string& source, const std::string& target)
     return err == 0 ? 1 : 0;
 }
 
-int32_t high_score_place_for_game()
+int32_t high_score_place_for_game(World& world)
 {
-    const int32_t mode = gameRecord.gameMode;
-    const int32_t skill = gameRecord.skill;
-    if (mode < GAME_MODE_CLASSIC || mode > GAME_MODE_ADRENALINE || skill < SKILL_EASY || skill > SKILL_HARD)
+    const int32_t table = table_index(world.gameRecord.gameMode, world.gameRecord.skill);
+    if (table < 0)
         return 0;
-    return place_taken(2 * (mode - 1) + skill, static_cast<uint32_t>(gameRecord.score));
+    return place_taken(table, static_cast<uint32_t>(world.gameRecord.score));
 }
 
-int high_score_insert()
+int high_score_insert(World& world)
 {
-    const int32_t mode = gameRecord.gameMode;
-    const int32_t skill = gameRecord.skill;
-    if (mode < GAME_MODE_CLASSIC || mode > GAME_MODE_ADRENALINE || skill < SKILL_EASY || skill > SKILL_HARD)
+    const int32_t table = table_index(world.gameRecord.gameMode, world.gameRecord.skill);
+    if (table < 0)
         return 0;
-    const int32_t table = 2 * (mode - 1) + skill;
-    scoreTableIndex = table;
+    world.menus.scoreTableIndex = table;
     insert_steps = 0;
     // An insert cut short earlier is finished first, so this one starts from a whole table.
     high_scores_repair();
 
-    const int32_t place = place_taken(table, static_cast<uint32_t>(gameRecord.score));
+    const int32_t place = place_taken(table, static_cast<uint32_t>(world.gameRecord.score));
     if (place == 0)
         return 0;
 
     // The new entry is copied whole before any place is touched: a failed copy leaves the table as it was.
-    const std::string source = replay_slot_name(gameRecord.recordSlot);
+    const std::string source = replay_slot_name(world.gameRecord.recordSlot);
     const std::string fresh = in_high_score_dir(NEW_PLACE_NAME);
     if (!is_complete_replay(source))
         return 0;
@@ -347,7 +342,7 @@ int high_score_insert()
         // The table the player is about to see is the one on the disk, power cut or not.
         if (!sync_folder_of(fresh))
             report_save_problem(place_path(table, place), errno);
-        menuCursor = place - 1;
+        world.screen.menuCursor = place - 1;
         return 1;
     case Placed::Failed: {
         const int err = errno != 0 ? errno : EIO;

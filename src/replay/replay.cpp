@@ -8,47 +8,37 @@
 #include <unistd.h>
 
 #include "core/files.h"
+#include "core/game_modes.h"
 #include "core/le_bytes.h"
 #include "core/random.h"
 #include "core/world.h"
-#include "platform/clock.h"
 
 FILE* replay_out = nullptr;
 int replayRecordingError = 0;
 
 namespace {
 
-// The fields of the game record that a replay's header sets, as the player had them.
-struct HeldSettings {
-    bool held = false;
-    int32_t gameMode = 0;
-    int32_t skill = 0;
-    int32_t particleGravityX = 0;
-    int32_t particleGravityY = 0;
-    int32_t shipGravityX = 0;
-    int32_t shipGravityY = 0;
-    int32_t spareSetting = 0;
-};
-HeldSettings playerSettings;
-
-void put_back_player_settings(GameRecord& r)
+void put_back_player_settings(const HeldSettings& held, GameRecord& r)
 {
-    r.gameMode = playerSettings.gameMode;
-    r.skill = playerSettings.skill;
-    r.particleGravityX = playerSettings.particleGravityX;
-    r.particleGravityY = playerSettings.particleGravityY;
-    r.shipGravityX = playerSettings.shipGravityX;
-    r.shipGravityY = playerSettings.shipGravityY;
-    r.spareSetting = playerSettings.spareSetting;
+    r.gameMode = held.gameMode;
+    r.skill = held.skill;
+    r.particleGravityX = held.particleGravityX;
+    r.particleGravityY = held.particleGravityY;
+    r.shipGravityX = held.shipGravityX;
+    r.shipGravityY = held.shipGravityY;
+    r.spareSetting = held.spareSetting;
 }
 
 // Up to n more bytes of the file played back, as a read of the file would give them.
-size_t read_playback(uint8_t* into, size_t n)
+size_t read_playback(World& world, uint8_t* into, size_t n)
 {
     ReplayState& r = world.replay;
-    const size_t left = r.playbackBytes.size() - std::min(r.playbackRead, r.playbackBytes.size());
+    if (!r.playbackBytes)
+        return 0;
+    const std::vector<uint8_t>& bytes = *r.playbackBytes;
+    const size_t left = bytes.size() - std::min(r.playbackRead, bytes.size());
     n = std::min(n, left);
-    std::memcpy(into, r.playbackBytes.data() + r.playbackRead, n);
+    std::memcpy(into, bytes.data() + r.playbackRead, n);
     r.playbackRead += n;
     return n;
 }
@@ -69,57 +59,79 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes)
     return ok;
 }
 
-void close_playback()
+// Reads the header's mode, skill and physics into the game record, and with reseed starts both
+// streams from its seed. False, with nothing changed, for a header that names no game.
+bool take_header(World& world, bool reseed)
 {
-    world.replay.playbackOpen = false;
-    world.replay.playbackBytes = std::vector<uint8_t>();
-    world.replay.playbackRead = 0;
+    ReplayState& r = world.replay;
+    ReplayHeader h{};
+    if (!r.playbackBytes || !replay_header_from_bytes(r.playbackBytes->data(), r.playbackBytes->size(), h) ||
+        !replay_header_playable(h))
+        return false;
+    world.gameRecord.gameMode = h.gameMode;
+    world.gameRecord.skill = h.skill;
+    world.gameRecord.particleGravityX = h.particleGravityX;
+    world.gameRecord.particleGravityY = h.particleGravityY;
+    world.gameRecord.shipGravityX = h.shipGravityX;
+    world.gameRecord.shipGravityY = h.shipGravityY;
+    world.gameRecord.spareSetting = h.spareSetting;
+    if (reseed) {
+        game_random_seed(world.random, h.seed);
+        seed_looks(world.random, h.seed);
+    }
+    return true;
 }
 
-std::string slot_name()
+std::string slot_name(World& world)
 {
-    return replay_slot_name(gameRecord.recordSlot);
+    return replay_slot_name(world.gameRecord.recordSlot);
 }
 
-std::string recording_name()
+std::string recording_name(World& world)
 {
-    return replay_recording_name(gameRecord.recordSlot);
+    return replay_recording_name(world.gameRecord.recordSlot);
 }
 
 // The recording file for further writes. The header is patched in place at the end, so the
 // stream must allow seeking: never plain append mode. A recording whose file is gone is not
 // started again without its header.
-FILE* reopen_recording()
+FILE* reopen_recording(World& world)
 {
-    FILE* f = open_regular_file(recording_name(), "r+b");
+    FILE* f = open_regular_file(recording_name(world), "r+b");
     if (f != nullptr)
         std::fseek(f, 0, SEEK_END);
     return f;
 }
 
 // The next whole pair of the playback file, or -1 when the file has no input left.
-int next_pair()
+// The next block of the playback into the world's block, from its start.
+void load_block(World& world)
 {
-    int32_t& replay_block_fill = world.replay.blockFill;
-    if (replay_block_pos < 0 || replay_block_pos + 1 >= replay_block_fill) {
-        size_t n = read_playback(replay_block.data(), replay_block.size());
-        // Only whole pairs count; the rest of a short block is cleared so no stale byte is
-        // ever taken for input.
-        replay_block_fill = static_cast<int32_t>(n & ~static_cast<size_t>(1));
-        for (size_t i = static_cast<size_t>(replay_block_fill); i < replay_block.size(); i++)
-            replay_block[i] = 0;
-        replay_block_pos = 0;
-        if (replay_block_fill < 2)
+    ReplayState& r = world.replay;
+    const size_t n = read_playback(world, r.block.data(), r.block.size());
+    // Only whole pairs count; the rest of a short block is cleared so no stale byte is ever
+    // taken for input.
+    r.blockFill = static_cast<int32_t>(n & ~static_cast<size_t>(1));
+    for (size_t i = static_cast<size_t>(r.blockFill); i < r.block.size(); i++)
+        r.block[i] = 0;
+    r.blockPos = 0;
+}
+
+int next_pair(World& world)
+{
+    if (world.replay.blockPos < 0 || world.replay.blockPos + 1 >= world.replay.blockFill) {
+        load_block(world);
+        if (world.replay.blockFill < 2)
             return -1;
     }
     // The recorder writes counts of 1 to 255; a count of 0 is the zero padding after the last
     // pair of a block (or a final pair that covers no frame). Taking it for a frame of byte 0
     // would fly frames the player never played, so the input ends there.
-    if (replay_block[static_cast<size_t>(replay_block_pos)] == 0)
+    if (world.replay.block[static_cast<size_t>(world.replay.blockPos)] == 0)
         return -1;
-    inputRunLength = replay_block[static_cast<size_t>(replay_block_pos)];
-    int b = replay_block[static_cast<size_t>(replay_block_pos) + 1];
-    replay_block_pos += 2;
+    world.counters.inputRunLength = world.replay.block[static_cast<size_t>(world.replay.blockPos)];
+    int b = world.replay.block[static_cast<size_t>(world.replay.blockPos) + 1];
+    world.replay.blockPos += 2;
     return b;
 }
 
@@ -188,8 +200,7 @@ bool replay_header_from_bytes(const uint8_t* bytes, size_t size, ReplayHeader& h
 
 bool replay_header_playable(const ReplayHeader& h)
 {
-    return h.gameMode >= GAME_MODE_CLASSIC && h.gameMode <= GAME_MODE_ADRENALINE &&
-           (h.skill == SKILL_EASY || h.skill == SKILL_HARD);
+    return table_index(h.gameMode, h.skill) >= 0;
 }
 
 bool replay_load_header(const std::string& path, ReplayHeader& h)
@@ -248,181 +259,193 @@ std::string replay_file_problem(const std::string& path)
     return "";
 }
 
-void replay_begin_recording()
+void replay_begin_recording(World& world, uint32_t clock_ms)
 {
-    std::string name = recording_name();
+    std::string name = recording_name(world);
     if (replay_out != nullptr) {
         std::fclose(replay_out);
         replay_out = nullptr;
     }
     replay_out = create_fresh_file(name);
     replayRecordingError = replay_out == nullptr ? (errno != 0 ? errno : EIO) : 0;
-    uint32_t seed = ticks_ms() - 0x10000000u;
+    const uint32_t seed = clock_ms - 0x10000000u;
     if (replay_out != nullptr)
-        replay_header_write(replay_out, recording_header(seed));
-    replay_block.fill(0);
-    game_random_seed(seed);
-    seed_looks(seed);
+        replay_header_write(replay_out, recording_header(world, seed));
+    world.replay.block.fill(0);
+    game_random_seed(world.random, seed);
+    seed_looks(world.random, seed);
 }
 
-ReplayHeader recording_header(uint32_t seed)
+ReplayHeader recording_header(World& world, uint32_t seed)
 {
     ReplayHeader h{};
     h.format = 1;
     h.seed = seed;
     for (int i = 0; i < 8; i++)
-        h.name[i] = gameRecord.playerName[i];
-    h.gameMode = gameRecord.gameMode;
-    h.skill = gameRecord.skill;
-    h.particleGravityX = gameRecord.particleGravityX;
-    h.particleGravityY = gameRecord.particleGravityY;
-    h.shipGravityX = gameRecord.shipGravityX;
-    h.shipGravityY = gameRecord.shipGravityY;
-    h.spareSetting = gameRecord.spareSetting;
+        h.name[i] = world.gameRecord.playerName[i];
+    h.gameMode = world.gameRecord.gameMode;
+    h.skill = world.gameRecord.skill;
+    h.particleGravityX = world.gameRecord.particleGravityX;
+    h.particleGravityY = world.gameRecord.particleGravityY;
+    h.shipGravityX = world.gameRecord.shipGravityX;
+    h.shipGravityY = world.gameRecord.shipGravityY;
+    h.spareSetting = world.gameRecord.spareSetting;
     return h;
 }
 
-void replay_append(uint8_t b)
+void replay_append(World& world, uint8_t b)
 {
-    if (replay_block_pos >= 0 && replay_block_pos <= REPLAY_BLOCK_BYTES - 2) {
-        replay_block[static_cast<size_t>(replay_block_pos)] = static_cast<uint8_t>(inputRunLength);
-        replay_block[static_cast<size_t>(replay_block_pos) + 1] = b;
-        replay_block_pos += 2;
-        inputRunLength = 0;
+    if (world.replay.blockPos >= 0 && world.replay.blockPos <= REPLAY_BLOCK_BYTES - 2) {
+        world.replay.block[static_cast<size_t>(world.replay.blockPos)] = static_cast<uint8_t>(world.counters.inputRunLength);
+        world.replay.block[static_cast<size_t>(world.replay.blockPos) + 1] = b;
+        world.replay.blockPos += 2;
+        world.counters.inputRunLength = 0;
         return;
     }
     // The block is full: it goes out when the pair that no longer fits arrives.
     if (replay_out == nullptr)
-        replay_out = reopen_recording();
+        replay_out = reopen_recording(world);
     if (replay_out == nullptr) {
         // The pair is lost and the block stays pending; the run still starts afresh.
-        inputRunLength = 0;
+        world.counters.inputRunLength = 0;
         return;
     }
-    std::fwrite(replay_block.data(), 1, replay_block.size(), replay_out);
-    replay_block.fill(0);
-    replay_block[0] = static_cast<uint8_t>(inputRunLength);
-    replay_block[1] = b;
-    replay_block_pos = 2;
-    inputRunLength = 0;
+    std::fwrite(world.replay.block.data(), 1, world.replay.block.size(), replay_out);
+    world.replay.block.fill(0);
+    world.replay.block[0] = static_cast<uint8_t>(world.counters.inputRunLength);
+    world.replay.block[1] = b;
+    world.replay.blockPos = 2;
+    world.counters.inputRunLength = 0;
 }
 
-int replay_finish(uint8_t b)
+int replay_finish(World& world, uint8_t b)
 {
-    replay_append(b);
+    replay_append(world, b);
     if (replay_out == nullptr)
-        replay_out = reopen_recording();
+        replay_out = reopen_recording(world);
     if (replay_out == nullptr) {
-        report_save_problem(slot_name(), replayRecordingError != 0 ? replayRecordingError : EIO);
+        report_save_problem(slot_name(world), replayRecordingError != 0 ? replayRecordingError : EIO);
         return 0;
     }
-    bool ok = std::fwrite(replay_block.data(), 1, replay_block.size(), replay_out) == replay_block.size();
+    bool ok = std::fwrite(world.replay.block.data(), 1, world.replay.block.size(), replay_out) == world.replay.block.size();
     std::array<uint8_t, 8> patch{};
-    put_le32(patch.data(), static_cast<uint32_t>(gameRecord.score));
-    put_le32(patch.data() + 4, static_cast<uint32_t>(gameRecord.height));
+    put_le32(patch.data(), static_cast<uint32_t>(world.gameRecord.score));
+    put_le32(patch.data() + 4, static_cast<uint32_t>(world.gameRecord.height));
     ok = std::fseek(replay_out, 8, SEEK_SET) == 0 && ok;
     ok = std::fwrite(patch.data(), 1, patch.size(), replay_out) == patch.size() && ok;
     int err = ok ? 0 : (errno != 0 ? errno : EIO);
     if (!close_synced(replay_out) && err == 0)
         err = errno;
     replay_out = nullptr;
-    const std::string name = recording_name();
-    if (err == 0 && std::rename(name.c_str(), slot_name().c_str()) != 0)
+    const std::string name = recording_name(world);
+    if (err == 0 && std::rename(name.c_str(), slot_name(world).c_str()) != 0)
         err = errno;
     if (err != 0) {
         ::unlink(name.c_str());
-        report_save_problem(slot_name(), err);
+        report_save_problem(slot_name(world), err);
         return 0;
     }
     // Once the game over shows, a power cut must not take the game back.
-    if (!sync_folder_of(slot_name()))
-        report_save_problem(slot_name(), errno);
+    if (!sync_folder_of(slot_name(world)))
+        report_save_problem(slot_name(world), errno);
     return 1;
 }
 
-int replay_read(int close, int reseed)
+ReplayBytes replay_bytes_from_file(const std::string& path)
 {
-    if (close != 0) {
-        close_playback();
-        return 0;
-    }
-    if (world.replay.playbackOpen)
-        return next_pair();
+    std::vector<uint8_t> bytes;
+    if (!read_whole_file(path, bytes))
+        return nullptr;
+    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+}
 
+bool replay_begin_playback(World& world, ReplayBytes bytes, bool reseed)
+{
     ReplayState& r = world.replay;
-    ReplayHeader h{};
-    // A header that cannot be read whole, or names no mode and skill the game has, must not
-    // touch the game record: such a file plays nothing.
-    if (!read_whole_file(replay_path, r.playbackBytes) ||
-        !replay_header_from_bytes(r.playbackBytes.data(), r.playbackBytes.size(), h) || !replay_header_playable(h)) {
-        close_playback();
+    r.playbackBytes = std::move(bytes);
+    r.playbackOpen = false;
+    r.playbackRead = 0;
+    if (!take_header(world, reseed)) {
+        r.playbackBytes = nullptr;
+        return false;
+    }
+    // The block holds the input's first block, as its first read leaves it: a live game started
+    // from a header alone (the pilots' games) records into a block of zeros, never into whatever an
+    // earlier game left there.
+    r.playbackRead = REPLAY_HEADER_BYTES;
+    load_block(world);
+    r.playbackRead = 0;
+    return true;
+}
+
+int replay_next_byte(World& world)
+{
+    ReplayState& r = world.replay;
+    if (r.playbackOpen)
+        return next_pair(world);
+    // The first input of the playback: its header again (the same values), then the first pair.
+    if (!take_header(world, false)) {
+        r.playbackBytes = nullptr;
         return -1;
     }
     r.playbackOpen = true;
     r.playbackRead = REPLAY_HEADER_BYTES;
     r.framesPlayed = 0;
-    gameRecord.gameMode = h.gameMode;
-    gameRecord.skill = h.skill;
-    gameRecord.particleGravityX = h.particleGravityX;
-    gameRecord.particleGravityY = h.particleGravityY;
-    gameRecord.shipGravityX = h.shipGravityX;
-    gameRecord.shipGravityY = h.shipGravityY;
-    gameRecord.spareSetting = h.spareSetting;
-    if (reseed != 0) {
-        game_random_seed(h.seed);
-        seed_looks(h.seed);
-    }
     r.blockFill = 0;
-    replay_block_pos = 0;
-    return next_pair();
+    r.blockPos = 0;
+    return next_pair(world);
 }
 
-void replay_abandon_recording()
+void replay_abandon_recording(World& world)
 {
     // The game is not kept: its unfinished recording goes, and the slot keeps the game it held.
     if (replay_out != nullptr) {
         std::fclose(replay_out);
         replay_out = nullptr;
     }
-    ::unlink(recording_name().c_str());
+    ::unlink(recording_name(world).c_str());
 }
 
-bool replay_playback_open()
+bool replay_playback_open(const World& world)
 {
     return world.replay.playbackOpen;
 }
 
-void replay_end_playback()
+void replay_end_playback(World& world)
 {
-    replay_read(1, 0);
-    gameRecord.skill = savedSkill;
-    if (playerSettings.held) {
-        put_back_player_settings(gameRecord);
-        playerSettings.held = false;
+    ReplayState& r = world.replay;
+    r.playbackOpen = false;
+    r.playbackRead = 0;
+    r.playbackBytes = nullptr;
+    world.gameRecord.skill = world.counters.savedSkill;
+    if (r.playerSettings.held) {
+        put_back_player_settings(r.playerSettings, world.gameRecord);
+        r.playerSettings.held = false;
     }
 }
 
-void replay_hold_player_settings()
+void replay_hold_player_settings(World& world)
 {
     // A replay started while another's header is in force (never by the menus) keeps the
     // player's values from before the first.
-    if (playerSettings.held)
+    HeldSettings& held = world.replay.playerSettings;
+    if (held.held)
         return;
-    playerSettings.held = true;
-    playerSettings.gameMode = gameRecord.gameMode;
-    playerSettings.skill = gameRecord.skill;
-    playerSettings.particleGravityX = gameRecord.particleGravityX;
-    playerSettings.particleGravityY = gameRecord.particleGravityY;
-    playerSettings.shipGravityX = gameRecord.shipGravityX;
-    playerSettings.shipGravityY = gameRecord.shipGravityY;
-    playerSettings.spareSetting = gameRecord.spareSetting;
+    held.held = true;
+    held.gameMode = world.gameRecord.gameMode;
+    held.skill = world.gameRecord.skill;
+    held.particleGravityX = world.gameRecord.particleGravityX;
+    held.particleGravityY = world.gameRecord.particleGravityY;
+    held.shipGravityX = world.gameRecord.shipGravityX;
+    held.shipGravityY = world.gameRecord.shipGravityY;
+    held.spareSetting = world.gameRecord.spareSetting;
 }
 
-GameRecord player_settings_record()
+GameRecord player_settings_record(const World& world)
 {
-    GameRecord r = gameRecord;
-    if (playerSettings.held) {
-        put_back_player_settings(r);
+    GameRecord r = world.gameRecord;
+    if (world.replay.playerSettings.held) {
+        put_back_player_settings(world.replay.playerSettings, r);
         r.playMode = PLAY_MODE_RECORD;
     }
     return r;

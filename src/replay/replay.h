@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <string>
 
-// The recorder's and the player's places (replay_block, replay_block_pos, replay_path, the file
-// played back) are the world's.
+// The recorder's and the player's places (the block, its position, the bytes played back) are the world's.
 #include "core/world.h"
 
 constexpr int REPLAY_HEADER_BYTES = 52;
@@ -39,32 +38,39 @@ std::string replay_slot_name(int32_t slot);   // "replay%d"
 // recording is finished: the slot's previous game survives a game that is abandoned or killed.
 std::string replay_recording_name(int32_t slot);
 
-void replay_begin_recording();
+// Opens the slot's recording file and seeds the game from the clock as the game starts.
+void replay_begin_recording(World& world, uint32_t clock_ms);
 // The header of a game recorded now, with its game stream started from `seed`: the player's name,
 // mode, skill, gravities and spare setting as the game record holds them.
-ReplayHeader recording_header(uint32_t seed);
-void replay_append(uint8_t b);
+ReplayHeader recording_header(World& world, uint32_t seed);
+void replay_append(World& world, uint8_t b);
 // Writes the last pair, patches score and height into the header and moves the recording over
 // its slot "replay%d". Returns 1 when the slot now holds the finished game, 0 when nothing could
 // be written (the slot then keeps what it held).
-int replay_finish(uint8_t b);
-// Next pair's byte (its count goes to inputRunLength). Returns -1 when the replay has no input left
-// (the end of the file, or a pair with count 0: the padding after the last pair) or cannot be read;
-// with close non-zero it closes the playback file and returns 0. The first read of a playback reads
-// the file at replay_path whole.
-int replay_read(int close, int reseed);
-// Whether a playback has its file open.
-bool replay_playback_open();
+int replay_finish(World& world, uint8_t b);
+// The whole of a replay file, read once for every world that plays it (at most
+// REPLAY_PLAYBACK_BYTES_MAX bytes); null when it cannot be read.
+ReplayBytes replay_bytes_from_file(const std::string& path);
+// Sets the world up to play the bytes: the header's mode, skill and physics go into the game record,
+// and with reseed both streams start from its seed. False, and nothing of the game record changed,
+// when the header names no game.
+bool replay_begin_playback(World& world, ReplayBytes bytes, bool reseed);
+// The next pair's control byte (its count goes to inputRunLength); the first call reads from the
+// first pair. -1 when the replay has no input left (the end of the bytes, or a pair with count 0:
+// the padding after the last pair).
+int replay_next_byte(World& world);
+// Whether the playback has started reading its input.
+bool replay_playback_open(const World& world);
 // Ends a recording that is not kept: the slot keeps the game it held before.
-void replay_abandon_recording();
+void replay_abandon_recording(World& world);
 // Ends a playback and puts back every setting of the player's that the replay's header took over.
-void replay_end_playback();
-// Keeps the player's own mode, skill and physics fields before a replay's header replaces them
-// (outside the world, so no snapshot of a playback can carry them off). start_replay calls it.
-void replay_hold_player_settings();
+void replay_end_playback(World& world);
+// Keeps the player's own mode, skill and physics fields before a replay's header replaces them;
+// start_replay calls it.
+void replay_hold_player_settings(World& world);
 // The game record as the player's settings file keeps it: during a playback, the player's own
 // values stand in for the replay's.
-GameRecord player_settings_record();
+GameRecord player_settings_record(const World& world);
 int replay_file_exists(const std::string& path);
 // Puts the name (up to 8 bytes, the rest of the field cleared) into the header of the finished
 // replay at path, through a synced copy that replaces it whole. 1 on success; on failure the file

@@ -19,7 +19,7 @@ struct Buffers {
     std::vector<uint16_t> backgroundSource;
     std::vector<int16_t> grid0;
     std::vector<int16_t> grid1;
-    std::vector<uint8_t> file;
+    std::vector<DebrisMark> marks;
 };
 
 void swap_buffers(World& w, Buffers& b)
@@ -34,7 +34,7 @@ void swap_buffers(World& w, Buffers& b)
     swap(w.playfield.backgroundSource.pixels, b.backgroundSource);
     swap(w.playfield.grids[0], b.grid0);
     swap(w.playfield.grids[1], b.grid1);
-    swap(w.replay.playbackBytes, b.file);
+    swap(w.particles.debrisMarks, b.marks);
 }
 
 // Calls f(index, vector) for every big buffer, in the order of PackedWorld::buffers.
@@ -50,7 +50,7 @@ void each_buffer(World& w, F&& f)
     f(6, w.playfield.backgroundSource.pixels);
     f(7, w.playfield.grids[0]);
     f(8, w.playfield.grids[1]);
-    f(9, w.replay.playbackBytes);
+    f(9, w.particles.debrisMarks);
 }
 
 void put_u16(std::vector<uint8_t>& out, uint16_t v)
@@ -140,6 +140,7 @@ void unpack_bytes(const std::vector<uint8_t>& packed, uint8_t* data, size_t size
         data[size - 1] = packed[at];
 }
 
+// The replay's bytes are not counted: every snapshot shares the one copy the playback holds.
 size_t small_bytes(const World& w)
 {
     return sizeof w + w.level.backgroundName.size() + w.replay.path.size() +
@@ -161,7 +162,7 @@ void recount(SnapshotStore& store)
 
 }  // namespace
 
-void pack_world(PackedWorld& out, const PackedWorld* previous)
+void pack_world(World& world, PackedWorld& out, const PackedWorld* previous)
 {
     Buffers lent;
     swap_buffers(world, lent);
@@ -181,11 +182,11 @@ void pack_world(PackedWorld& out, const PackedWorld* previous)
     });
 }
 
-void unpack_world(const PackedWorld& packed)
+void unpack_world(World& world, const PackedWorld& packed)
 {
     Buffers kept;
     swap_buffers(world, kept);
-    world_put_back(packed.small);
+    world_put_back(world, packed.small);
     swap_buffers(world, kept);
     each_buffer(world, [&](int index, auto& v) {
         const std::vector<uint8_t>& p = *packed.buffers[static_cast<size_t>(index)];
@@ -222,13 +223,13 @@ bool snapshot_due(const SnapshotStore& store, long frame)
     return after == store.taken.begin() || std::prev(after)->frame != frame;
 }
 
-void snapshot_take(SnapshotStore& store, long frame)
+void snapshot_take(World& world, SnapshotStore& store, long frame)
 {
     auto after = first_after(store, frame);
     const size_t at = static_cast<size_t>(after - store.taken.begin());
     Snapshot s;
     s.frame = frame;
-    pack_world(s.world, at > 0 ? &store.taken[at - 1].world : nullptr);
+    pack_world(world, s.world, at > 0 ? &store.taken[at - 1].world : nullptr);
     store.taken.insert(store.taken.begin() + static_cast<long>(at), std::move(s));
     recount(store);
     // Over the budget: keep every other one, from frame 0, until the rest fits.

@@ -20,10 +20,10 @@ struct PackedWorld {
 };
 
 // Packs `world`; `previous` (may be null) lends the buffers that are the same.
-void pack_world(PackedWorld& out, const PackedWorld* previous);
+void pack_world(World& world, PackedWorld& out, const PackedWorld* previous);
 // Puts a packed world back as `world` (keeping the player's volumes and name, as world_put_back
 // does), reusing the world's own buffers.
-void unpack_world(const PackedWorld& packed);
+void unpack_world(World& world, const PackedWorld& packed);
 
 struct Snapshot {
     long frame = 0;
@@ -48,6 +48,6 @@ void snapshots_clear(SnapshotStore& store);
 // Whether the frame falls on the spacing and has no snapshot yet.
 bool snapshot_due(const SnapshotStore& store, long frame);
 // Takes a snapshot of `world` as it is at the frame (the caller asked snapshot_due).
-void snapshot_take(SnapshotStore& store, long frame);
+void snapshot_take(World& world, SnapshotStore& store, long frame);
 // The latest snapshot at or before the frame, or null.
 const Snapshot* snapshot_at_or_before(const SnapshotStore& store, long frame);

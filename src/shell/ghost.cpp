@@ -8,8 +8,9 @@
 #include "core/setting_lines.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
-#include "menu/menus.h"
-#include "render/playfield.h"
+#include "core/game_modes.h"
+#include "frame/frame.h"
+#include "menu/options_page.h"
 #include "replay/high_scores.h"
 
 const char* const GHOST_CONFIG_FILE_NAME = "ghost.cfg";
@@ -19,62 +20,55 @@ namespace {
 
 int32_t ghostOptionOnFile = 0;
 
-bool in_game()
+bool in_game(const World& w)
 {
-    return screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+    return w.screen.screenState == SCREEN_PLAYING || w.screen.screenState == SCREEN_SHIP_LOST;
 }
 
 }  // namespace
 
-void ghost_begin()
+void ghost_begin(const World& live)
 {
     ghost_end();
-    if (ghostOption != 1 || gameRecord.playMode != PLAY_MODE_RECORD)
+    if (ghostOption != 1 || live.gameRecord.playMode != PLAY_MODE_RECORD)
         return;
-    const int32_t table = 2 * (gameRecord.gameMode - 1) + gameRecord.skill;
-    if (table < 0 || table > 5)
+    const int32_t table = table_index(live.gameRecord.gameMode, live.gameRecord.skill);
+    if (table < 0)
         return;
     // The ghost's world starts as a copy of the live one and is then set up as a replay of the
-    // table's first place: the live world is not touched.
-    ghost.aside.world = world;
-    aside_enter(ghost.aside);
-    scoreTableIndex = table;
-    const std::string path = std::string(HIGH_SCORE_DIR) + "/" + high_score_file_name(1);
-    const bool started = start_replay(path) == 1 && screenState == SCREEN_PLAYING;
-    aside_leave(ghost.aside);
-    ghost.active = started;
+    // table's first place: the live world is not touched. Its buffers stay from the last ghost,
+    // so the copy allocates nothing.
+    World& g = ghost.world;
+    g = live;
+    g.menus.scoreTableIndex = table;
+    const std::string path = std::string(HIGH_SCORE_DIR) + "/" + high_score_file_name(table, 1);
+    ghost.active = start_replay(g, path) && g.screen.screenState == SCREEN_PLAYING;
 }
 
-void ghost_step()
+void ghost_step(const World& live)
 {
     if (!ghost.active)
         return;
-    if (gameRecord.playMode != PLAY_MODE_RECORD || !in_game()) {
+    if (live.gameRecord.playMode != PLAY_MODE_RECORD || !in_game(live)) {
         ghost_end();
         return;
     }
-    aside_enter(ghost.aside);
-    aside_frame();
-    const bool flying = gameRecord.playMode == PLAY_MODE_PLAYBACK && in_game();
-    aside_leave(ghost.aside);
-    if (!flying)
+    // As the live world is drawn and then stepped: the picture the last step made, then the next.
+    World& g = ghost.world;
+    world_visual_step(g);
+    world_frame(g, FrameInput{});
+    if (g.gameRecord.playMode != PLAY_MODE_PLAYBACK || !in_game(g))
         ghost_end();
 }
 
 void ghost_end()
 {
-    // The world's buffers stay for the next ghost: a copy into them allocates nothing.
     ghost.active = false;
 }
 
-void draw_ghost()
+const World* flying_ghost()
 {
-    if (!ghost.active || asideDepth > 0 || gameRecord.playMode != PLAY_MODE_RECORD)
-        return;
-    const World& g = ghost.aside.world;
-    if (g.screen.screenState != SCREEN_PLAYING)
-        return;
-    draw_ghost_ship(g.ship);
+    return ghost.active ? &ghost.world : nullptr;
 }
 
 void load_ghost_choice()

@@ -4,7 +4,8 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "core/world.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
+#include "shell/main_loop.h"
 
 namespace {
 // No recorded game comes near this; it only keeps a broken build from spinning for ever.
@@ -14,27 +15,28 @@ constexpr long FRAME_LIMIT = 20000000;
 PlayedReplay play_replay_to_end(const std::string& path)
 {
     PlayedReplay p;
-    if (!start_replay_from_menu(path))
+    if (!start_replay_from_menu(world, path))
         return p;
+    draw_screen();
     p.started = true;
 
-    while (gameRecord.playMode == PLAY_MODE_PLAYBACK &&
-           (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && p.totalFrames < FRAME_LIMIT) {
-        const bool playing = screenState == SCREEN_PLAYING;
+    while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
+           (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && p.totalFrames < FRAME_LIMIT) {
+        const bool playing = world.screen.screenState == SCREEN_PLAYING;
         run_frame();
         p.totalFrames++;
         if (playing)
             p.frames++;
-        if (playing && gameRecord.playMode == PLAY_MODE_RECORD && screenState == SCREEN_MAIN_MENU)
+        if (playing && world.gameRecord.playMode == PLAY_MODE_RECORD && world.screen.screenState == SCREEN_MAIN_MENU)
             p.outOfInput = true;
     }
-    p.score = gameRecord.score;
-    p.height = gameRecord.height;
-    p.level = gameRecord.level;
+    p.score = world.gameRecord.score;
+    p.height = world.gameRecord.height;
+    p.level = world.gameRecord.level;
     // Leave no playback open for the next file.
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback();
-        gameRecord.playMode = PLAY_MODE_RECORD;
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+        replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
     if (p.outOfInput)
         p.frames--;   // the frame that found no input flew nothing

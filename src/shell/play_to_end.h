@@ -16,8 +16,9 @@ struct PlayedReplay {
     bool outOfInput = false;   // the input ended in play: a game quit in flight
 };
 
-// Plays the replay at path from the menu to its game over or the end of its input. The game must
-// be started up (startup_game) and in no game; it is left at the menus, with no playback open.
+// Plays the replay at path in the world on the screen (the shell's world), from the menu to its game
+// over or the end of its input. The game must be started up (startup_game) and in no game; it is
+// left at the menus, with no playback open.
 PlayedReplay play_replay_to_end(const std::string& path);
 // Whether the game played to the end its file records: its final score and height and its frames of
 // input.

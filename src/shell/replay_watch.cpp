@@ -8,12 +8,13 @@
 
 #include "audio/audio.h"
 #include "core/screen_state.h"
-#include "game/controls.h"
+#include "frame/frame.h"
 #include "game/new_game.h"
 #include "game/step.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "render/surface.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 
 ReplayWatch replayWatch;
 size_t watchSnapshotBudget = SNAPSHOT_BUDGET_BYTES;
@@ -37,57 +38,57 @@ enum WatchControl {
     W_COUNT
 };
 
-bool playing_back()
+bool playing_back(const World& w)
 {
-    return gameRecord.playMode == PLAY_MODE_PLAYBACK;
+    return w.gameRecord.playMode == PLAY_MODE_PLAYBACK;
 }
 
-uint32_t read_watch_controls()
+uint32_t read_watch_controls(const FrameInput& input)
 {
     // The turns, Up and Down as the game reads them (keys, pad buttons, d-pad and stick); the rest
     // are keys and pad buttons that no replay uses.
-    const ControlState c = read_controls();
+    const ControlState& c = input.controls;
+    const auto key = [&input](Key k) { return input.keysHeld[static_cast<size_t>(k)]; };
+    const auto button = [&input](int b) { return (input.padButtons >> b & 1u) != 0; };
     uint32_t k = 0;
     auto set = [&k](WatchControl w, bool on) {
         if (on)
             k |= 1u << w;
     };
-    set(W_PAUSE, key_held(KEY_P) || pad_button(14));
-    set(W_BACK, key_held(KEY_COMMA) || pad_button(11));
-    set(W_FORWARD, key_held(KEY_PERIOD) || pad_button(12));
+    set(W_PAUSE, key(KEY_P) || button(14));
+    set(W_BACK, key(KEY_COMMA) || button(11));
+    set(W_FORWARD, key(KEY_PERIOD) || button(12));
     set(W_SLOWER, c.down);
     set(W_FASTER, c.up);
     set(W_SKIP_BACK, c.left);
     set(W_SKIP_FORWARD, c.right);
-    set(W_START, key_held(KEY_HOME) || pad_button(8));
-    set(W_END, key_held(KEY_END) || pad_button(18));
+    set(W_START, key(KEY_HOME) || button(8));
+    set(W_END, key(KEY_END) || button(18));
     set(W_LEAVE, c.start || c.escape);
     return k;
 }
 
-// One more frame of the replay: its step, a snapshot when one is due, its picture. False when the
-// step ended the playback (its input ran out, or it was left).
-bool advance(bool heard)
+// One more frame of the replay on the screen: its frame (heard, with the player's input, or unheard
+// with none), a snapshot when one is due, and what drawing moves; its picture when shown. False
+// when the frame ended the playback (its input ran out, or it was left).
+bool advance(const FrameInput& input, bool heard, bool shown)
 {
     ReplayWatch& w = replayWatch;
-    if (!heard) {
-        soundHeld++;
-        controlsHeldOff++;
-    }
-    step_frame();
+    world_frame(world, heard ? input : FrameInput{});
+    if (heard)
+        take_world_events(world);
     w.frame++;
-    const bool still = playing_back();
+    const bool still = playing_back(world);
     if (still && snapshot_due(w.store, w.frame))
-        snapshot_take(w.store, w.frame);
-    if (still && screenState == SCREEN_GAME_OVER && w.endFrame < 0) {
+        snapshot_take(world, w.store, w.frame);
+    if (still && world.screen.screenState == SCREEN_GAME_OVER && w.endFrame < 0) {
         w.endFrame = w.frame;
         w.lastFrame = w.frame + WATCH_GAME_OVER_FRAMES - 1;
     }
-    draw_screen();
-    if (!heard) {
-        controlsHeldOff--;
-        soundHeld--;
-    }
+    if (shown || !still)
+        draw_screen();
+    else
+        world_visual_step(world);
     return still;
 }
 
@@ -95,7 +96,7 @@ void stop_scouting()
 {
     ReplayWatch& w = replayWatch;
     w.scoutFrame = -1;
-    w.scout = AsideWorld{};
+    w.scout = World{};
 }
 
 // Reads the replay ahead in the scout's world, from where it stopped, for at most `budget`.
@@ -105,12 +106,15 @@ void scout_ahead(std::chrono::microseconds budget)
     if (w.scoutFrame < 0)
         return;
     const auto until = std::chrono::steady_clock::now() + budget;
-    aside_enter(w.scout);
+    World& scout = w.scout;
     bool done = false;
     int n = 0;
     while (!done && (n++ % 16 != 0 || std::chrono::steady_clock::now() < until)) {
-        aside_frame();
-        if (!playing_back()) {
+        // The picture the last frame made, then the next frame: the scout is kept between a frame
+        // and its drawing, where the replay on the screen takes its snapshots too.
+        world_visual_step(scout);
+        world_frame(scout, FrameInput{});
+        if (!playing_back(scout)) {
             // The input ran out in play: the last frame of the replay is the one before.
             if (w.endFrame < 0)
                 w.endFrame = w.lastFrame = w.scoutFrame;
@@ -119,16 +123,15 @@ void scout_ahead(std::chrono::microseconds budget)
         }
         w.scoutFrame++;
         if (snapshot_due(w.store, w.scoutFrame))
-            snapshot_take(w.store, w.scoutFrame);
-        if (screenState == SCREEN_GAME_OVER || w.scoutFrame >= FRAME_LIMIT) {
+            snapshot_take(scout, w.store, w.scoutFrame);
+        if (scout.screen.screenState == SCREEN_GAME_OVER || w.scoutFrame >= FRAME_LIMIT) {
             if (w.endFrame < 0) {
                 w.endFrame = w.scoutFrame;
-                w.lastFrame = w.scoutFrame + (screenState == SCREEN_GAME_OVER ? WATCH_GAME_OVER_FRAMES - 1 : 0);
+                w.lastFrame = w.scoutFrame + (scout.screen.screenState == SCREEN_GAME_OVER ? WATCH_GAME_OVER_FRAMES - 1 : 0);
             }
             done = true;
         }
     }
-    aside_leave(w.scout);
     if (done)
         stop_scouting();
 }
@@ -191,14 +194,15 @@ void note_use()
 // Leaving the replay from its controls while it stands still: as Space does in a running one.
 void leave_replay()
 {
-    end_playback_to_main_menu();
+    end_playback_to_main_menu(world);
     watch_end();
+    follow_world_sound(world);
     draw_screen();
 }
 
 }  // namespace
 
-void watch_begin()
+void watch_begin(const FrameInput& input)
 {
     ReplayWatch& w = replayWatch;
     w.active = true;
@@ -209,12 +213,12 @@ void watch_begin()
     w.held = false;
     w.quarters = 0;
     w.barFrames = 0;
-    w.keysHeld = read_watch_controls();   // a control still held from the menu is not a press
+    w.keysHeld = read_watch_controls(input);   // a control still held from the menu is not a press
     std::fill(std::begin(w.holdFrames), std::end(w.holdFrames), 0);
     snapshots_clear(w.store);
     w.store.budgetBytes = watchSnapshotBudget;
-    snapshot_take(w.store, 0);
-    w.scout.world = world;
+    snapshot_take(world, w.store, 0);
+    w.scout = world;
     w.scoutFrame = 0;
 }
 
@@ -226,6 +230,7 @@ void watch_end()
     quitWhenWatched = false;
     w.active = false;
     w.held = false;
+    hold_engine_hum(false);
     snapshots_clear(w.store);
     stop_scouting();
 }
@@ -238,45 +243,48 @@ void watch_seek(long target)
     target = std::clamp(target, 0L, last_frame_allowed());
     if (target == w.frame)
         return;
+    // Every frame on the way is run unseen and unheard: only what drawing moves, and one picture
+    // at the end.
+    const FrameInput none;
     const Snapshot* s = snapshot_at_or_before(w.store, target);
-    soundHeld++;
-    controlsHeldOff++;
     if (s != nullptr && (target < w.frame || s->frame > w.frame)) {
-        unpack_world(s->world);
+        unpack_world(world, s->world);
         w.frame = s->frame;
-        draw_screen();
+        world_visual_step(world);
     }
     bool ended = false;
     while (w.frame < target && !ended)
-        ended = !advance(false);
+        ended = !advance(none, false, false);
     if (ended) {
         // Played past the input's end: the replay ends a frame before.
         w.endFrame = w.lastFrame = w.frame - 1;
         const Snapshot* back = snapshot_at_or_before(w.store, w.endFrame);
-        unpack_world(back->world);
+        unpack_world(world, back->world);
         w.frame = back->frame;
-        draw_screen();
-        while (w.frame < w.endFrame && advance(false)) {
+        world_visual_step(world);
+        while (w.frame < w.endFrame && advance(none, false, false)) {
         }
     }
-    controlsHeldOff--;
-    soundHeld--;
+    render_world(world, screen, nullptr);
+    follow_world_sound(world);
 }
 
 bool watch_file(const std::string& path, bool quit_at_end)
 {
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    menuCursor = 0;
-    inputLatch = 1;
-    paused = 0;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    if (start_replay(path) != 1) {
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.screen.menuCursor = 0;
+    world.screen.inputLatch = true;
+    world.screen.paused = false;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.events.count = 0;
+    if (!start_replay(world, path)) {
         if (quit_at_end)
             quitRequested = 1;
         return false;
     }
-    watch_begin();
+    take_world_events(world);
+    watch_begin(sample_frame_input(ticks_ms()));
     quitWhenWatched = quit_at_end;
     draw_screen();
     return true;
@@ -288,27 +296,28 @@ void watch_read_ahead_all()
         scout_ahead(std::chrono::microseconds(1000000));
 }
 
-bool watch_frame()
+bool watch_frame(const FrameInput& input)
 {
     ReplayWatch& w = replayWatch;
     if (!w.active)
         return false;
-    if (!playing_back()) {
+    if (!playing_back(world)) {
         watch_end();
         return false;
     }
-    if (paused == 1) {
+    if (world.screen.paused) {
         // The pause menu over the replay runs as it always has.
-        step_frame();
+        world_frame(world, input);
+        take_world_events(world);
         draw_screen();
-        if (!playing_back())
+        if (!playing_back(world))
             watch_end();
         return true;
     }
     scout_ahead(SCOUT_BUDGET);
 
     // Presses, and the repeats of a held step or skip.
-    const uint32_t now = read_watch_controls();
+    const uint32_t now = read_watch_controls(input);
     uint32_t pressed = now & ~w.keysHeld;
     for (int i = 0; i < W_COUNT; i++) {
         if ((now & (1u << i)) == 0) {
@@ -376,16 +385,20 @@ bool watch_frame()
         w.quarters %= 4;
         for (int i = 0; i < frames; i++) {
             drew = true;
-            if (!advance(i == 0)) {
+            if (!advance(input, i == 0, i == frames - 1)) {
                 watch_end();
+                follow_world_sound(world);
                 return true;
             }
         }
+        // The frames run unheard at the fast speeds changed what the replay asks of the hum and
+        // the music.
+        if (frames > 1)
+            follow_world_sound(world);
     }
 
-    // A replay standing still hums no more; its next frame played starts the hum again if it thrusts.
-    if (w.held)
-        engine_hum_update(0);
+    // A replay standing still hums no more; played on, it hums again if it thrusts.
+    hold_engine_hum(w.held);
     const bool bar = w.held || w.barFrames > 0;
     if (drew) {
         if (w.clean.width != screen.width || w.clean.height != screen.height)

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/controls.h"
 #include "replay/snapshots.h"
-#include "shell/aside.h"
 
 // ¼×, ½×, 1×, 2×, 4×, 8× and 16×, as quarters of a frame per frame shown.
 constexpr int WATCH_SPEED_COUNT = 7;
@@ -27,8 +27,9 @@ struct ReplayWatch {
     int barFrames = 0;
     SnapshotStore store;
     // A copy of the replay read ahead of the picture, a little every frame, to take its snapshots
-    // and find its end: seeking anywhere is then quick.
-    AsideWorld scout;
+    // and find its end: seeking anywhere is then quick. A world of its own, stepped through the
+    // same frame with no input; nothing of it is heard or shown.
+    World scout;
     long scoutFrame = -1;   // -1 when not reading ahead
     // Held controls as last seen, and how long each has been held, for presses and repeats.
     uint32_t keysHeld = 0;
@@ -41,10 +42,10 @@ extern ReplayWatch replayWatch;
 extern size_t watchSnapshotBudget;
 
 // Called with the replay just started (its first picture not drawn yet): watching begins at frame 0.
-void watch_begin();
+void watch_begin(const FrameInput& input);
 void watch_end();
-// run_frame's work while a replay is watched; false when none is.
-bool watch_frame();
+// run_frame's work while a replay is watched, with the frame's input; false when none is.
+bool watch_frame(const FrameInput& input);
 // Shows the frame (kept within the replay), exactly as playing straight to it would: the nearest
 // snapshot before it is put back and the frames after it are played unheard.
 void watch_seek(long frame);

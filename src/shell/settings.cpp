@@ -1,4 +1,5 @@
 // The settings file: the game record's byte image, read at start-up and written at exit.
+#include "shell/main_loop.h"
 #include "shell/settings.h"
 
 #include <cstdio>
@@ -79,13 +80,13 @@ void load_settings()
         std::fclose(f);
         if (loaded) {
             // A short file fills the fields it holds whole; the rest keep their defaults.
-            game_record_defaults(gameRecord);
-            game_record_from_bytes(gameRecord, bytes, game_record_whole_field_bytes(n));
-            repair_loaded_settings(gameRecord);
+            game_record_defaults(world.gameRecord);
+            game_record_from_bytes(world.gameRecord, bytes, game_record_whole_field_bytes(n));
+            repair_loaded_settings(world.gameRecord);
         }
     }
     if (!loaded) {
-        game_record_defaults(gameRecord);
+        game_record_defaults(world.gameRecord);
         // A file that is there but cannot be read (no permission, a dangling link, a FIFO) still
         // holds the player's settings: the exit must not replace it with these defaults.
         struct stat st;
@@ -96,11 +97,11 @@ void load_settings()
             std::fflush(stdout);
         }
     }
-    default_blank_player_name(gameRecord);
+    default_blank_player_name(world.gameRecord);
     mkdir(HIGH_SCORE_DIR, 0777);
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    apply_sfx_volume();
-    apply_music_volume();
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    apply_sfx_volume(world.gameRecord.sfxVolume);
+    apply_music_volume(world.gameRecord.musicVolume);
 }
 
 void save_settings()
@@ -109,7 +110,7 @@ void save_settings()
         return;
     // A replay running at the exit holds the record with its own mode, skill and physics: the
     // file keeps the player's.
-    GameRecordBytes bytes = game_record_to_bytes(player_settings_record());
+    GameRecordBytes bytes = game_record_to_bytes(player_settings_record(world));
     int err = write_file_safely(SETTINGS_FILE_NAME, bytes.data(), bytes.size());
     if (err != 0)
         report_save_problem(SETTINGS_FILE_NAME, err);

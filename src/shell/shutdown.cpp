@@ -1,4 +1,5 @@
 // The orderly end of the program.
+#include "shell/main_loop.h"
 #include "shell/shutdown.h"
 
 #include "audio/audio.h"
@@ -16,11 +17,11 @@ void shutdown_game()
 {
     // Closing the window in the middle of a game must still leave a replay that plays to the end
     // and carries its score: write the last run and patch the header before anything closes.
-    bool live_game = screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
-    if (gameRecord.playMode == PLAY_MODE_RECORD && live_game && replay_out != nullptr)
-        replay_finish(inputByte);
+    bool live_game = world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
+    if (world.gameRecord.playMode == PLAY_MODE_RECORD && live_game && replay_out != nullptr)
+        replay_finish(world, world.counters.inputByte);
     // A game that earned a table place is entered under the name as it was, if none was given.
-    finish_pending_table_entry();
+    finish_pending_table_entry(world);
     stop_audio();
     close_game_font();
     save_settings();

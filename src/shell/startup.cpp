@@ -20,12 +20,14 @@
 #include "render/surface.h"
 #include "replay/high_scores.h"
 #include "shell/display_config.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/ghost.h"
 #include "shell/replay_watch.h"
 #include "shell/settings.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
+
+std::string audio_notice;
 
 std::string no_display_message(const char* display, const char* driver, const std::string& error)
 {
@@ -52,7 +54,7 @@ int startup_game(const CommandLine& options)
     world = World{};
     watch_end();
     ghost_end();
-    reset_shell_state();
+    quitRequested = 0;
     std::printf("Startup.\n");
     std::fflush(stdout);
     set_world_constants();
@@ -71,22 +73,30 @@ int startup_game(const CommandLine& options)
         return 1;
     }
     create_screen();
-    install_screen_dump_hook();
+    install_screen_dump_hook(world);
     platform_open_devices();
     open_game_font();
 
     uint32_t t = ticks_ms();
-    game_random_seed(t);
-    effect_random_seed(t, 2 * t, 3 * t);
+    game_random_seed(world.random, t);
+    effect_random_seed(world.random, t, 2 * t, 3 * t);
 
-    start_audio();
+    audio_notice = start_audio();
+    if (!audio_notice.empty()) {
+        // One missing effect silences the whole run; the player is told why, once. The font has no
+        // glyph for the line end: drawn, it would show as a box.
+        const std::string shown = audio_notice.substr(0, audio_notice.size() - 1);
+        draw_outlined_text(screen, shown, 0, 0, 255, 255, 255);
+        present_frame(screen);
+        sleep_ms(2000);
+    }
     std::printf("If you can read this then your Serial Cable is working!\n");
     std::fflush(stdout);
 
-    init_ship_startup_values();
+    init_ship_startup_values(world);
     init_ship_shape();
     build_particle_palette();
-    reset_particle_pools();
+    reset_particle_pools(world);
 
     framePeriodMs = 25;
     lastFrameTick = ticks_ms();
@@ -100,15 +110,15 @@ int startup_game(const CommandLine& options)
     // running beside this one (the replay tool's, say) may be in the middle of its own.
     if (take_folder_lock() == 1)
         high_scores_repair();
-    reset_particle_pools();
+    reset_particle_pools(world);
     level_files_scan();
     build_refraction_table();
-    load_background(0);
-    terrain_start(1);
+    load_background(world, 0);
+    terrain_start(world, 1);
     load_interface_images();
 
-    screenState = SCREEN_TITLE;
-    titleFrameCount = 0;
+    world.screen.screenState = SCREEN_TITLE;
+    world.screen.titleFrameCount = 0;
     show_first_picture();
     return 0;
 }

@@ -1,12 +1,8 @@
-// The desktop's events: Alt+Enter and F11, a resized or uncovered window, and the focus that pauses play.
+// The desktop's events: Alt+Enter and F11, a resized or uncovered window, the focus that pauses play, and typing.
 #include "shell/window_events.h"
 
 #include <cstdint>
 
-#include "core/world.h"
-#include "core/screen_state.h"
-#include "menu/name_entry.h"
-#include "menu/pause_menu.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 
@@ -40,17 +36,7 @@ bool ticks_reached(uint32_t now, uint32_t when)
 
 }  // namespace
 
-void pause_for_lost_focus()
-{
-    const bool live_game = screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
-    if (paused != 0 || !live_game || gameRecord.playMode != PLAY_MODE_RECORD)
-        return;
-    set_paused(1);
-    // Keys held as the focus went are not the player's choice in the menu.
-    pauseInputLatch = 1;
-}
-
-void handle_window_event(const Event& event)
+void handle_window_event(const Event& event, FrameInput& input)
 {
     switch (event.kind) {
     case EVENT_KEY_DOWN:
@@ -58,10 +44,8 @@ void handle_window_event(const Event& event)
             toggle_fullscreen();
             last_switch_tick = ticks_ms();
             switched_once = true;
-        } else if (screenState == SCREEN_NAME_ENTRY && paused == 0) {
-            // Typing is taken from the events, with the layout's characters; every control the
-            // game steers by is read from the keys held.
-            name_entry_key(event);
+        } else {
+            add_key_press(input, KeyPress{event.key, event.text, event.alt});
         }
         break;
     case EVENT_RESIZE:
@@ -79,7 +63,7 @@ void handle_window_event(const Event& event)
             focus_check_tick = now + FOCUS_RECHECK_MS;
         } else if (focus_lost_now()) {
             // The queue is read one event a frame: a loss already over by now does not pause.
-            pause_for_lost_focus();
+            input.focusLost = true;
         }
         break;
     }
@@ -88,11 +72,11 @@ void handle_window_event(const Event& event)
     }
 }
 
-void settle_window_focus()
+void settle_window_focus(FrameInput& input)
 {
     if (!focus_check_pending || !ticks_reached(ticks_ms(), focus_check_tick))
         return;
     focus_check_pending = false;
     if (focus_lost_now())
-        pause_for_lost_focus();
+        input.focusLost = true;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/game_modes.h"
 #include "core/random.h"
 #include "core/world.h"
 #include "terrain/level_script.h"
@@ -14,54 +15,54 @@ constexpr int START_BAND_LAST = 238;
 
 // Colours are looks only, so they come from the effect stream: a replay may show other colours
 // over exactly the same rocks. Without usable lists the colours in force stay.
-void pick_section_colours()
+void pick_section_colours(World& world)
 {
-    if (background_mode <= 1)
+    if (world.playfield.backgroundMode <= 1)
         return;
-    if (level_pair_count < 1 || level_ship_colour_count < 1)
+    if (world.level.pairCount < 1 || world.level.shipColourCount < 1)
         return;
-    if (level_edge_colours.size() < static_cast<size_t>(level_pair_count) ||
-        level_fill_colours.size() < static_cast<size_t>(level_pair_count) ||
-        level_ship_colours.size() < static_cast<size_t>(level_ship_colour_count))
+    if (world.level.edgeColours.size() < static_cast<size_t>(world.level.pairCount) ||
+        world.level.fillColours.size() < static_cast<size_t>(world.level.pairCount) ||
+        world.level.shipColours.size() < static_cast<size_t>(world.level.shipColourCount))
         return;
-    int32_t p = effect_random_range(0, level_pair_count - 1);
-    gameRecord.exhaustColourGroup = static_cast<uint16_t>(effect_random_range(0, 7));
-    int32_t c = effect_random_range(0, level_ship_colour_count - 1);
-    gameRecord.shipColour = level_ship_colours[static_cast<size_t>(c)];
-    terrain_edge_colour = level_edge_colours[static_cast<size_t>(p)];
-    terrain_fill_colour = level_fill_colours[static_cast<size_t>(p)];
+    int32_t p = effect_random_range(world.random, 0, world.level.pairCount - 1);
+    world.gameRecord.exhaustColourGroup = static_cast<uint16_t>(effect_random_range(world.random, 0, 7));
+    int32_t c = effect_random_range(world.random, 0, world.level.shipColourCount - 1);
+    world.gameRecord.shipColour = world.level.shipColours[static_cast<size_t>(c)];
+    world.terrain.edgeColour = world.level.edgeColours[static_cast<size_t>(p)];
+    world.terrain.fillColour = world.level.fillColours[static_cast<size_t>(p)];
 }
 
-void generate_section(int32_t n, int32_t k, TerrainSection& section)
+void generate_section(World& world, int32_t n, int32_t k, TerrainSection& section)
 {
-    pick_section_colours();
+    pick_section_colours(world);
     section.pixels.fill(0);
     // The four draws of every rectangle count, even for one that lands wholly outside:
     // the layout of every later section depends on it.
     for (int32_t i = 0; i < k; i++) {
-        int32_t x = game_random_range(0, TERRAIN_WIDTH);
-        int32_t y = game_random_range(0, TERRAIN_ROWS);
-        int32_t w = game_random_range(2, 2 * n + 30);
-        int32_t h = game_random_range(2, 2 * n + 6);
-        draw_terrain_rectangle(section, x, y, w, h);
+        int32_t x = game_random_range(world.random, 0, TERRAIN_WIDTH);
+        int32_t y = game_random_range(world.random, 0, TERRAIN_ROWS);
+        int32_t w = game_random_range(world.random, 2, 2 * n + 30);
+        int32_t h = game_random_range(world.random, 2, 2 * n + 6);
+        draw_terrain_rectangle(world, section, x, y, w, h);
     }
     for (int32_t i = 0; i < k; i++) {
-        int32_t x = game_random_range(0, TERRAIN_WIDTH);
-        int32_t y = game_random_range(0, TERRAIN_ROWS);
-        int32_t w = game_random_range(2, 2 * n + 6);
-        int32_t h = game_random_range(2, 2 * n + 30);
-        draw_terrain_rectangle(section, x, y, w, h);
+        int32_t x = game_random_range(world.random, 0, TERRAIN_WIDTH);
+        int32_t y = game_random_range(world.random, 0, TERRAIN_ROWS);
+        int32_t w = game_random_range(world.random, 2, 2 * n + 6);
+        int32_t h = game_random_range(world.random, 2, 2 * n + 30);
+        draw_terrain_rectangle(world, section, x, y, w, h);
     }
     auto& px = section.pixels;
-    std::fill(px.begin(), px.begin() + TERRAIN_WIDTH, terrain_edge_colour);
-    std::fill(px.end() - TERRAIN_WIDTH, px.end(), terrain_edge_colour);
+    std::fill(px.begin(), px.begin() + TERRAIN_WIDTH, world.terrain.edgeColour);
+    std::fill(px.end() - TERRAIN_WIDTH, px.end(), world.terrain.edgeColour);
     if (n == 1)
         clear_start_band(section);
 }
 
 }  // namespace
 
-void draw_terrain_rectangle(TerrainSection& section, int32_t x, int32_t y, int32_t w, int32_t h)
+void draw_terrain_rectangle(World& world, TerrainSection& section, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (w < 1 || h < 1)
         return;
@@ -77,37 +78,33 @@ void draw_terrain_rectangle(TerrainSection& section, int32_t x, int32_t y, int32
     for (int32_t r = r0; r <= r1; r++) {
         uint16_t* row = section.pixels.data() + r * TERRAIN_WIDTH;
         bool edge_row = r == y || r == bottom;
-        std::fill(row + c0, row + c1 + 1, edge_row ? terrain_edge_colour : terrain_fill_colour);
+        std::fill(row + c0, row + c1 + 1, edge_row ? world.terrain.edgeColour : world.terrain.fillColour);
         if (x == c0)
-            row[x] = terrain_edge_colour;
+            row[x] = world.terrain.edgeColour;
         if (right == c1)
-            row[right] = terrain_edge_colour;
+            row[right] = world.terrain.edgeColour;
     }
 }
 
-void generate_dense_section(int32_t n, TerrainSection& section)
+void generate_dense_section(World& world, int32_t n, TerrainSection& section)
 {
-    generate_section(n, 10 * n, section);
+    generate_section(world, n, 10 * n, section);
 }
 
-void generate_sparse_section(int32_t n, TerrainSection& section)
+void generate_sparse_section(World& world, int32_t n, TerrainSection& section)
 {
-    generate_section(n, 4 * n, section);
+    generate_section(world, n, 4 * n, section);
 }
 
-void generate_section_for_mode(int32_t n, TerrainSection& section)
+void generate_section_for_mode(World& world, int32_t n, TerrainSection& section)
 {
-    switch (gameRecord.gameMode) {
-    case GAME_MODE_CLASSIC:
-    case GAME_MODE_ARCADE:
-        generate_dense_section(n, section);
-        break;
-    case GAME_MODE_ADRENALINE:
-        generate_sparse_section(n, section);
-        break;
-    default:
-        break;
-    }
+    const GameModeInfo* rules = game_mode_info(world.gameRecord.gameMode);
+    if (rules == nullptr)
+        return;
+    if (rules->sections == SECTIONS_DENSE)
+        generate_dense_section(world, n, section);
+    else
+        generate_sparse_section(world, n, section);
 }
 
 void clear_start_band(TerrainSection& section)

@@ -197,7 +197,7 @@ bool next_meaningful_line(std::string& line, int size, FILE* file)
     }
 }
 
-int level_script_read(const std::string& path)
+int level_script_read(World& world, const std::string& path)
 {
     // Everything is read into new lists first: a broken script leaves the colours in force
     // untouched, so the generator never draws from lists that were half read or released.
@@ -218,7 +218,7 @@ int level_script_read(const std::string& path)
         message("LEV file error with file %s (invalid background filename).", path);
         return 0;
     }
-    level_background_name = words[0];
+    world.level.backgroundName = words[0];
 
     if (!next_meaningful_line(line, LINE_LIMIT, file.get())) {
         message("LEV file error with file %s (invalid foreground colour number).", path);
@@ -261,23 +261,23 @@ int level_script_read(const std::string& path)
         ships[static_cast<size_t>(i)] = script_colour(words, 0);
     }
 
-    level_pair_count = pair_count;
-    level_edge_colours = std::move(edges);
-    level_fill_colours = std::move(fills);
-    level_ship_colour_count = ship_count;
-    level_ship_colours = std::move(ships);
+    world.level.pairCount = pair_count;
+    world.level.edgeColours = std::move(edges);
+    world.level.fillColours = std::move(fills);
+    world.level.shipColourCount = ship_count;
+    world.level.shipColours = std::move(ships);
     return 1;
 }
 
-void level_use_builtin_colours()
+void level_use_builtin_colours(World& world)
 {
     // Without a readable script the landscape still needs something to be drawn in:
     // sandstone outlines on dark earth, and a yellow ship.
-    level_pair_count = 1;
-    level_edge_colours.assign(1, rgb565(230, 190, 120));
-    level_fill_colours.assign(1, rgb565(120, 80, 40));
-    level_ship_colour_count = 1;
-    level_ship_colours.assign(1, rgb565(255, 255, 0));
+    world.level.pairCount = 1;
+    world.level.edgeColours.assign(1, rgb565(230, 190, 120));
+    world.level.fillColours.assign(1, rgb565(120, 80, 40));
+    world.level.shipColourCount = 1;
+    world.level.shipColours.assign(1, rgb565(255, 255, 0));
     std::printf("No level script could be read: using the built-in colours.\n");
     std::fflush(stdout);
 }

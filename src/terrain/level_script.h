@@ -20,6 +20,6 @@ void level_files_scan();
 // Returns false at the end of the file. A line keeps at most size - 1 characters (its line end
 // included when it fits); the rest of a longer line is skipped.
 bool next_meaningful_line(std::string& line, int size, FILE* file);
-int level_script_read(const std::string& path);
+int level_script_read(World& world, const std::string& path);
 // The built-in colours a landscape uses when no script could be read.
-void level_use_builtin_colours();
+void level_use_builtin_colours(World& world);

@@ -6,8 +6,8 @@
 // terrain layer are the world's.
 #include "core/world.h"
 
-void terrain_start(int32_t first_section);
-void terrain_scroll_step();
+void terrain_start(World& world, int32_t first_section);
+void terrain_scroll_step(World& world);
 // The terrain pixel shown at canvas (x, y); 0 <= x < 160, 0 <= y < 120.
-uint16_t& terrain_pixel_at(int x, int y);
-int ship_touches_terrain();
+uint16_t& terrain_pixel_at(World& world, int x, int y);
+int ship_touches_terrain(World& world);

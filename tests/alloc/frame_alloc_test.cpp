@@ -10,12 +10,13 @@
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
+#include "platform/clock.h"
 #include "game/new_game.h"
 #include "menu/name_entry.h"
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct FrameAllocs {
 
 Watched watched_now()
 {
-    return {screenState, menuPage, paused};
+    return {world.screen.screenState, world.screen.menuPage, world.screen.paused};
 }
 
 std::vector<FrameAllocs>* logged = nullptr;
@@ -42,7 +43,7 @@ bool opensReplay = false;
 void count_from_here()
 {
     beforeFrame = watched_now();
-    opensReplay = gameRecord.playMode == PLAY_MODE_PLAYBACK && !replay_playback_open();
+    opensReplay = world.gameRecord.playMode == PLAY_MODE_PLAYBACK && !replay_playback_open(world);
     alloc_count_start();
 }
 
@@ -50,18 +51,15 @@ void count_to_here()
 {
     const long n = alloc_count_stop();
     if (logged != nullptr)
-        logged->push_back({beforeFrame, watched_now(), n, opensReplay, gameRecord.playMode == PLAY_MODE_PLAYBACK});
+        logged->push_back({beforeFrame, watched_now(), n, opensReplay, world.gameRecord.playMode == PLAY_MODE_PLAYBACK});
 }
 
 // A key typed on the name page, taken between two frames as the main loop takes it.
 void press_on_name_page(Key key, char text)
 {
-    Event e;
-    e.kind = EVENT_KEY_DOWN;
-    e.key = key;
-    e.text = text;
-    name_entry_key(e);
-    run_watched_frame();
+    FrameInput input = sample_frame_input(ticks_ms());
+    add_key_press(input, KeyPress{key, text, false});
+    run_watched_frame(input);
 }
 
 // A walk through the menu pages, then a whole live game with its pauses, its losses, the screen
@@ -91,16 +89,16 @@ void one_session(uint32_t seed)
         tap(KEY_SPACE);
         tap(KEY_X);
         release_all_keys();
-        screenState = SCREEN_MAIN_MENU;
-        menuPage = SCREEN_MAIN_MENU;
-        menuCursor = 0;
+        world.screen.screenState = SCREEN_MAIN_MENU;
+        world.screen.menuPage = SCREEN_MAIN_MENU;
+        world.screen.menuCursor = 0;
     }
     tap(KEY_X);   // the start-game page
     for (int i = 0; i < 20; i++)
         run_watched_frame();
 
-    gameRecord.bombEnabled = 1;
-    gameRecord.bombCount = 99;
+    world.gameRecord.bombEnabled = 1;
+    world.gameRecord.bombCount = 99;
     start_seeded_live_game(seed, GAME_MODE_ARCADE, SKILL_EASY);
     Pilot pilot{std::mt19937(seed)};
     pilot.careful = true;
@@ -109,32 +107,32 @@ void one_session(uint32_t seed)
     pilot.play(o, 8);
     for (int i = 0; i < 40; i++)
         run_watched_frame();
-    if (screenState == SCREEN_NAME_ENTRY) {   // the name for the table, as it stands
+    if (world.screen.screenState == SCREEN_NAME_ENTRY) {   // the name for the table, as it stands
         press_on_name_page(KEY_RETURN, 0);
         for (int i = 0; i < 20; i++)
             run_watched_frame();
     }
-    tap(screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
+    tap(world.screen.screenState == SCREEN_HIGH_SCORES ? KEY_SPACE : KEY_X);
     for (int i = 0; i < 20; i++)
         run_watched_frame();
 
     // The game played back, with the replay's overlay over it, to its game-over screen.
-    write_file("kept", read_file(replay_slot_name(gameRecord.recordSlot)));
+    write_file("kept", read_file(replay_slot_name(world.gameRecord.recordSlot)));
     release_all_keys();
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
     present_frame(screen);
-    ASSERT_EQ(start_replay("kept"), 1);
+    ASSERT_EQ(start_replay(world, "kept"), 1);
     draw_screen();
-    while (in_game() && gameRecord.playMode == PLAY_MODE_PLAYBACK)
+    while (in_game() && world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
         run_watched_frame();
     for (int i = 0; i < 20; i++)
         run_watched_frame();
     tap(KEY_X);
     release_all_keys();
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    menuCursor = 0;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.screen.menuCursor = 0;
 }
 
 class FrameAllocations : public GameTest {
@@ -154,9 +152,9 @@ TEST_F(FrameAllocations, NoneInFramesThatStayOnTheirScreen)
 {
     if (!alloc_counting_available())
         GTEST_SKIP() << "built without the allocation counter";
-    game_random_seed(77);
-    effect_random_seed(7, 77, 777);
-    gameRecord.recordSlot = 2;
+    game_random_seed(world.random, 77);
+    effect_random_seed(world.random, 7, 77, 777);
+    world.gameRecord.recordSlot = 2;
     before_each_frame = count_from_here;
     after_each_frame = count_to_here;
     // The title, then the same session three times over. The first meets every text and picture;

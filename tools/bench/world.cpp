@@ -20,6 +20,7 @@
 #include "terrain/generate.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -33,13 +34,13 @@ double micros_since(Clock::time_point start)
 // Long-lived sparks spread over the field, so the pool stays full while they bounce and dig.
 void fill_spark_pool()
 {
-    while (spark_pool.count < SPARK_POOL_SIZE) {
-        int32_t x = effect_random_range(0, 319) << 16;
-        int32_t y = effect_random_range(0, 239) << 16;
-        int32_t vx = effect_random_range(-90000, 90000);
-        int32_t vy = effect_random_range(-90000, 90000);
-        int32_t kind = spark_pool.count % 4 == 0 ? PARTICLE_SPARK : PARTICLE_FADE;
-        spawn_particle(kind, spark_pool.count % 8, 1000000, x, y, vx, vy);
+    while (world.particles.sparks.count < SPARK_POOL_SIZE) {
+        int32_t x = effect_random_range(world.random, 0, 319) << 16;
+        int32_t y = effect_random_range(world.random, 0, 239) << 16;
+        int32_t vx = effect_random_range(world.random, -90000, 90000);
+        int32_t vy = effect_random_range(world.random, -90000, 90000);
+        int32_t kind = world.particles.sparks.count % 4 == 0 ? PARTICLE_SPARK : PARTICLE_FADE;
+        spawn_particle(world, kind, world.particles.sparks.count % 8, 1000000, x, y, vx, vy);
     }
 }
 
@@ -48,21 +49,22 @@ void stir_whole_field()
 {
     for (int y = 5; y < 120; y += 20)
         for (int x = 5; x < 160; x += 20)
-            ripple_splash(x, y, -100);
+            ripple_splash(world, x, y, -100);
 }
 
 void new_landscape()
 {
-    terrain_start(3);
-    screenState = SCREEN_PLAYING;
+    terrain_start(world, 3);
+    world.screen.screenState = SCREEN_PLAYING;
 }
 
 void draw_playfield()
 {
-    draw_background();
-    draw_terrain_layer();
-    update_and_draw_debris();
-    plot_particles();
+    draw_background(world);
+    draw_terrain_layer(world);
+    move_debris(world);
+    draw_debris(world);
+    plot_particles(world);
     const Rect whole = {0, 0, screen_width / 2, screen_height / 2};
     double_canvas_to_screen(screen, canvas, whole);
 }
@@ -70,22 +72,22 @@ void draw_playfield()
 // A quieter scene to look at: a fresh landscape and a ship digging its way up with its exhaust.
 void save_look(const std::string& path)
 {
-    reset_particle_pools();
+    reset_particle_pools(world);
     new_landscape();
-    place_ship_for_start();
+    place_ship_for_start(world);
     for (int frame = 0; frame < 90; frame++) {
-        int32_t cx = (fixed_int(ship.x) + ship.width / 2) << 16;
-        int32_t cy = (fixed_int(ship.y) + ship.height / 2 + 6) << 16;
+        int32_t cx = (fixed_int(world.ship.x) + world.ship.width / 2) << 16;
+        int32_t cy = (fixed_int(world.ship.y) + world.ship.height / 2 + 6) << 16;
         for (int i = 0; i < 10; i++)
-            spawn_particle(PARTICLE_FADE, gameRecord.exhaustColourGroup, 3, cx, cy, game_random_range(-25000, 25000),
-                           -game_random_range(70000, 140000));
-        scrollRequest = frame % 3 == 0;
-        ripple_step();
-        update_particles();
-        terrain_scroll_step();
+            spawn_particle(world, PARTICLE_FADE, world.gameRecord.exhaustColourGroup, 3, cx, cy, game_random_range(world.random, -25000, 25000),
+                           -game_random_range(world.random, 70000, 140000));
+        world.counters.scrollRequest = frame % 3 == 0;
+        ripple_step(world);
+        update_particles(world);
+        terrain_scroll_step(world);
     }
     draw_playfield();
-    draw_ship();
+    draw_ship(world, screen);
     if (!save_picture_file(screen, path))
         std::printf("Could not save %s.\n", path.c_str());
 }
@@ -120,18 +122,18 @@ int main(int argc, char** argv)
     init_ship_shape();
     create_surfaces();
     build_particle_palette();
-    reset_particle_pools();
-    game_record_defaults(gameRecord);
-    gameRecord.gameMode = GAME_MODE_CLASSIC;
-    gameRecord.skill = SKILL_EASY;
-    gameRecord.level = 3;
-    gameRecord.timeLeft = 99;
-    game_random_seed(12345);
-    effect_random_seed(1, 2, 3);
+    reset_particle_pools(world);
+    game_record_defaults(world.gameRecord);
+    world.gameRecord.gameMode = GAME_MODE_CLASSIC;
+    world.gameRecord.skill = SKILL_EASY;
+    world.gameRecord.level = 3;
+    world.gameRecord.timeLeft = 99;
+    game_random_seed(world.random, 12345);
+    effect_random_seed(world.random, 1, 2, 3);
     level_files_scan();
-    load_background(2);
-    if (background_mode <= 1 || level_pair_count < 1)
-        level_use_builtin_colours();
+    load_background(world, 2);
+    if (world.playfield.backgroundMode <= 1 || world.level.pairCount < 1)
+        level_use_builtin_colours(world);
     new_landscape();
 
     const int frames = 2000;
@@ -143,7 +145,7 @@ int main(int argc, char** argv)
             new_landscape();
         fill_spark_pool();
         auto t = Clock::now();
-        update_particles();
+        update_particles(world);
         update_us += micros_since(t);
     }
 
@@ -152,8 +154,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < frames; i++) {
         stir_whole_field();
         auto t = Clock::now();
-        ripple_step();
-        refract_background();
+        ripple_step(world);
+        refract_background(world);
         ripple_us += micros_since(t);
     }
 
@@ -163,7 +165,7 @@ int main(int argc, char** argv)
     const int sections = 200;
     for (int i = 0; i < sections; i++) {
         auto t = Clock::now();
-        generate_dense_section(30, section);
+        generate_dense_section(world, 30, section);
         generate_us += micros_since(t);
     }
 
@@ -176,10 +178,10 @@ int main(int argc, char** argv)
         fill_spark_pool();
         stir_whole_field();
         auto t = Clock::now();
-        ripple_step();
-        update_particles();
-        scrollRequest = 1;
-        terrain_scroll_step();
+        ripple_step(world);
+        update_particles(world);
+        world.counters.scrollRequest = 1;
+        terrain_scroll_step(world);
         draw_playfield();
         frame_us += micros_since(t);
     }

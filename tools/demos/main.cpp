@@ -15,14 +15,15 @@
 #include "core/screen_state.h"
 #include "core/world.h"
 #include "game/new_game.h"
-#include "menu/menus.h"
+#include "core/game_modes.h"
+#include "frame/frame.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "audio/audio.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/play_to_end.h"
 #include "shell/startup.h"
 #include "pilot.h"
@@ -40,19 +41,22 @@ const char* const DATA_ENTRIES[] = {"Images", "font", "bscript", "sounds", "musi
 
 bool in_game()
 {
-    return screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+    return world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
 }
 
 // A live, recorded game whose game stream starts from `seed`: started as its replay will start,
 // then recorded as any live game is.
 bool start_seeded_game(uint32_t seed, int32_t mode)
 {
-    gameRecord.gameMode = mode;
-    gameRecord.skill = SKILL_EASY;
-    ReplayHeader h = recording_header(seed);
+    world.gameRecord.gameMode = mode;
+    world.gameRecord.skill = SKILL_EASY;
+    ReplayHeader h = recording_header(world, seed);
     // A shipped climb is nobody's: no player's name in it.
     std::fill(std::begin(h.name), std::end(h.name), '\0');
-    return start_live_game_from_header(h);
+    if (!start_live_game_from_header(world, h))
+        return false;
+    draw_screen();
+    return true;
 }
 
 // Flies one game; true when the slot now holds a finished recording that reached the level.
@@ -65,45 +69,43 @@ bool fly(uint32_t seed, int32_t mode)
     long frames = 0, after = 0;
     int32_t lives_at_level = 0;
     while (in_game() && frames < FRAMES_MAX && after < FRAMES_AFTER) {
-        if (screenState == SCREEN_PLAYING)
+        if (world.screen.screenState == SCREEN_PLAYING)
             pilot.keys();
         else
             release_all_keys();
         run_frame();
         frames++;
-        if (gameRecord.level >= LEVEL_WANTED && after++ == 0)
-            lives_at_level = gameRecord.lives;
+        if (world.gameRecord.level >= LEVEL_WANTED && after++ == 0)
+            lives_at_level = world.gameRecord.lives;
     }
     release_all_keys();
-    const int32_t level = gameRecord.level;
+    const int32_t level = world.gameRecord.level;
     // A climb to show ends well: no ship lost in its last seconds.
-    bool kept = after >= FRAMES_AFTER && in_game() && gameRecord.lives == lives_at_level &&
-                screenState == SCREEN_PLAYING;
+    bool kept = after >= FRAMES_AFTER && in_game() && world.gameRecord.lives == lives_at_level &&
+                world.screen.screenState == SCREEN_PLAYING;
     if (in_game()) {
         // Ended in flight, as a game closed in play ends: its replay runs out of input there.
-        kept = replay_finish(inputByte) == 1 && kept;
+        kept = replay_finish(world, world.counters.inputByte) == 1 && kept;
     }
     if (replay_out != nullptr) {
         std::fclose(replay_out);
         replay_out = nullptr;
     }
-    stop_music();
-    engine_hum_update(0);
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    silence_world_sound(world);
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
     return kept && level >= LEVEL_WANTED;
 }
 
 // Plays the replay as the menus do, to the end of its input or its game over.
 PlayedReplay play_back(const std::string& path)
 {
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
     const PlayedReplay e = play_replay_to_end(path);
-    stop_music();
-    engine_hum_update(0);
+    silence_world_sound(world);
     return e;
 }
 
@@ -154,11 +156,11 @@ int main(int argc, char** argv)
             status = 2;
         }
         for (int32_t mode = GAME_MODE_CLASSIC; status == 0 && mode <= GAME_MODE_ADRENALINE; mode++) {
-            const fs::path target = out / fs::path(DEMO_FILES[mode - 1]).filename();
+            const fs::path target = out / fs::path(game_mode_info(mode)->demoFile).filename();
             bool made = false;
             for (int i = 0; i < SEEDS_PER_MODE && !made; i++) {
                 const uint32_t seed = static_cast<uint32_t>(1000 * mode + i);
-                gameRecord.recordSlot = 0;
+                world.gameRecord.recordSlot = 0;
                 if (!fly(seed, mode))
                     continue;
                 const std::string slot = replay_slot_name(0);

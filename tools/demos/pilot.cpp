@@ -9,6 +9,7 @@
 #include "core/world.h"
 #include "platform/input.h"
 #include "terrain/terrain.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ constexpr double TURN = 1024.0 / (2.0 * M_PI);
 
 int centre_x()
 {
-    return ((ship.x >> 16) + ship.width / 2) / 2;
+    return ((world.ship.x >> 16) + world.ship.width / 2) / 2;
 }
 
 int centre_y()
 {
-    return ((ship.y >> 16) + ship.height / 2) / 2;
+    return ((world.ship.y >> 16) + world.ship.height / 2) / 2;
 }
 
 // The column offset, within reach, with the longest clear way up (its neighbours counted too).
@@ -51,7 +52,7 @@ int open_column_offset(int& way)
 int rock_ahead()
 {
     const int cx = centre_x(), cy = centre_y();
-    const int drift = static_cast<int>(ship.vx * 2 / 65536);
+    const int drift = static_cast<int>(world.ship.vx * 2 / 65536);
     int rock = 99;
     for (int x = cx + std::min(drift, 0); x <= cx + std::max(drift, 0); x++)
         if (x >= 0 && x < 160)
@@ -61,7 +62,7 @@ int rock_ahead()
 
 void steer_to(int heading)
 {
-    const int d = ((heading - ship.angle + 512) & 1023) - 512;
+    const int d = ((heading - world.ship.angle + 512) & 1023) - 512;
     set_key_held(KEY_RIGHT, d > 8);
     set_key_held(KEY_LEFT, d < -8);
     // Close to the heading, the fine turn keeps it from swinging past.
@@ -75,15 +76,15 @@ int clear_rows_above(int x, int y, int reach)
     if (x < 0 || x > 159)
         return 0;
     for (int r = y - 1; r >= 0 && r > y - reach; r--)
-        if (r < 120 && terrain_pixel_at(x, r) != 0)
+        if (r < 120 && terrain_pixel_at(world, x, r) != 0)
             return y - r;
     return reach;
 }
 
 void DemoPilot::keys()
 {
-    const double gravity = gameRecord.shipGravityY / 65536.0;
-    const double vx = ship.vx / 65536.0, vy = ship.vy / 65536.0;
+    const double gravity = world.gameRecord.shipGravityY / 65536.0;
+    const double vx = world.ship.vx / 65536.0, vy = world.ship.vy / 65536.0;
     const int cx = centre_x(), cy = centre_y();
     const int rock = clear_rows_above(cx, cy, 99);
     int way = 0;
@@ -101,7 +102,7 @@ void DemoPilot::keys()
     const double want_vy = std::clamp(-0.04 * (ahead - 7), -0.45, 0.4);
     const double ax = (want_vx - vx) * 0.3, ay = (want_vy - vy) * 0.3 - gravity;
     const double thrust_accel = 1.0 / 6.0;
-    const bool adrenaline = gameRecord.gameMode == GAME_MODE_ADRENALINE;
+    const bool adrenaline = world.gameRecord.gameMode == GAME_MODE_ADRENALINE;
     bool thrust = adrenaline || ay < -0.02 || std::abs(ax) > 0.06;
     int heading;
     if (adrenaline) {
@@ -118,14 +119,14 @@ void DemoPilot::keys()
     if (!adrenaline && speed > 0.9) {
         // Too fast: thrust only against the way the ship is going.
         heading = static_cast<int>(std::lround(std::atan2(-vy, -vx) * TURN)) & 1023;
-        const int off = ((ship.angle - heading + 512) & 1023) - 512;
+        const int off = ((world.ship.angle - heading + 512) & 1023) - 512;
         thrust = std::abs(off) < 100;
     }
     if (!adrenaline && ahead <= 5 && vy < 0.2)
         thrust = false;   // right under rock: let it fall away first
     if (digging && !adrenaline) {
         heading = 256;
-        const int off = ((ship.angle - 256 + 512) & 1023) - 512;
+        const int off = ((world.ship.angle - 256 + 512) & 1023) - 512;
         thrust = std::abs(off) < 64 && vy < 0.8;
     }
     release_all_keys();

@@ -18,7 +18,7 @@
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "session.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 
 const char* const BENCH_HELP =
     "usage: cliffhop-replay [--data DIR] bench FILE... [--passes N]\n"
@@ -72,9 +72,9 @@ struct Frame {
 
 Label label_now()
 {
-    if (paused == 1)
+    if (world.screen.paused)
         return PAUSED;
-    switch (screenState) {
+    switch (world.screen.screenState) {
     case SCREEN_TITLE: return TITLE;
     case SCREEN_MAIN_MENU: return MAIN_MENU;
     case SCREEN_PLAYING: return PLAYING;
@@ -92,18 +92,18 @@ double ms_between(Clock::time_point a, Clock::time_point b)
 void timed_frame(std::vector<Frame>& frames, int file, long index)
 {
     Frame f{label_now(), file, index, 0, 0, 0, false};
-    const int32_t stateBefore = screenState, pageBefore = menuPage;
+    const int32_t stateBefore = world.screen.screenState, pageBefore = world.screen.menuPage;
     const Clock::time_point t0 = Clock::now();
     alloc_count_start();
     run_frame();
     f.allocs = alloc_count_stop();
     const Clock::time_point t1 = Clock::now();
     f.ms = ms_between(t0, t1);
-    f.changesScreen = screenState != stateBefore || menuPage != pageBefore;
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK &&
-        (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST)) {
+    f.changesScreen = world.screen.screenState != stateBefore || world.screen.menuPage != pageBefore;
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
+        (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST)) {
         const Clock::time_point t2 = Clock::now();
-        draw_replay_overlay();
+        draw_replay_overlay(world, screen);
         f.overlayMs = ms_between(t2, Clock::now());
         f.ms = std::max(0.0, f.ms - f.overlayMs);
     }
@@ -120,7 +120,7 @@ void time_snapshot()
     const Clock::time_point t0 = Clock::now();
     const World snapshot = world;
     const Clock::time_point t1 = Clock::now();
-    world_put_back(snapshot);
+    world_put_back(world, snapshot);
     const Clock::time_point t2 = Clock::now();
     snapshotMs.push_back(ms_between(t0, t1));
     restoreMs.push_back(ms_between(t1, t2));
@@ -129,29 +129,29 @@ void time_snapshot()
 
 void go_to_main_menu()
 {
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback();
-        gameRecord.playMode = PLAY_MODE_RECORD;
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+        replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
-    paused = 0;
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    menuCursor = 0;
-    inputLatch = 1;
+    world.screen.paused = false;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.screen.menuCursor = 0;
+    world.screen.inputLatch = true;
     // What leaving the game-over screen leaves behind: every pass sees the whole wait.
-    gameOverCountdown = 750;
-    load_background(1);
+    world.screen.gameOverCountdown = 750;
+    load_background(world, 1);
 }
 
 // One pass: the title, the main menu, then every replay with a pause and its game-over screen.
 bool one_pass(const std::vector<std::string>& files, std::vector<Frame>& frames)
 {
-    screenState = SCREEN_TITLE;
-    menuPage = SCREEN_MAIN_MENU;
-    titleFrameCount = 0;
-    paused = 0;
-    load_background(0);
-    for (long i = 0; screenState == SCREEN_TITLE && i < FRAME_LIMIT; i++)
+    world.screen.screenState = SCREEN_TITLE;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.screen.titleFrameCount = 0;
+    world.screen.paused = false;
+    load_background(world, 0);
+    for (long i = 0; world.screen.screenState == SCREEN_TITLE && i < FRAME_LIMIT; i++)
         timed_frame(frames, -1, i);
     for (int i = 0; i < MENU_FRAMES; i++)
         timed_frame(frames, -1, i);
@@ -159,29 +159,29 @@ bool one_pass(const std::vector<std::string>& files, std::vector<Frame>& frames)
         const int file = static_cast<int>(n);
         go_to_main_menu();
         present_frame(screen);
-        if (start_replay(files[n]) != 1) {
+        if (start_replay(world, files[n]) != 1) {
             std::fprintf(out, "%s: the replay did not start\n", files[n].c_str());
             return false;
         }
         draw_screen();
         long index = 0, played = 0;
         bool pausedOnce = false;
-        while (gameRecord.playMode == PLAY_MODE_PLAYBACK &&
-               (screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST) && index < FRAME_LIMIT) {
-            const bool playing = screenState == SCREEN_PLAYING;
+        while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
+               (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && index < FRAME_LIMIT) {
+            const bool playing = world.screen.screenState == SCREEN_PLAYING;
             timed_frame(frames, file, index++);
             played += playing ? 1 : 0;
             if (playing && played % 100 == 50)
                 time_snapshot();
-            if (!pausedOnce && played >= PAUSE_AFTER && screenState == SCREEN_PLAYING) {
+            if (!pausedOnce && played >= PAUSE_AFTER && world.screen.screenState == SCREEN_PLAYING) {
                 pausedOnce = true;
-                set_paused(1);
+                set_paused(world, true);
                 for (int i = 0; i < PAUSE_FRAMES; i++)
                     timed_frame(frames, file, index++);
-                set_paused(0);
+                set_paused(world, false);
             }
         }
-        if (screenState == SCREEN_GAME_OVER)
+        if (world.screen.screenState == SCREEN_GAME_OVER)
             for (int i = 0; i < GAME_OVER_FRAMES; i++)
                 timed_frame(frames, file, index++);
     }

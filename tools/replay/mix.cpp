@@ -147,15 +147,16 @@ void mix_begin(SoundMix& mix)
     mix.track_tried.resize(music_list.size());
 }
 
-void mix_events(SoundMix& mix, const std::vector<AudioLogEntry>& events)
+void mix_events(SoundMix& mix, const WorldEvents& events)
 {
-    for (const AudioLogEntry& e : events) {
-        if (e.kind == AUDIO_LOG_EFFECT && e.value >= 0 && e.value < EFFECT_COUNT) {
+    for (int32_t i = 0; i < events.count; i++) {
+        const WorldEvent& e = events.list[static_cast<size_t>(i)];
+        if (e.kind == WORLD_EVENT_SOUND && e.value >= 0 && e.value < EFFECT_COUNT) {
             // The game plays effects on the first free one of SDL_mixer's channels, and not at all
             // when every channel is busy.
             if (mix.voices.size() < EFFECT_CHANNELS)
                 mix.voices.push_back({e.value, 0});
-        } else if (e.kind == AUDIO_LOG_MUSIC && e.value >= 0 && static_cast<size_t>(e.value) < mix.tracks.size()) {
+        } else if (e.kind == WORLD_EVENT_MUSIC && e.value >= 0 && static_cast<size_t>(e.value) < mix.tracks.size()) {
             const size_t t = static_cast<size_t>(e.value);
             if (!mix.track_tried[t]) {
                 mix.track_tried[t] = 1;
@@ -165,9 +166,9 @@ void mix_events(SoundMix& mix, const std::vector<AudioLogEntry>& events)
             }
             mix.track = e.value;
             mix.track_at = 0;
-        } else if (e.kind == AUDIO_LOG_MUSIC_STOP) {
+        } else if (e.kind == WORLD_EVENT_MUSIC_STOP) {
             mix.track = -1;
-        } else if (e.kind == AUDIO_LOG_HUM) {
+        } else if (e.kind == WORLD_EVENT_HUM) {
             // The hum has a channel of its own, so it never takes one of the effects' eight; each
             // start plays it from its beginning, as the game's mixer does.
             mix.hum = e.value != 0;

@@ -38,7 +38,7 @@ struct SoundMix {
 
 // A mix at the game's default volumes with every effect of "sounds/" decoded.
 void mix_begin(SoundMix& mix);
-// What the game started in one frame (its audio_log), from the first sample of that frame on.
-void mix_events(SoundMix& mix, const std::vector<AudioLogEntry>& events);
+// What the world asked for in one frame (its events), from the first sample of that frame on.
+void mix_events(SoundMix& mix, const WorldEvents& events);
 // The next frame of sound: MIX_FRAME_SAMPLES interleaved stereo pairs into out.
 void mix_frame(SoundMix& mix, int16_t* out);

@@ -22,7 +22,7 @@
 #include "platform/image_file.h"
 #include "render/surface.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "video_out.h"
 
 volatile std::sig_atomic_t renderStopSignal = 0;
@@ -49,21 +49,19 @@ struct ClipPlayer {
 
 bool in_game()
 {
-    return screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+    return world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
 }
 
 // Starts the replay as the menus start one, with the streams seeded from it; frame 0 is then on
-// the screen and its sounds in audio_log.
+// the screen and its sounds in the world's events.
 bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed, bool captions, bool as_video = true)
 {
     p = ClipPlayer{};
-    p.saved_countdown = gameOverCountdown;
-    prepare_replay_start(seed);
-    audio_log.clear();
-    audioLogOn = 1;
+    p.saved_countdown = world.screen.gameOverCountdown;
+    prepare_replay_start(world, seed);
     // A video shows the game, not the keys that would end its replay: the mode is a title card.
     replayShownAsVideo = as_video ? 1 : 0;
-    if (start_replay(path) != 1)
+    if (start_replay(world, path) != 1)
         return false;
     world.replay.demo = captions;
     draw_screen();
@@ -74,13 +72,12 @@ bool clip_start(ClipPlayer& p, const std::string& path, uint32_t seed, bool capt
 // part of it (a replay whose input ran out has gone back to the menus).
 bool clip_next(ClipPlayer& p)
 {
-    if (!in_game() && !(screenState == SCREEN_GAME_OVER && p.game_over_frames < RENDER_GAME_OVER_FRAMES))
+    if (!in_game() && !(world.screen.screenState == SCREEN_GAME_OVER && p.game_over_frames < RENDER_GAME_OVER_FRAMES))
         return false;
     if (p.frame + 1 >= CLIP_FRAME_LIMIT)
         return false;
-    audio_log.clear();
     run_frame();
-    if (screenState == SCREEN_GAME_OVER)
+    if (world.screen.screenState == SCREEN_GAME_OVER)
         p.game_over_frames++;
     else if (!in_game())
         return false;
@@ -90,15 +87,15 @@ bool clip_next(ClipPlayer& p)
 
 void clip_stop(const ClipPlayer& p)
 {
-    audioLogOn = 0;
-    audio_log.clear();
-    engine_hum_update(0);
-    stop_music();
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback();
-        gameRecord.playMode = PLAY_MODE_RECORD;
+    // Nothing of the clip goes on sounding after it.
+    world.sound.humOn = false;
+    world.sound.musicOn = false;
+    follow_world_sound(world);
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+        replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
-    gameOverCountdown = p.saved_countdown;
+    world.screen.gameOverCountdown = p.saved_countdown;
     replayShownAsVideo = 0;
     world.replay.demo = false;
 }
@@ -317,7 +314,7 @@ Outcome write_clip(const RenderRequest& r, uint32_t seed, long last, VideoOut& v
             break;
         }
         // Sound is mixed from frame 0 on, so a clip that starts later hears what was still playing.
-        mix_events(mix, audio_log);
+        mix_events(mix, world.events);
         mix_frame(mix, sound.data());
         if (p.frame >= r.from) {
             AVFrame* picture = video_out_picture(v, error);
@@ -347,22 +344,24 @@ Outcome write_clip(const RenderRequest& r, uint32_t seed, long last, VideoOut& v
 
 }  // namespace
 
-void prepare_replay_start(uint32_t seed)
+void prepare_replay_start(World& world, uint32_t seed)
 {
-    seed_streams_for_replay(seed);
+    seed_streams_for_replay(world.random, seed);
     GameRecord defaults{};
     game_record_defaults(defaults);
     // The music is picked only when its volume is not 0: the clip plays at the default volumes
     // whatever the settings file in the folder says.
-    gameRecord.sfxVolume = defaults.sfxVolume;
-    gameRecord.musicVolume = defaults.musicVolume;
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    paused = 0;
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    world.gameRecord.sfxVolume = defaults.sfxVolume;
+    world.gameRecord.musicVolume = defaults.musicVolume;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.screen.paused = false;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
     present_frame(screen);
-    // A hum left on by an earlier clip would never log its start in this one.
-    engine_hum_update(0);
+    // A hum left on by an earlier clip would never ask to start in this one.
+    world.sound.humOn = false;
+    follow_world_sound(world);
+    world.events.count = 0;
 }
 
 bool parse_render_args(const std::vector<std::string>& args, RenderRequest& request, std::string& problem)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/world.h"
+
 constexpr int RENDER_DONE = 0;
 constexpr int RENDER_FAILED = 2;      // the tool's code for anything that cannot be read or written
 constexpr int RENDER_STOPPED = 130;   // interrupted; nothing was left under OUT's name
@@ -39,7 +41,7 @@ int render_replay(const RenderRequest& request, FILE* out);
 
 // Everything a render does before it starts the replay (start_replay comes next): the streams
 // seeded from the replay, the default volumes, the menu as the place a replay starts from.
-void prepare_replay_start(uint32_t seed);
+void prepare_replay_start(World& world, uint32_t seed);
 // The picture of one frame of the replay (frame 0 is the one it starts with), as a 24-bit BMP:
 // what any other build of the game must show for that frame. The game code must be started.
 int render_frame_picture(const std::string& replay, long frame, const std::string& out_path);

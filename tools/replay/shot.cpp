@@ -14,7 +14,7 @@
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "session.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/replay_watch.h"
 
 namespace {
@@ -107,17 +107,17 @@ int shot_replay(const ShotRequest& request, FILE* out)
         return EXIT_UNREADABLE;
     }
     // Started as a render starts it, so the frame is the render's frame, pixel for pixel.
-    prepare_replay_start(header.seed);
+    prepare_replay_start(world, header.seed);
     // Drawn as a render draws it: no viewer's instructions, the mode as a title card.
     replayShownAsVideo = 1;
     struct ShownAsVideo {
         ~ShownAsVideo() { replayShownAsVideo = 0; }
     } shown_as_video;
-    if (start_replay(request.replay) != 1) {
+    if (start_replay(world, request.replay) != 1) {
         std::fprintf(stderr, "cliffhop-replay: %s: the replay did not start\n", request.replay.c_str());
         return EXIT_UNREADABLE;
     }
-    watch_begin();
+    watch_begin(FrameInput{});
     draw_screen();
     watch_read_ahead_all();
     const long last = replayWatch.lastFrame;
@@ -125,19 +125,19 @@ int shot_replay(const ShotRequest& request, FILE* out)
         std::fprintf(stderr, "cliffhop-replay: the game has %ld frames (0 to %ld); --at %ld is past its end\n",
                      last + 1, last, request.at);
         watch_end();
-        replay_end_playback();
-        gameRecord.playMode = PLAY_MODE_RECORD;
-        stop_music();
+        replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
+        silence_world_sound(world);
         return EXIT_UNREADABLE;
     }
     watch_seek(request.at);
     const long shown = replayWatch.frame;
     watch_end();
     // Leave no playback open behind the picture (its game-over screen may have closed it already).
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
-        replay_end_playback();
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    stop_music();
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback(world);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    silence_world_sound(world);
     if (shown != request.at) {
         std::fprintf(stderr, "cliffhop-replay: frame %ld could not be reached (the replay ends at %ld)\n", request.at,
                      shown);

@@ -10,13 +10,13 @@
 
 #include "core/game_record.h"
 #include "core/screen_state.h"
+#include "frame/frame.h"
 #include "game/new_game.h"
 #include "render.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "session.h"
-#include "shell/aside.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/replay_watch.h"
 
 namespace {
@@ -74,41 +74,39 @@ struct Times {
     }
 };
 
-bool start(const std::string& path, uint32_t seed)
+bool start(World& w, const std::string& path, uint32_t seed)
 {
     // Each replay from the same place: a game-over screen left counting down by the one before
     // would end this one's early.
-    gameOverCountdown = 750;
-    prepare_replay_start(seed);
-    if (start_replay(path) != 1)
-        return false;
-    return true;
+    w.screen.gameOverCountdown = 750;
+    prepare_replay_start(w, seed);
+    return start_replay(w, path) == 1;
 }
 
 // Every frame's picture, played straight through as render plays it; the headless frames timed.
 std::vector<uint64_t> play_straight(const std::string& path, uint32_t seed, Times& frames)
 {
     std::vector<uint64_t> hashes;
-    if (!start(path, seed))
+    if (!start(world, path, seed))
         return hashes;
     draw_screen();
     hashes.push_back(screen_hash());
     long game_over = 0;
     while (game_over < WATCH_GAME_OVER_FRAMES) {
         const Clock::time_point t = Clock::now();
-        step_frame();
+        world_frame(world, FrameInput{});
         draw_screen();
         frames.ms.push_back(ms_since(t));
-        if (gameRecord.playMode != PLAY_MODE_PLAYBACK ||
-            !(screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST || screenState == SCREEN_GAME_OVER))
+        if (world.gameRecord.playMode != PLAY_MODE_PLAYBACK ||
+            !(world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST || world.screen.screenState == SCREEN_GAME_OVER))
             break;
-        if (screenState == SCREEN_GAME_OVER)
+        if (world.screen.screenState == SCREEN_GAME_OVER)
             game_over++;
         hashes.push_back(screen_hash());
     }
-    if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
-        replay_end_playback();
-    gameRecord.playMode = PLAY_MODE_RECORD;
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+        replay_end_playback(world);
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
     return hashes;
 }
 
@@ -134,26 +132,23 @@ int command_bench_watch(const std::vector<std::string>& files, long budget_mib)
         const std::vector<uint64_t> straight = play_straight(file, header.seed, plain);
         const long last = static_cast<long>(straight.size()) - 1;
 
-        // The ghost's frame: the same replay run aside, a frame at a time, as a live game runs it.
+        // The ghost's frame: the same replay in a world of its own, a frame at a time, as a live
+        // game runs it.
         Times aside;
         {
-            AsideWorld ghostWorld;
-            ghostWorld.world = world;
-            aside_enter(ghostWorld);
-            const bool started = start(file, header.seed);
-            aside_leave(ghostWorld);
+            World ghostWorld = world;
+            const bool started = start(ghostWorld, file, header.seed);
             for (long f = 0; started && f < last; f++) {
                 const Clock::time_point t = Clock::now();
-                aside_enter(ghostWorld);
-                aside_frame();
-                aside_leave(ghostWorld);
+                world_visual_step(ghostWorld);
+                world_frame(ghostWorld, FrameInput{});
                 aside.ms.push_back(ms_since(t));
             }
         }
 
         // Watching: read ahead to the end, then seeks in any order, then a rewind at 1x.
-        start(file, header.seed);
-        watch_begin();
+        start(world, file, header.seed);
+        watch_begin(FrameInput{});
         draw_screen();
         Clock::time_point t = Clock::now();
         watch_read_ahead_all();
@@ -168,10 +163,10 @@ int command_bench_watch(const std::vector<std::string>& files, long budget_mib)
         for (int i = 0; i < 20; i++) {
             PackedWorld p;
             t = Clock::now();
-            pack_world(p, nullptr);
+            pack_world(world, p, nullptr);
             packs.ms.push_back(ms_since(t));
             t = Clock::now();
-            unpack_world(p);
+            unpack_world(world, p);
             unpacks.ms.push_back(ms_since(t));
         }
 
@@ -198,14 +193,14 @@ int command_bench_watch(const std::vector<std::string>& files, long budget_mib)
                 wrong++;
         }
         watch_end();
-        if (gameRecord.playMode == PLAY_MODE_PLAYBACK)
-            replay_end_playback();
-        gameRecord.playMode = PLAY_MODE_RECORD;
+        if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+            replay_end_playback(world);
+        world.gameRecord.playMode = PLAY_MODE_RECORD;
 
         std::fprintf(out, "%s: %ld frames (%.1f min)\n", file.c_str(), last + 1, (last + 1) / 2400.0);
         std::fprintf(out, "  headless frame:   median %.4f ms, 99%% %.4f ms, slowest %.4f ms\n", plain.median(),
                      plain.percentile99(), plain.slowest());
-        std::fprintf(out, "  ghost frame:      median %.4f ms, 99%% %.4f ms, slowest %.4f ms (swap in, draw, step, swap out)\n",
+        std::fprintf(out, "  ghost frame:      median %.4f ms, 99%% %.4f ms, slowest %.4f ms (what drawing moves, then the frame)\n",
                      aside.median(), aside.percentile99(), aside.slowest());
         std::fprintf(out, "  reading ahead:    %.1f ms for the whole replay; %zu snapshots, one every %ld frames, %.1f MB\n",
                      read_ahead, snapshots, spacing, megabytes);

@@ -13,11 +13,11 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "core/world.h"
-#include "menu/menus.h"
+#include "frame/frame.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "replay/replay.h"
-#include "shell/frame.h"
+#include "shell/main_loop.h"
 #include "shell/paths.h"
 #include "shell/startup.h"
 #include "../demos/pilot.h"
@@ -28,12 +28,12 @@ namespace {
 
 bool in_game()
 {
-    return screenState == SCREEN_PLAYING || screenState == SCREEN_SHIP_LOST;
+    return world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
 }
 
 void steer_to(int heading)
 {
-    const int d = ((heading - ship.angle + 512) & 1023) - 512;
+    const int d = ((heading - world.ship.angle + 512) & 1023) - 512;
     set_key_held(KEY_RIGHT, d > 8);
     set_key_held(KEY_LEFT, d < -8);
 }
@@ -44,29 +44,30 @@ bool fly(uint32_t n, const fs::path& target)
 {
     std::mt19937 rng(n * 7919u + 17u);
     const int32_t variant = static_cast<int32_t>(n % 6);
-    gameRecord.gameMode = GAME_MODE_CLASSIC + variant / 2;
-    gameRecord.skill = variant % 2 == 0 ? SKILL_EASY : SKILL_HARD;
-    gameRecord.recordSlot = 0;
-    ReplayHeader h = recording_header(100000u + n);
+    world.gameRecord.gameMode = GAME_MODE_CLASSIC + variant / 2;
+    world.gameRecord.skill = variant % 2 == 0 ? SKILL_EASY : SKILL_HARD;
+    world.gameRecord.recordSlot = 0;
+    ReplayHeader h = recording_header(world, 100000u + n);
     const std::string name = "PILOT" + std::to_string(10 + n % 50);
     for (size_t i = 0; i < sizeof h.name; i++)
         h.name[i] = i < name.size() ? name[i] : '\0';
     release_all_keys();
-    if (!start_live_game_from_header(h))
+    if (!start_live_game_from_header(world, h))
         return false;
+    draw_screen();
     DemoPilot climber;
     const bool climbs = n % 5 == 0;
     int wander_heading = 768, hold = 0;
     long frames = 0, in_life = 0;
-    int32_t lives = gameRecord.lives;
+    int32_t lives = world.gameRecord.lives;
     const long fly_for = climbs ? 300 + static_cast<long>(rng() % 400) : 40 + static_cast<long>(rng() % 200);
     while (in_game() && frames < 20000) {
-        if (gameRecord.lives != lives) {
-            lives = gameRecord.lives;
+        if (world.gameRecord.lives != lives) {
+            lives = world.gameRecord.lives;
             in_life = 0;
         }
         release_all_keys();
-        if (screenState == SCREEN_PLAYING) {
+        if (world.screen.screenState == SCREEN_PLAYING) {
             if (in_life > fly_for) {
                 set_key_held(KEY_X, true);
                 steer_to(0);
@@ -87,13 +88,12 @@ bool fly(uint32_t n, const fs::path& target)
     }
     release_all_keys();
     if (in_game())
-        replay_finish(inputByte);
+        replay_finish(world, world.counters.inputByte);
     // What the game over left (the table's name page, the game-over screen) is left for the menus.
-    screenState = SCREEN_MAIN_MENU;
-    menuPage = SCREEN_MAIN_MENU;
-    gameRecord.playMode = PLAY_MODE_RECORD;
-    stop_music();
-    engine_hum_update(0);
+    silence_world_sound(world);
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    world.screen.menuPage = SCREEN_MAIN_MENU;
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
     std::error_code ec;
     fs::copy_file(replay_slot_name(0), target, fs::copy_options::overwrite_existing, ec);
     return !ec;

@@ -110,7 +110,7 @@ void present_frame(const Picture& picture)
     web_canvas_put(canvas_pixels.data(), screen_width, screen_height);
 }
 
-void install_screen_dump_hook()
+void install_screen_dump_hook(const World&)
 {
     // The page reads its canvas instead.
 }
