@@ -154,16 +154,23 @@ bool start_server(ServerProcess& server, const std::vector<std::string>& options
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Emptied before the server starts: the name comes back with a reused process id, and a log
+    // left by an earlier run would show an old server's port until the new one had opened it.
+    const int log_fd = open(server.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log_fd < 0) {
+        why = "cannot write " + server.log;
+        return false;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        const int fd = open(server.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, STDERR_FILENO);
+        dup2(log_fd, STDERR_FILENO);
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, STDOUT_FILENO);
         dup2(null_fd, STDIN_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(log_fd);
     server.pid = pid;
     server.port = 0;
     const bool listening = wait_until(
