@@ -134,7 +134,7 @@ int main(int argc, char** argv)
             status = 2;
         }
         for (long i = first; status == 0 && i < first + count; i++) {
-            char file[32];
+            char file[48];   // room for any long
             std::snprintf(file, sizeof file, "game-%05ld.replay", i);
             if (!fly(static_cast<uint32_t>(i), out / file)) {
                 std::fprintf(stderr, "cliffhop-sample-games: game %ld could not be flown\n", i);
