@@ -20,6 +20,14 @@ using nlohmann::json;
 namespace {
 
 const std::vector<std::string> NO_LIMITS = {"--submit-limit", "0", "--request-limit", "0"};
+// A killed server's claims run out after the game time, so it is short here; but the sanitizers'
+// build plays a long game in a good part of a second, and on a loaded machine the short limit
+// would stop the games themselves.
+#ifdef __SANITIZE_ADDRESS__
+const char* const GAME_SECONDS = "15";
+#else
+const char* const GAME_SECONDS = "3";
+#endif
 
 std::vector<std::string> options(const std::string& database, std::vector<std::string> more)
 {
@@ -56,7 +64,7 @@ TEST_P(ServerDurability, AServerKilledAtRandomMomentsLosesNoGameItAnsweredForAnd
 {
     const std::string database = fresh_database(GetParam());
     ASSERT_FALSE(database.empty());
-    const std::vector<std::string> run = options(database, {"--workers", "2", "--timeout", "3"});
+    const std::vector<std::string> run = options(database, {"--workers", "2", "--timeout", GAME_SECONDS});
     constexpr size_t FIRST = 100, COUNT = 120;
     std::vector<std::string> games;
     for (size_t i = FIRST; i < FIRST + COUNT; i++)
@@ -108,7 +116,7 @@ TEST_P(ServerDurability, AServerKilledAtRandomMomentsLosesNoGameItAnsweredForAnd
     ASSERT_FALSE(gave_up) << "a game was never answered for; seed " << seed;
     ASSERT_EQ(answered.size(), games.size());
 
-    // A game held by a killed server is taken again when its claim runs out (3 s and 5 s).
+    // A game held by a killed server is taken again when its claim runs out.
     ASSERT_TRUE(wait_until([&] { return pending_count(database) == "0"; }, 180))
         << pending_count(database) << " games still pending; seed " << seed << "; log: " << read_file(server->log);
     for (const std::string& id : answered)
