@@ -131,14 +131,19 @@ int holds_game_data(const std::string& dir)
     return is_file(dir + "/Images/Title.bmp") && is_dir(dir + "/font") ? 1 : 0;
 }
 
-std::string player_folder_from(const char* xdgDataHome, const char* home)
+std::string user_data_folder_from(const char* xdgDataHome, const char* home, const std::string& name)
 {
     // A relative XDG_DATA_HOME is invalid and is to be ignored.
     if (xdgDataHome != nullptr && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + "/cliffhop";
+        return std::string(xdgDataHome) + "/" + name;
     if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.local/share/cliffhop";
+        return std::string(home) + "/.local/share/" + name;
     return "";
+}
+
+std::string player_folder_from(const char* xdgDataHome, const char* home)
+{
+    return user_data_folder_from(xdgDataHome, home, "cliffhop");
 }
 
 std::string player_folder()

@@ -5,6 +5,10 @@
 // 1 when dir holds game data the game can start from (Images/Title.bmp and a font/ folder).
 int holds_game_data(const std::string& dir);
 
+// The folder `name` of the user's data from the values of XDG_DATA_HOME and HOME (either may be
+// null): $XDG_DATA_HOME/name when that is an absolute path, else $HOME/.local/share/name. Empty when
+// neither gives a folder.
+std::string user_data_folder_from(const char* xdgDataHome, const char* home, const std::string& name);
 // The player's folder from the values of XDG_DATA_HOME and HOME (either may be null):
 // $XDG_DATA_HOME/cliffhop when that is an absolute path, else $HOME/.local/share/cliffhop.
 // Empty when neither gives a folder.

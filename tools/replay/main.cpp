@@ -22,6 +22,7 @@
 #include "shell/command_line.h"
 #include "shell/main_loop.h"
 #include "shell/paths.h"
+#include "shell/play_to_end.h"
 #include "shell/startup.h"
 
 #include "replay/replay_link.h"
@@ -34,9 +35,6 @@
 #endif
 
 namespace {
-
-// No recorded game comes near this; it only keeps a broken build from spinning for ever.
-constexpr long FRAME_LIMIT = 20000000;
 
 const char* const USAGE =
     "usage: cliffhop-replay [--data DIR] COMMAND FILE... [OPTIONS] [--] [FILE...]\n"
@@ -104,7 +102,7 @@ std::string printable(const char* name, int size)
 
 int command_info(const std::string& path)
 {
-    Recorded r;
+    RecordedReplay r;
     if (!read_recorded(path, r))
         return EXIT_UNREADABLE;
     const ReplayHeader& h = r.header;
@@ -127,51 +125,10 @@ int command_info(const std::string& path)
     return EXIT_MATCH;
 }
 
-struct Played {
-    bool started = false;
-    int32_t score = 0;
-    int32_t height = 0;
-    long frames = 0;           // frames of play: each consumed one frame of input
-    long total_frames = 0;     // every frame run, ship-lost frames included
-    bool out_of_input = false;
-};
-
-// Plays one replay exactly as the menus start it: the starting frame, then run_frame until
-// the playback is over.
-Played play(const std::string& path)
-{
-    Played p;
-    if (!start_replay_from_menu(world, path))
-        return p;
-    draw_screen();
-    p.started = true;
-
-    while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
-           (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && p.total_frames < FRAME_LIMIT) {
-        bool playing = world.screen.screenState == SCREEN_PLAYING;
-        run_frame();
-        p.total_frames++;
-        if (playing)
-            p.frames++;
-        if (playing && world.gameRecord.playMode == PLAY_MODE_RECORD && world.screen.screenState == SCREEN_MAIN_MENU)
-            p.out_of_input = true;
-    }
-    p.score = world.gameRecord.score;
-    p.height = world.gameRecord.height;
-    // Leave no playback open for the next file.
-    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback(world);
-        world.gameRecord.playMode = PLAY_MODE_RECORD;
-    }
-    if (p.out_of_input)
-        p.frames--;   // the frame that found no input flew nothing
-    return p;
-}
-
 // named[i] is false for a file that could not be named from where the tool was started (it was told).
 int command_verify(const std::vector<std::string>& files, const std::vector<bool>& named)
 {
-    std::vector<Recorded> recorded(files.size());
+    std::vector<RecordedReplay> recorded(files.size());
     std::vector<bool> readable(files.size());
     for (size_t i = 0; i < files.size(); i++) {
         readable[i] = named[i] && read_recorded(files[i], recorded[i]);
@@ -192,20 +149,17 @@ int command_verify(const std::vector<std::string>& files, const std::vector<bool
             result = EXIT_UNREADABLE;
             continue;
         }
-        const Recorded& r = recorded[i];
-        Played p = play(files[i]);
+        const RecordedReplay& r = recorded[i];
+        const PlayedReplay p = play_replay_to_end(files[i]);
         if (!p.started) {
             std::fprintf(out, "%s: UNREADABLE (the replay did not start)\n", files[i].c_str());
             result = EXIT_UNREADABLE;
             continue;
         }
-        // A game quit in play has no game over: its replay ends with its input, and it matches
-        // when it got there with the recorded score, height and frame count.
-        bool match = p.score == static_cast<int32_t>(r.header.score) && p.height == r.header.height &&
-                     p.frames == r.frames;
+        const bool match = played_as_recorded(p, r);
         std::fprintf(out, "%s: %s  score %d / %u  height %d / %d  frames %ld / %ld%s\n", files[i].c_str(),
                      match ? "OK" : "MISMATCH", p.score, r.header.score, p.height, r.header.height, p.frames,
-                     r.frames, p.out_of_input ? "  (the input ended in play)" : "");
+                     r.frames, p.outOfInput ? "  (the input ended in play)" : "");
         if (!match && result == EXIT_MATCH)
             result = EXIT_MISMATCH;
     }

@@ -18,40 +18,18 @@
 FILE* out = stdout;
 std::string dataFolderOption;
 
-bool read_recorded(const std::string& path, Recorded& r)
+bool read_recorded(const std::string& path, RecordedReplay& r)
 {
+    if (replay_read_recorded(path, r))
+        return true;
     FILE* f = open_regular_file(path);
     if (f == nullptr) {
         std::fprintf(stderr, "cliffhop-replay: cannot open %s (no such regular file)\n", path.c_str());
         return false;
     }
-    if (!replay_header_read(f, r.header)) {
-        std::fprintf(stderr, "cliffhop-replay: %s: too short for a replay header\n", path.c_str());
-        std::fclose(f);
-        return false;
-    }
-    r.bytes = REPLAY_HEADER_BYTES;
-    std::vector<uint8_t> block(REPLAY_BLOCK_BYTES);
-    for (;;) {
-        size_t n = std::fread(block.data(), 1, block.size(), f);
-        r.bytes += static_cast<long>(n);
-        if (n == 0)
-            break;
-        r.blocks++;
-        // As the game reads it: the input ends at the first pair with count 0 (the padding).
-        bool ended = false;
-        for (size_t i = 0; i + 1 < n && !ended; i += 2) {
-            ended = block[i] == 0;
-            if (!ended) {
-                r.pairs++;
-                r.frames += block[i];
-            }
-        }
-        if (ended || n < block.size())
-            break;
-    }
     std::fclose(f);
-    return true;
+    std::fprintf(stderr, "cliffhop-replay: %s: too short for a replay header\n", path.c_str());
+    return false;
 }
 
 void silence_game_output()

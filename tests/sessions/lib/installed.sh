@@ -76,3 +76,49 @@ write_short_replay() {
   { printf '\1\0\0\0\7\0\0\0\0\0\0\0\0\0\0\0INSTALL\0\2\0\0\0\1\0\0\0\0\0\0\0\075\012\0\0\0\0\0\0\314\014\0\0\0\0\0\0'
     printf '\5\1\3\0'; head -c 996 /dev/zero; } >"$1"
 }
+
+# One HTTP request over bash's own /dev/tcp: METHOD PATH [BODY_FILE]; prints the answer, head and body.
+http_request() {
+  local port=$1 method=$2 path=$3 body=${4:-}
+  local length=0
+  [ -n "$body" ] && length=$(stat -c %s "$body")
+  exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
+  printf '%s %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: %s\r\n\r\n' \
+    "$method" "$path" "$length" >&3
+  [ -n "$body" ] && cat "$body" >&3
+  timeout 10 cat <&3
+  exec 3>&-
+}
+
+# The installed world table server starts with the installed game data, answers on a free port,
+# plays a game sent to it and ranks it, and stops on SIGTERM. Usage: check_installed_server PROGRAM WORK
+check_installed_server() {
+  local program=$1 work=$2/server port="" id state="" i
+  mkdir -p "$work/home"
+  write_short_replay "$work/game.replay"
+  HOME="$work/home" XDG_DATA_HOME= "$program" --listen 127.0.0.1:0 --workers 1 --timeout 20 2>"$work/log" &
+  local pid=$!
+  for i in $(seq 1 300); do
+    port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/log")
+    [ -n "$port" ] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    echo "FAIL: the installed server did not start: $(cat "$work/log")"
+    kill "$pid" 2>/dev/null
+    return 1
+  fi
+  id=$(sha256sum "$work/game.replay" | cut -c1-64)
+  http_request "$port" POST /api/games "$work/game.replay" | grep -q '"state":"pending"' ||
+    { echo "FAIL: the installed server did not take a game"; kill "$pid"; return 1; }
+  for i in $(seq 1 300); do
+    state=$(http_request "$port" GET "/api/games/$id" | sed -n 's/.*"state":"\([a-z]*\)".*/\1/p')
+    [ "$state" = pending ] || break
+    sleep 0.1
+  done
+  http_request "$port" GET /api/tables/arcade/hard | grep -q "\"id\":\"$id\"" || state="$state, not in its table"
+  kill "$pid"
+  wait "$pid" || { echo "FAIL: the installed server did not stop cleanly: $(cat "$work/log")"; return 1; }
+  [ -f "$work/home/.local/share/cliffhop-server/world.sqlite" ] || { echo "FAIL: no table in the server's data folder"; return 1; }
+  [ "$state" = verified ] || { echo "FAIL: the installed server's game is $state: $(cat "$work/log")"; return 1; }
+}
