@@ -209,19 +209,16 @@ wait_for_state() {
 
 # key_down KEY, key_up KEY: the key goes down (up) at the X server, and then the game runs until it
 # has read the key state after it: the frame that read the event and the one after (three presents
-# cover them whatever the frame was doing when the key came). A game not started by game_start is
-# given a fixed moment instead.
+# cover them whatever the frame was doing when the key came). Only a game started by game_start
+# can be counted so; with any other, the key is refused rather than given a moment and hoped for.
 key_down() { x11_key keydown "$1"; }
 key_up() { x11_key keyup "$1"; }
 x11_key() {
+  [ -n "$x11_dump" ] || { echo "x11.sh: $1 $2 with no game started by game_start to see it" >&2; return 1; }
   # The pointer query is a round trip on the same connection: the key has reached the game's
   # event queue by the time it answers.
   xdotool "$1" "$2" getmouselocation >/dev/null
-  if [ -n "$x11_dump" ]; then
-    game_frames 3
-  else
-    sleep 0.15
-  fi
+  game_frames 3
 }
 
 key_tap() {   # key_tap KEY: pressed and let go, each seen by the game
