@@ -23,22 +23,25 @@ int left_ms(Clock::time_point deadline)
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-bool send_all(int fd, const std::string& data, Clock::time_point deadline)
+// A server may answer before the body is all sent (413 on the length alone) and then close; the
+// answer is then already here, so sending stops as soon as there is something to read.
+// Returns how much was sent.
+size_t send_all(int fd, const std::string& data, Clock::time_point deadline)
 {
     size_t done = 0;
     while (done < data.size()) {
-        pollfd p{fd, POLLOUT, 0};
+        pollfd p{fd, POLLOUT | POLLIN, 0};
         const int ready = poll(&p, 1, left_ms(deadline));
-        if (ready <= 0)
-            return false;
+        if (ready <= 0 || (p.revents & POLLIN) != 0)
+            return done;
         const ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
-            return false;
+            return done;
         done += static_cast<size_t>(n);
     }
-    return true;
+    return done;
 }
 
 // More bytes into buffer; false at the end of the connection, an error or the deadline.
@@ -214,10 +217,14 @@ HttpAnswer http_call(HttpClient& client, const std::string& method, const std::s
         }
         bool keep = false;
         HttpAnswer a;
-        if (send_all(client.fd, request, deadline))
-            a = read_answer(client, method, deadline, keep);
-        else
-            a.error = "the request could not be sent";
+        // Even a request cut short may have been answered before the server closed.
+        const bool sent = send_all(client.fd, request, deadline) == request.size();
+        a = read_answer(client, method, deadline, keep);
+        if (!sent) {
+            keep = false;   // the rest of the request would be read as the next one
+            if (a.status == 0)
+                a.error = "the request could not be sent";
+        }
         if (!keep || a.status == 0)
             http_close(client);
         if (a.status != 0 || !reused)
