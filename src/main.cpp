@@ -36,8 +36,9 @@ int main(int argc, char** argv)
     if (!options.replayFile.empty()) {
         // Named from where the program was started, before the game moves to its own folder; a
         // file that is no replay is turned away before anything of the player's is touched.
-        replay = absolute_path(options.replayFile);
-        const std::string problem = replay_file_problem(replay);
+        std::string why;
+        replay = absolute_path(options.replayFile, why);
+        const std::string problem = replay.empty() ? why : replay_file_problem(replay);
         if (!problem.empty()) {
             tell_refusal(options.replayFile + ": " + problem, options.dataDir);
             return 2;
@@ -48,10 +49,15 @@ int main(int argc, char** argv)
         tell_refusal(why, options.dataDir);
         return 1;
     }
-    if (take_folder_lock() == 0) {
-        // Two games on one folder would overwrite each other's recordings and tables.
+    // Two games on one folder would overwrite each other's recordings and tables.
+    const int lock = take_folder_lock(&why);
+    if (lock == FOLDER_LOCK_TAKEN) {
         tell_refusal("another Cliffhop is running in " + game_folder_name() + " and keeps its files there; close it first",
                      options.dataDir);
+        return 1;
+    }
+    if (lock == FOLDER_LOCK_BROKEN) {
+        tell_refusal("cannot lock " + game_folder_name() + " against a second game: " + why, options.dataDir);
         return 1;
     }
     if (startup_game(options) != 0)

@@ -248,6 +248,24 @@ TEST_F(WatchTest, OnlyReplaysAreOpened)
     }
 }
 
+// A file watched after a replay from How To Play (whose end goes back there) ends in the main menu,
+// as every file watched does, with the replay controls from its first frame: the page plays files
+// and links this way whatever was watched before.
+TEST_F(WatchTest, AWatchedFileEndsInTheMainMenuWhateverWasWatchedBefore)
+{
+    write_replay_file("sent.rep", GAME_MODE_CLASSIC, {{30, 0x01}, {20, 0x11}});
+    world.menus.pageAfterReplay = SCREEN_HOW_TO_PLAY;
+    world.menus.cursorAfterReplay = 3;
+    ASSERT_TRUE(watch_file("sent.rep", false));
+    EXPECT_TRUE(replayWatch.active);
+    for (int i = 0; i < 4000 && world.gameRecord.playMode == PLAY_MODE_PLAYBACK; i++)
+        run_frame();
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.menuCursor, 0);
+    EXPECT_FALSE(replayWatch.active);
+}
+
 // The real program, in a folder of its own that holds the game data.
 int run_game(const std::string& args, const std::string& folder)
 {

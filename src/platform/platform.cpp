@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <pwd.h>
+#include <unistd.h>
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -138,4 +140,13 @@ std::string video_driver_name()
 {
     char driver[32] = "";
     return SDL_VideoDriverName(driver, sizeof driver) != nullptr ? driver : "";
+}
+
+std::string account_name()
+{
+    const passwd* entry = getpwuid(getuid());
+    if (entry != nullptr && entry->pw_name != nullptr && entry->pw_name[0] != '\0')
+        return entry->pw_name;
+    const char* user = std::getenv("USER");
+    return user != nullptr ? user : "";
 }

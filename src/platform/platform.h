@@ -39,3 +39,6 @@ std::string video_driver_name();
 // error. Waits for OK, Enter, Escape, space or the window's close. False when no window could be
 // shown (no display, the headless driver, no font).
 bool show_message_window(const std::string& title, const std::string& text, const std::string& font_path);
+// The name of the account the game runs under, from the user database, else $USER; empty where
+// there is no account of the player's (the browser).
+std::string account_name();

@@ -131,14 +131,19 @@ int holds_game_data(const std::string& dir)
     return is_file(dir + "/Images/Title.bmp") && is_dir(dir + "/font") ? 1 : 0;
 }
 
-std::string player_folder_from(const char* xdgDataHome, const char* home)
+std::string user_data_folder_from(const char* xdgDataHome, const char* home, const std::string& name)
 {
     // A relative XDG_DATA_HOME is invalid and is to be ignored.
     if (xdgDataHome != nullptr && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + "/cliffhop";
+        return std::string(xdgDataHome) + "/" + name;
     if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.local/share/cliffhop";
+        return std::string(home) + "/.local/share/" + name;
     return "";
+}
+
+std::string player_folder_from(const char* xdgDataHome, const char* home)
+{
+    return user_data_folder_from(xdgDataHome, home, "cliffhop");
 }
 
 std::string player_folder()
@@ -204,6 +209,10 @@ int enter_game_folder(const std::string& dataOption, std::string& why, DataLinks
     std::string data;
     if (!dataOption.empty()) {
         data = real_path(dataOption);
+        if (data.empty() && errno == ENAMETOOLONG) {
+            why = "cannot use " + dataOption + " as the game data: its path is longer than the system takes";
+            return 0;
+        }
         if (data.empty() || !holds_game_data(data)) {
             why = "no game data in " + dataOption + " (it needs Images/Title.bmp and font/)";
             return 0;
@@ -241,10 +250,28 @@ std::string game_folder_name()
     return here.empty() ? std::string(".") : here;
 }
 
-std::string absolute_path(const std::string& path)
+std::string absolute_path(const std::string& path, std::string& why)
 {
     if (path.empty() || path[0] == '/')
         return path;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
+    // A name that cannot be made whole must not be tried as it stands: once the program has moved
+    // to its own folder, it would name a file of the player's there instead.
+    char cwd[PATH_MAX];
+    struct stat st {};
+    if (getcwd(cwd, sizeof cwd) == nullptr || ::stat(".", &st) != 0) {
+        const int err = errno;
+        if (err == ERANGE || err == ENAMETOOLONG)
+            why = "the folder it is named from is too deep: its path is longer than the system takes";
+        else if (err == ENOENT)
+            why = "the folder it is named from is gone";
+        else
+            why = std::string("the folder it is named from cannot be named: ") + std::strerror(err);
+        return "";
+    }
+    const std::string whole = std::string(cwd) + "/" + path;
+    if (whole.size() >= PATH_MAX) {
+        why = "its path from the top is longer than the system takes";
+        return "";
+    }
+    return whole;
 }

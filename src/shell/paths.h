@@ -5,6 +5,10 @@
 // 1 when dir holds game data the game can start from (Images/Title.bmp and a font/ folder).
 int holds_game_data(const std::string& dir);
 
+// The folder `name` of the user's data from the values of XDG_DATA_HOME and HOME (either may be
+// null): $XDG_DATA_HOME/name when that is an absolute path, else $HOME/.local/share/name. Empty when
+// neither gives a folder.
+std::string user_data_folder_from(const char* xdgDataHome, const char* home, const std::string& name);
 // The player's folder from the values of XDG_DATA_HOME and HOME (either may be null):
 // $XDG_DATA_HOME/cliffhop when that is an absolute path, else $HOME/.local/share/cliffhop.
 // Empty when neither gives a folder.
@@ -29,8 +33,10 @@ enum class DataLinks { Repoint, Keep };
 int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why,
                           DataLinks links = DataLinks::Repoint);
 
-// The path as seen from the current folder, made absolute (an absolute one as it is).
-std::string absolute_path(const std::string& path);
+// The path as seen from the current folder, made absolute (an absolute one as it is). Empty, with
+// why, when the current folder cannot be named in full (it is gone, or its path is longer than the
+// system opens): the name is then refused rather than looked for anywhere else.
+std::string absolute_path(const std::string& path, std::string& why);
 
 // Decides where the game runs and makes that its working folder: the folder it was started in
 // when that holds game data and can be written; otherwise the player's folder, linked to the data

@@ -253,14 +253,11 @@ void watch_seek(long target)
 
 bool watch_file(const std::string& path, bool quit_at_end)
 {
-    world.screen.screenState = SCREEN_MAIN_MENU;
-    world.screen.menuPage = SCREEN_MAIN_MENU;
+    // Started as from the main menu: its end leads there, whatever replay was watched before it
+    // (one from How To Play goes back to its page).
     world.screen.menuCursor = 0;
     world.screen.inputLatch = true;
-    world.screen.paused = false;
-    world.gameRecord.playMode = PLAY_MODE_RECORD;
-    world.events.count = 0;
-    if (!start_replay(world, path)) {
+    if (!start_replay_from_menu(world, path)) {
         if (quit_at_end)
             quitRequested = 1;
         return false;

@@ -20,15 +20,21 @@ printf 'not a replay at all, but long enough to be read as a header......\n' >"$
 
 # Standard error into a file, as a desktop launcher leaves it.
 game_start "$build" notes.txt
-game_wait_window || fail "no window named Cliffhop for the refusal"
+# The refusal's window is the program's only one (the game's start-up line never comes).
+window_named() { xdotool search --name '^Cliffhop$' >/dev/null 2>&1; }
+wait_until 20 window_named || fail "no window named Cliffhop for the refusal"
 window=$(xdotool search --name '^Cliffhop$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -lt 640 ] && [ "$HEIGHT" -lt 240 ] || fail "the refusal's window is ${WIDTH}x${HEIGHT}, not a small one"
 grep -q "notes.txt: it is not a Cliffhop replay" "$x11_tmp/stderr" || fail "the refusal is not on standard error"
-import -display "$x11_display" -window "$window" "$x11_tmp/refusal.png"
 # The message is drawn: dark text on the light window, and more than the OK alone.
-dark=$($x11_convert "$x11_tmp/refusal.png" -colorspace gray -threshold 50% -format '%[fx:int(w*h*(1-mean))]' info:)
-[ "$dark" -gt 400 ] || fail "the window shows no message ($dark dark pixels)"
+message_shown() {
+  import -display "$x11_display" -window "$window" "$x11_tmp/refusal.png" 2>/dev/null || return 1
+  dark=$($x11_convert "$x11_tmp/refusal.png" -colorspace gray -threshold 50% -format '%[fx:int(w*h*(1-mean))]' info:)
+  [ "$dark" -gt 400 ]
+}
+dark=0
+wait_until 20 message_shown || fail "the window shows no message ($dark dark pixels)"
 kill -0 "$game_pid" 2>/dev/null || fail "the program did not wait for the player to read it"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 key_tap Return

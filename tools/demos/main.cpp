@@ -26,6 +26,7 @@
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/main_loop.h"
+#include "shell/play_to_end.h"
 #include "shell/startup.h"
 #include "pilot.h"
 
@@ -124,35 +125,13 @@ bool fly(uint32_t seed, int32_t mode)
     return kept && level >= LEVEL_WANTED;
 }
 
-struct Ending {
-    bool started = false;
-    int32_t score = 0, height = 0, level = 0;
-};
-
 // Plays the replay as the menus do, to the end of its input or its game over.
-Ending play_back(const std::string& path)
+PlayedReplay play_back(const std::string& path)
 {
-    Ending e;
     world.screen.screenState = SCREEN_MAIN_MENU;
     world.screen.menuPage = SCREEN_MAIN_MENU;
     world.gameRecord.playMode = PLAY_MODE_RECORD;
-    present_frame(screen);
-    if (start_replay(world, path) != 1)
-        return e;
-    e.started = true;
-    draw_screen();
-    long frames = 0;
-    while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK && in_game() && frames < 4 * FRAMES_MAX) {
-        run_frame();
-        frames++;
-    }
-    e.score = world.gameRecord.score;
-    e.height = world.gameRecord.height;
-    e.level = world.gameRecord.level;
-    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback(world);
-        world.gameRecord.playMode = PLAY_MODE_RECORD;
-    }
+    const PlayedReplay e = play_replay_to_end(path);
     silence_world_sound(world);
     return e;
 }
@@ -180,9 +159,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: cliffhop-demos DATA_DIR OUT_DIR\n");
         return 2;
     }
-    std::error_code ec;
-    const fs::path data = fs::absolute(argv[1]);
-    const fs::path out = fs::absolute(argv[2]);
+    std::error_code ec, data_ec, out_ec;
+    const fs::path data = fs::absolute(argv[1], data_ec);
+    const fs::path out = fs::absolute(argv[2], out_ec);
+    if (data_ec || out_ec) {
+        std::fprintf(stderr, "cliffhop-demos: cannot name %s and %s from here: %s\n", argv[1], argv[2],
+                     (data_ec ? data_ec : out_ec).message().c_str());
+        return 2;
+    }
     fs::create_directories(out, ec);
     char work_name[] = "/tmp/cliffhop-demos.XXXXXX";
     if (ec || mkdtemp(work_name) == nullptr) {
@@ -215,7 +199,7 @@ int main(int argc, char** argv)
                     continue;
                 const std::string slot = replay_slot_name(0);
                 ReplayHeader h{};
-                const Ending e = play_back(slot);
+                const PlayedReplay e = play_back(slot);
                 if (!replay_load_header(slot, h) || !e.started || e.level < LEVEL_WANTED ||
                     e.score != static_cast<int32_t>(h.score) || e.height != h.height)
                     continue;

@@ -206,7 +206,7 @@ double median_of(std::vector<double> v)
 int command_bench(const std::vector<std::string>& files, int passes)
 {
     for (const std::string& f : files) {
-        Recorded r;
+        RecordedReplay r;
         if (!read_recorded(f, r))
             return EXIT_UNREADABLE;
         if (!replay_header_playable(r.header)) {

@@ -1,6 +1,7 @@
 // Keys, the pad and the page's events, as the game reads them: the browser's keys mapped onto the game's.
 #include "platform/input.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <emscripten.h>
@@ -145,14 +146,56 @@ std::string key_name(Key key)
     }
 }
 
-// No pad in the browser build: every button reads as released.
+// The browser's first gamepad, as the page reads it every repaint (the Gamepad API's standard
+// mapping), in the button numbers of SDL's game controllers: a 0, b 1, x 2, y 3, back 4, guide 5,
+// start 6, the sticks' buttons 7 and 8, the shoulders 9 and 10, the d-pad up 11, down 12, left 13,
+// right 14. The d-pad is the hat as well, as a joystick's d-pad is.
+namespace {
+struct PadState {
+    bool there = false;
+    uint32_t buttons = 0;
+    int16_t x = 0, y = 0;
+};
+PadState pad_now, pad_frame;
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pad(int connected, int buttons, int axis_x, int axis_y)
+{
+    pad_now.there = connected != 0;
+    pad_now.buttons = connected != 0 ? static_cast<uint32_t>(buttons) : 0;
+    pad_now.x = static_cast<int16_t>(std::clamp(axis_x, -32768, 32767));
+    pad_now.y = static_cast<int16_t>(std::clamp(axis_y, -32768, 32767));
+}
+
 void open_pad() {}
 void close_pad() {}
-bool pad_attached() { return false; }
-int pad_button(int) { return 0; }
-uint8_t pad_hat() { return 0; }
-int16_t pad_axis(int) { return 0; }
-void update_pad() {}
+
+bool pad_attached()
+{
+    return pad_frame.there;
+}
+
+int pad_button(int button)
+{
+    return button >= 0 && button < 32 && (pad_frame.buttons >> button & 1u) != 0 ? 1 : 0;
+}
+
+uint8_t pad_hat()
+{
+    const uint32_t b = pad_frame.buttons;
+    return static_cast<uint8_t>(((b >> 11 & 1u) != 0 ? PAD_HAT_UP : 0) | ((b >> 12 & 1u) != 0 ? PAD_HAT_DOWN : 0) |
+                                ((b >> 13 & 1u) != 0 ? PAD_HAT_LEFT : 0) | ((b >> 14 & 1u) != 0 ? PAD_HAT_RIGHT : 0));
+}
+
+int16_t pad_axis(int axis)
+{
+    return axis == 0 ? pad_frame.x : axis == 1 ? pad_frame.y : 0;
+}
+
+void update_pad()
+{
+    pad_frame = pad_now;
+}
 
 bool poll_event(Event& event)
 {
