@@ -5,6 +5,7 @@
 #include "core/screen_state.h"
 #include "game/key_bindings.h"
 #include "game/new_game.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "replay/replay.h"
 #include "shell/main_loop.h"
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const Binding& b : keyBindings)
         set_key_held(b.key, true);
     fuzz_run_frames(2);
-    start_new_game(world, GAME_MODE_CLASSIC);
+    start_new_game(world, GAME_MODE_CLASSIC, ticks_ms());
     fuzz_run_frames(4);
     release_all_keys();
     replay_abandon_recording(world);

@@ -14,8 +14,9 @@
 #include "core/screen_state.h"
 #include "core/tables.h"
 #include "game/key_bindings.h"
-#include "platform/input.h"
 #include "game/new_game.h"
+#include "platform/clock.h"
+#include "platform/input.h"
 #include "replay/replay.h"
 #include "replay/replay_link.h"
 #include "shell/display_config.h"
@@ -71,7 +72,7 @@ std::string record_game(int32_t mode, int32_t skill, int climb, bool every_frame
     world.gameRecord.recordSlot = 0;
     world.gameRecord.playMode = PLAY_MODE_RECORD;
     // As the menu starts a game: the frame that sets it up draws it, ship and exhaust point included.
-    start_new_game(world, mode);
+    start_new_game(world, mode, ticks_ms());
     draw_screen();
     for (int frame = 0; frame < 20000 && (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST);
          frame++) {
@@ -232,10 +233,22 @@ int main(int argc, char** argv)
     seed("bmp_bytes", "32-bit-3x3.bmp", picture(3, 3, 32));
 
     // Links: a whole address with a short game unpacked, a fragment with a long one packed, and a
-    // link to something that is no replay.
+    // link to something that is no replay; a link whose check fails; the first form of links,
+    // without a check ("#r=" and the same payload).
     const auto bytes_of = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
-    seed("link", "address", "http://127.0.0.1:8000/" + replay_link_fragment(bytes_of(classic)));
-    seed("link", "packed", replay_link_fragment(bytes_of(long_game)));
+    const std::string address = "http://127.0.0.1:8000/" + replay_link_fragment(bytes_of(classic));
+    const std::string packed = replay_link_fragment(bytes_of(long_game));
+    seed("link", "address", address);
+    seed("link", "packed", packed);
     seed("link", "not-a-replay", replay_link_fragment(bytes_of("no replay at all")));
+    std::string wrong_check = packed;
+    wrong_check[5] = wrong_check[5] == 'A' ? 'B' : 'A';
+    seed("link", "check-fails", wrong_check);
+    const auto first_form = [](const std::string& link) {
+        const size_t at = link.find("#rc=");
+        return link.substr(0, at) + "#r=" + link.substr(at + 4 + 6);
+    };
+    seed("link", "first-form-address", first_form(address));
+    seed("link", "first-form-packed", first_form(packed));
     return 0;
 }

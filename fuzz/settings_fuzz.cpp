@@ -7,6 +7,7 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/new_game.h"
+#include "platform/clock.h"
 #include "replay/replay.h"
 #include "shell/settings.h"
 #include "shell/main_loop.h"
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t mode = world.gameRecord.gameMode >= GAME_MODE_CLASSIC && world.gameRecord.gameMode <= GAME_MODE_ADRENALINE
                              ? world.gameRecord.gameMode
                              : GAME_MODE_CLASSIC;
-    start_new_game(world, mode);
+    start_new_game(world, mode, ticks_ms());
     fuzz_run_frames(6);
     replay_abandon_recording(world);
     world.screen.screenState = SCREEN_MAIN_MENU;

@@ -9,13 +9,15 @@ cliffhop_packages=(
   libgtest-dev fonts-play
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   vorbis-tools zlib1g-dev
+  libmicrohttpd-dev nlohmann-json3-dev libsqlite3-dev libpq-dev nettle-dev
 )
 # The tests also check the install and the Debian package they make (with its replay file type),
 # fuzz the file readers, and run the game again on the SDL 1.2-on-SDL 2 layer, which Debian installs
-# in a folder of its own beside the classic library.
+# in a folder of its own beside the classic library. The world table server is tested against a
+# PostgreSQL 15 of its own (initdb and pg_ctl, run as nobody through runuser).
 cliffhop_test_packages=(xvfb xdotool imagemagick x11-utils sox libsdl1.2-compat
   dpkg-dev lintian desktop-file-utils appstream librsvg2-bin man-db shared-mime-info libglib2.0-bin
-  clang-14 libclang-rt-14-dev)
+  clang-14 libclang-rt-14-dev postgresql-15 util-linux)
 # The browser build (scripts/web.sh) and its tests: Emscripten, and Chromium driven from node.
 cliffhop_web_packages=(emscripten nodejs chromium)
 

@@ -12,7 +12,7 @@ jobs=$(nproc)
 native="${CLIFFHOP_NATIVE_BUILD:-$top/build}"
 web="${CLIFFHOP_WEB_BUILD:-$top/build-web}"
 cmake -S "$top" -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" --target game_data web_glyphs -j "$jobs" >/dev/null
+cmake --build "$native" --target game_data web_glyphs dist_files -j "$jobs" >/dev/null
 
 # Debian's Emscripten works offline with its own node modules (acorn) on the path.
 export NODE_PATH=/usr/share/nodejs

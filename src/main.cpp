@@ -9,6 +9,7 @@
 #include "shell/main_loop.h"
 #include "replay/replay.h"
 #include "shell/paths.h"
+#include "shell/refusal.h"
 #include "shell/replay_watch.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
@@ -35,22 +36,28 @@ int main(int argc, char** argv)
     if (!options.replayFile.empty()) {
         // Named from where the program was started, before the game moves to its own folder; a
         // file that is no replay is turned away before anything of the player's is touched.
-        replay = absolute_path(options.replayFile);
-        const std::string problem = replay_file_problem(replay);
+        std::string why;
+        replay = absolute_path(options.replayFile, why);
+        const std::string problem = replay.empty() ? why : replay_file_problem(replay);
         if (!problem.empty()) {
-            std::fprintf(stderr, "cliffhop: %s: %s\n", options.replayFile.c_str(), problem.c_str());
+            tell_refusal(options.replayFile + ": " + problem, options.dataDir);
             return 2;
         }
     }
     std::string why;
     if (enter_game_folder(options.dataDir, why) != 1) {
-        std::fprintf(stderr, "cliffhop: %s\n", why.c_str());
+        tell_refusal(why, options.dataDir);
         return 1;
     }
-    if (take_folder_lock() == 0) {
-        // Two games on one folder would overwrite each other's recordings and tables.
-        std::fprintf(stderr, "cliffhop: another Cliffhop is running in %s and keeps its files there; close it first\n",
-                     game_folder_name().c_str());
+    // Two games on one folder would overwrite each other's recordings and tables.
+    const int lock = take_folder_lock(&why);
+    if (lock == FOLDER_LOCK_TAKEN) {
+        tell_refusal("another Cliffhop is running in " + game_folder_name() + " and keeps its files there; close it first",
+                     options.dataDir);
+        return 1;
+    }
+    if (lock == FOLDER_LOCK_BROKEN) {
+        tell_refusal("cannot lock " + game_folder_name() + " against a second game: " + why, options.dataDir);
         return 1;
     }
     if (startup_game(options) != 0)

@@ -3,18 +3,22 @@
 // The page (web/index.html) mounts the player's folder from the browser's storage, waits for a key
 // or a click (the browser's condition for sound) and then calls main. From there the browser calls
 // the game at every repaint of the page, and the game runs the frames that are due.
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <emscripten.h>
 
+#include "audio/audio.h"
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
 #include "frame/frame.h"
 #include "core/world.h"
+#include "game/key_bindings.h"
 #include "game/new_game.h"
 #include "menu/name_entry.h"
 #include "menu/pause_menu.h"
+#include "platform/input.h"
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
@@ -22,6 +26,7 @@
 #include "shell/command_line.h"
 #include "shell/main_loop.h"
 #include "shell/paths.h"
+#include "shell/replay_watch.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 
@@ -37,6 +42,18 @@ long frames_run = 0;
 long stop_at_frame = -1;
 std::string status_text;
 std::string link_text;
+std::string info_text;
+
+// A player's name (at most `size` bytes, ended by a NUL or not) with only the name keyboard's
+// characters: nothing in it needs escaping in JSON, whatever a file holds.
+std::string name_for_json(const char* name, size_t size)
+{
+    std::string out;
+    for (size_t i = 0; i < size && name[i] != '\0'; i++)
+        if (std::isalnum(static_cast<unsigned char>(name[i])) != 0 || name[i] == ' ' || name[i] == '-')
+            out += name[i];
+    return out;
+}
 
 void frame()
 {
@@ -73,11 +90,11 @@ void repaint()
 
 }  // namespace
 
-// Plays a replay file (opened by the player or carried in the page's address) as the replay tool
-// plays it, seeded from its own header. A game in play is left as the pause menu's "Main Menu"
-// leaves it (the slot keeps its earlier game); a name being given for a table place is taken as
-// it stands, so the place is not lost. 1 when it started; 0 when the file holds no replay the game
-// plays (nothing changes then).
+// Plays a replay file (opened by the player or carried in the page's address) as the desktop plays
+// one it is given, seeded from its own header, with the replay controls and their bar. A game in
+// play is left as the pause menu's "Main Menu" leaves it (the slot keeps its earlier game); a name
+// being given for a table place is taken as it stands, so the place is not lost. 1 when it
+// started; 0 when the file holds no replay the game plays (nothing changes then).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
 {
     ReplayHeader header{};
@@ -87,13 +104,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
     const bool live_game = world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
     if (world.gameRecord.playMode == PLAY_MODE_RECORD && live_game)
         replay_abandon_recording(world);
-    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
+    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
         replay_end_playback(world);
+        watch_end();
+    }
     seed_streams_for_replay(world.random, header.seed);
-    if (!start_replay_from_menu(world, path))
+    present_frame(screen);
+    if (!watch_file(path, false))
         return 0;
-    take_world_events(world);
-    draw_screen();
     replay_frames = 0;
     return 1;
 }
@@ -113,11 +131,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_frames_run()
 // What the page shows and its tests read: the state of the game in a few words of JSON.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
 {
-    char text[256];
+    // The name as far as it is typed.
+    const std::string name = name_for_json(world.gameRecord.playerName, sizeof world.gameRecord.playerName);
+    const ReplayWatch& w = replayWatch;
+    const auto& thrust = keyBindings[ACTION_THRUST].buttons;
+    char text[512];
     std::snprintf(text, sizeof text,
-                  "{\"screenState\":%d,\"paused\":%d,\"playMode\":%d,\"score\":%d,\"height\":%d,\"frames\":%ld}",
-                  static_cast<int>(world.screen.screenState), static_cast<int>(world.screen.paused), static_cast<int>(world.gameRecord.playMode),
-                  static_cast<int>(world.gameRecord.score), static_cast<int>(world.gameRecord.height), replay_frames);
+                  "{\"screenState\":%d,\"paused\":%d,\"playMode\":%d,\"score\":%d,\"height\":%d,\"frames\":%ld,"
+                  "\"name\":\"%s\",\"watching\":%d,\"watchFrame\":%ld,\"watchEnd\":%ld,\"watchSpeed\":%d,"
+                  "\"watchHeld\":%d,\"watchBar\":%d,\"musicTracks\":%d,\"pad\":%d,\"padThrust\":[%d,%d,%d]}",
+                  static_cast<int>(world.screen.screenState), static_cast<int>(world.screen.paused),
+                  static_cast<int>(world.gameRecord.playMode), static_cast<int>(world.gameRecord.score),
+                  static_cast<int>(world.gameRecord.height), replay_frames, name.c_str(), w.active ? 1 : 0, w.frame,
+                  w.endFrame, w.speed, w.held ? 1 : 0, w.barFrames, static_cast<int>(music_track_count),
+                  pad_attached() ? 1 : 0, thrust[0], thrust[1], thrust[2]);
     status_text = text;
     return status_text.c_str();
 }
@@ -154,10 +181,74 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_replay_link(const char* path, co
     return link_text.c_str();
 }
 
-// The replay a link carries, written to `path`: 1, or 0 (and nothing written) when it holds none.
+// The replay a link carries, written to `path`: 1 when its check holds, 2 for a link of the first
+// form (no check to hold), or 0 (and nothing written) when it holds no replay the game plays.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_replay_from_link(const char* link, const char* path)
 {
-    return replay_link_to_file(link, path) ? 1 : 0;
+    switch (replay_link_to_file(link, path)) {
+    case LINK_CHECKED: return 1;
+    case LINK_UNCHECKED: return 2;
+    default: return 0;
+    }
+}
+
+// What the page's list says of a replay file: its mode, skill, score, height and name, as JSON;
+// empty when the file holds no replay the game plays.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_replay_info(const char* path)
+{
+    ReplayHeader h{};
+    info_text.clear();
+    if (!replay_load_header(path, h) || !replay_header_playable(h))
+        return info_text.c_str();
+    const std::string name = name_for_json(h.name, sizeof h.name);
+    char text[256];
+    std::snprintf(text, sizeof text, "{\"mode\":%d,\"skill\":%d,\"score\":%u,\"height\":%d,\"name\":\"%s\"}",
+                  static_cast<int>(h.gameMode), static_cast<int>(h.skill), static_cast<unsigned>(h.score),
+                  static_cast<int>(h.height), name.c_str());
+    info_text = text;
+    return info_text.c_str();
+}
+
+// The page's on-screen buttons act as the key the player has for the action, held or let go:
+// whatever keys.cfg says, the game reads them as it reads that key.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_action(int action, int down)
+{
+    if (action < 0 || action >= ACTION_COUNT)
+        return;
+    const Key key = keyBindings[static_cast<size_t>(action)].key;
+    const bool was = key_held(key);
+    set_key_held(key, down != 0);
+    if (down != 0 && !was) {
+        Event e;
+        e.kind = EVENT_KEY_DOWN;
+        e.key = key;
+        push_event(e);
+    }
+}
+
+// The music's package arrived after the game started (the page never waits for it): its tracks are
+// listed now, and a game in play gets one at once; the menus start theirs at their next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_music_arrived()
+{
+    // Its folder was not there when the player's folder was linked to the data: it is linked now.
+    std::string why;
+    if (prepare_player_folder(game_folder_name(), DATA_FOLDER, why) != 1)
+        std::printf("cliffhop: %s\n", why.c_str());
+    scan_music();
+    const int32_t state = world.screen.screenState;
+    if ((state == SCREEN_PLAYING || state == SCREEN_SHIP_LOST) && !world.sound.musicOn) {
+        play_next_music(world);
+        // Asked outside a frame: the mixer is told now.
+        follow_world_sound(world);
+    }
+}
+
+// A key or click on the title goes straight to the main menu: the title is shown for what it is,
+// not to be waited through.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_skip_title()
+{
+    if (world.screen.screenState == SCREEN_TITLE && world.screen.titleFrameCount < 125)
+        world.screen.titleFrameCount = 125;
 }
 
 int main()

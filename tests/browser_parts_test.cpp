@@ -224,29 +224,72 @@ TEST(ReplayLinks, CarryTheWholeFileAndRefuseAnythingElse)
         const std::vector<uint8_t> replay = a_replay(1234, blocks);
         write_file("r", std::string(replay.begin(), replay.end()));
         const std::string link = replay_link_for_file("r", "http://127.0.0.1:8000/");
-        ASSERT_EQ(link.rfind("http://127.0.0.1:8000/#r=~", 0), 0u) << link;
+        ASSERT_EQ(link.rfind("http://127.0.0.1:8000/#rc=", 0), 0u) << link;
+        EXPECT_EQ(link[link.find("#rc=") + 4 + 6], '~') << "packed: " << link;
         EXPECT_LT(link.size(), replay.size()) << "the padding packs away";
         EXPECT_EQ(link.find_first_not_of(
-                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_~", link.find("#r=") + 3),
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_~", link.find("#rc=") + 4),
                   std::string::npos);
-        ASSERT_TRUE(replay_link_to_file(link, "back"));
+        ASSERT_EQ(replay_link_to_file(link, "back"), LINK_CHECKED);
         EXPECT_EQ(read_file("back"), read_file("r"));
     }
-    // Unpacked when packing does not pay: the bytes as they are.
+    // Unpacked when packing does not pay: the check (CRC-32 of 01 00 00 00 FF, 0xD6403120), then the
+    // bytes as they are; followed by another parameter, which is not part of the replay.
     std::vector<uint8_t> bytes;
-    const std::string plain = "#r=" + std::string("AQAAAP8");
-    ASSERT_TRUE(replay_link_bytes("x" + plain + "&t=3", bytes));
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 0, 0, 0, 0xFF}));
+    const std::vector<uint8_t> five = {1, 0, 0, 0, 0xFF};
+    EXPECT_EQ(replay_link_fragment(five), "#rc=1kAxIA" "AQAAAP8");
+    EXPECT_EQ(replay_link_bytes("x#rc=1kAxIAAQAAAP8&t=3", bytes), LINK_CHECKED);
+    EXPECT_EQ(bytes, five);
+    // The first form of links, without a check, still reads: it is said to be unchecked.
+    EXPECT_EQ(replay_link_bytes("x#r=AQAAAP8&t=3", bytes), LINK_UNCHECKED);
+    EXPECT_EQ(bytes, five);
 
     write_file("keep", "the player's own file");
     for (const std::string& bad : {std::string("http://host/"), std::string("#r="), std::string("#r=@@@@"),
                                    std::string("#r=A"), std::string("#r=~AAAA"), std::string("#r=AQAAAP8"),
+                                   std::string("#rc="), std::string("#rc=1kAxIA"), std::string("#rc=1kAxIAAQAAAP8"),
                                    replay_link_fragment(std::vector<uint8_t>(60, 0))}) {
-        EXPECT_FALSE(replay_link_to_file(bad, "keep")) << bad;
+        EXPECT_EQ(replay_link_to_file(bad, "keep"), LINK_NO_REPLAY) << bad;
+        EXPECT_TRUE(replay_link_bytes(bad, bytes) == LINK_NO_REPLAY ? bytes.empty() : true) << bad;
         EXPECT_EQ(read_file("keep"), "the player's own file") << bad;
         EXPECT_EQ(file_size("keep.part"), -1) << bad;
     }
+    // A first-form link whose deflate stream goes wrong after a while (found by the fuzzer) gives
+    // nothing, not what came before.
+    const std::string cut = "#r=~Y2RgYHBiZ_jQA2SAcJC_fwhQiIEJRECBLReEPsMDoRkZGUcxfqxAsh5BsuxJYFTEYZcgowCGWCJjAFA9SC6AMRCnV3A0pkYxBDONhgEEK-Bgk4xHwSgYGgAA";
+    EXPECT_EQ(replay_link_bytes(cut, bytes), LINK_NO_REPLAY);
+    EXPECT_TRUE(bytes.empty()) << bytes.size() << " bytes from " << cut;
     write_file("notreplay", std::string(60, '\0'));
     EXPECT_EQ(replay_link_for_file("notreplay", ""), "");
     EXPECT_EQ(replay_link_for_file("missing", ""), "");
+}
+
+// A link copied by hand or by a chat program may come with one character changed: it must then
+// play nothing, rather than another game or the same game read through a damaged link. Every
+// position of the fragment, every character a link may hold and a few it may not; links of a short
+// game (its bytes as they are) and of longer ones (deflated).
+TEST(ReplayLinks, NoLinkWithOneCharacterChangedCarriesAnything)
+{
+    const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_~&=#%.";
+    std::vector<uint8_t> tiny = a_replay(5, 1);
+    tiny.resize(60);   // a header and a few bytes of input: too short to pack
+    size_t changes = 0;
+    for (const std::vector<uint8_t>& replay : {tiny, a_replay(77, 1), a_replay(2024, 2)}) {
+        const std::string link = "http://127.0.0.1:8000/" + replay_link_fragment(replay);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(replay_link_bytes(link, bytes), LINK_CHECKED);
+        ASSERT_EQ(bytes, replay);
+        for (size_t at = link.find('#'); at < link.size(); at++)
+            for (char c : chars) {
+                if (c == link[at])
+                    continue;
+                std::string changed = link;
+                changed[at] = c;
+                changes++;
+                ASSERT_EQ(replay_link_bytes(changed, bytes), LINK_NO_REPLAY) << "position " << at << " as " << c
+                                                                              << ": " << changed;
+                ASSERT_TRUE(bytes.empty());
+            }
+    }
+    EXPECT_GT(changes, 10000u);
 }

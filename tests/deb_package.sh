@@ -14,7 +14,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 dpkg-deb --contents "$deb" >"$work/contents" || fail "dpkg-deb --contents"
 awk '{ print $6 }' "$work/contents" | sed 's|^\./|/|; s|/$||' | LC_ALL=C sort >"$work/paths"
-for path in /usr/games/cliffhop /usr/games/cliffhop-replay \
+for path in /usr/games/cliffhop /usr/games/cliffhop-replay /usr/games/cliffhop-server \
+            /usr/share/man/man6/cliffhop-server.6.gz /usr/lib/systemd/system/cliffhop-server.service \
             /usr/share/applications/cliffhop.desktop /usr/share/mime/packages/cliffhop.xml \
             /usr/share/man/man6/cliffhop.6.gz /usr/share/man/man6/cliffhop-replay.6.gz \
             /usr/share/doc/cliffhop/copyright /usr/share/doc/cliffhop/changelog.gz \
@@ -26,14 +27,15 @@ for path in /usr/games/cliffhop /usr/games/cliffhop-replay \
   grep -qx "$path" "$work/paths" || fail "the package lacks $path"
 done
 grep -qx '/usr/share/metainfo/[^/]*\.metainfo\.xml' "$work/paths" || fail "the package has no AppStream file"
-outside=$(grep -v -e '^/usr$' -e '^/usr/games\(/\|$\)' -e '^/usr/share$' \
+outside=$(grep -v -e '^/usr$' -e '^/usr/games\(/\|$\)' -e '^/usr/share$' -e '^/usr/lib\(/systemd\(/system\(/cliffhop-server.service\)\?\)\?\)\?$' \
   -e '^/usr/share/\(games\|applications\|metainfo\|icons\|man\|doc\|mime\)\(/\|$\)' "$work/paths")
 [ -z "$outside" ] || fail "files outside the standard paths: $outside"
 grep -q 'font/Digirtu_.ttf -> \.\./\.\./\.\./fonts/truetype/play/Play-Bold.ttf$' "$work/contents" ||
   fail "the font is not a relative link to the fonts-play font"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in fonts-play libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libc6 libstdc++6; do
+for package in fonts-play libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libc6 libstdc++6 \
+               libmicrohttpd12 libsqlite3-0 libpq5 libnettle8; do
   printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends lacks $package: $depends"
 done
 # The shipped game is the SDL 2 one: nothing of SDL 1.2 is needed.
@@ -71,6 +73,7 @@ done
 
 check_installed_start "$root/usr/games/cliffhop" "$root" "$root/usr/share/games/cliffhop" "$work/run" ||
   failures=$((failures + 1))
+check_installed_server "$root/usr/games/cliffhop-server" "$work/run" || failures=$((failures + 1))
 
 [ "$failures" = 0 ] && echo "PASS: $(basename "$deb"): contents, dependencies, lintian, unpacked and started"
 exit $((failures > 0))

@@ -113,9 +113,14 @@ TEST_F(HighScores, InsertPicksTheTableOfModeAndSkill)
     }
 }
 
-TEST_F(HighScores, FirstGameOfATableTakesPlaceOneWhateverItsScore)
+TEST_F(HighScores, FirstGameOfATableTakesPlaceOneWhateverItsScoreAboveNothing)
 {
+    // A game that scored nothing has no place even in an empty table.
     finish_game(0);
+    EXPECT_EQ(high_score_insert(world), 0);
+    EXPECT_EQ(file_size("HiScore/cle01"), -1);
+
+    finish_game(1);
     world.screen.menuCursor = 4;
     EXPECT_EQ(high_score_insert(world), 1);
     EXPECT_EQ(world.screen.menuCursor, 0);

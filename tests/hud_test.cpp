@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "core/game_record.h"
+#include "game/watch_keys.h"
 #include "menu/pause_menu.h"
 #include "platform/text.h"
 #include "render/hud.h"
@@ -85,8 +86,6 @@ TEST(HudText, ReplayLabelNamesModeAndSkill)
         world.gameRecord.skill = c.skill;
         EXPECT_EQ(replay_mode_label(world), c.label);
     }
-    // Space (the pad's start button) ends a replay; Select does nothing there.
-    EXPECT_STREQ(REPLAY_NOTICE, "Replay - Space or pad Start to exit");
     EXPECT_STREQ(GAME_OVER_TEXT, "GAME OVER");
 }
 
@@ -101,10 +100,12 @@ TEST_F(HudDrawing, ReplayOverlayDrawsItsTwoLinesAtTheTopAndAboveTheBar)
     // A dark ground, so the outline shows and counts as drawn.
     const uint16_t ground = 0x0008;
     fill_rect(screen, nullptr, ground);
-    draw_replay_overlay(world, screen);
+    char notice_text[96];
+    replay_leave_notice(notice_text, sizeof notice_text, 318);
+    draw_replay_overlay(world, screen, notice_text);
 
     int notice_w = 0, notice_h = 0, label_w = 0, label_h = 0;
-    text_size(REPLAY_NOTICE, &notice_w, &notice_h);
+    text_size(notice_text, &notice_w, &notice_h);
     text_size("Adrenaline Easy", &label_w, &label_h);
     const int bar_top = 240 - 15;
     Box notice = changed_box(ground, 0, notice_h + 1);
@@ -136,7 +137,7 @@ TEST_F(HudDrawing, TextsOverThePlayfieldShowOnAGroundAsDarkAsTheirInk)
         const char* what;
         void (*draw)(const World&, Picture&);
     } cases[] = {{"game over", [](const World&, Picture& p) { draw_game_over(p); }},
-                 {"replay overlay", draw_replay_overlay},
+                 {"replay overlay", [](const World& w, Picture& p) { draw_replay_overlay(w, p, "Replay - space"); }},
                  {"pause menu", draw_pause_menu}};
     for (const auto& c : cases) {
         fill_rect(screen, nullptr, 0);

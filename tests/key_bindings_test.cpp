@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "platform/clock.h"
 #include "core/game_record.h"
+#include "core/setting_lines.h"
 #include "game/controls.h"
 #include "game/key_bindings.h"
 #include "shell/main_loop.h"
@@ -32,6 +33,22 @@ void expect_no_key_doubled()
         for (int b = a + 1; b < ACTION_COUNT; b++)
             EXPECT_NE(binding(static_cast<Action>(a)).key, binding(static_cast<Action>(b)).key)
                 << ACTIONS[a].name << " and " << ACTIONS[b].name;
+}
+
+// Every pad button held by at most one action.
+void expect_no_button_doubled()
+{
+    std::array<int, PAD_BUTTON_LIMIT> holder;
+    holder.fill(ACTION_COUNT);
+    for (int a = 0; a < ACTION_COUNT; a++) {
+        for (int8_t x : binding(static_cast<Action>(a)).buttons) {
+            if (x == NO_BUTTON)
+                continue;
+            EXPECT_EQ(holder[static_cast<size_t>(x)], ACTION_COUNT)
+                << "button " << int(x) << " is " << ACTIONS[a].name << "'s and another's";
+            holder[static_cast<size_t>(x)] = a;
+        }
+    }
 }
 
 bool mentions(const std::vector<std::string>& messages, const std::string& part)
@@ -103,6 +120,9 @@ TEST_F(KeyBindings, ReaderTakesGoodLinesAndExplainsTheOthers)
          {"thrust has c, not q"}},
         {"a whole swapped set gives no message", "thrust=c\nbomb=x\n", ACTION_BOMB, KEY_X,
          buttons(PAD_RIGHTSHOULDER), {}},
+        {"buttons taken from two actions: they share the old ones, never doubled",
+         "pad_fine_turn=rightshoulder,start\n", ACTION_BOMB, KEY_C, buttons(PAD_LEFTSHOULDER),
+         {"pad_bomb has leftshoulder, not rightshoulder", "pad_pause has none, not start"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +133,7 @@ TEST_F(KeyBindings, ReaderTakesGoodLinesAndExplainsTheOthers)
         for (const std::string& part : c.messages)
             EXPECT_TRUE(mentions(messages, part)) << part << " not in: " << (messages.empty() ? "" : messages[0]);
         expect_no_key_doubled();
+        expect_no_button_doubled();
     }
 }
 
@@ -208,6 +229,37 @@ TEST_F(KeyBindings, FileIsWrittenWholeAndReadAtTheNextStart)
     std::remove(KEYS_FILE_NAME);
     load_key_bindings(KEYS_FILE_NAME);
     EXPECT_EQ(binding(ACTION_THRUST).key, KEY_X);
+}
+
+TEST_F(KeyBindings, AFileOfAnySizeAPlayerWritesIsReadWholeAndALargerOneIsNeverRewritten)
+{
+    // Over 64 KiB of the player's notes, their keys after them.
+    std::string notes;
+    while (notes.size() < 70 * 1024)
+        notes += "# a line of the player's notes, kept whatever the game writes\n";
+    write_file(KEYS_FILE_NAME, notes + "thrust=w\npad_bomb=20\n");
+    load_key_bindings(KEYS_FILE_NAME);
+    EXPECT_EQ(binding(ACTION_THRUST).key, KEY_W);
+    EXPECT_EQ(binding(ACTION_BOMB).buttons, buttons(PAD_RAW + 20));
+    // "Defaults" on the Controls page: the lines take the default values, the notes all stay.
+    key_bindings_defaults();
+    ASSERT_EQ(save_key_bindings(KEYS_FILE_NAME), 1);
+    const std::string saved = read_file(KEYS_FILE_NAME);
+    EXPECT_EQ(saved.rfind(notes + "thrust=x\npad_bomb=rightshoulder\n", 0), 0u) << "the player's lines were cut";
+
+    // Larger than any keys file: not read, and not rewritten.
+    const std::string huge = std::string(SETTING_FILE_LIMIT, '#') + "\nthrust=w\n";
+    write_file(KEYS_FILE_NAME, huge);
+    testing::internal::CaptureStderr();
+    load_key_bindings(KEYS_FILE_NAME);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Couldn't read keys.cfg (larger than 1024 KiB): playing with the default keys"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(binding(ACTION_THRUST).key, KEY_X);
+    bind_key(ACTION_THRUST, KEY_Q);
+    EXPECT_EQ(save_key_bindings(KEYS_FILE_NAME), 0);
+    EXPECT_EQ(read_file(KEYS_FILE_NAME), huge);
 }
 
 TEST_F(KeyBindings, FileThatCannotBeReadIsLeftAlone)

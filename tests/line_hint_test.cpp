@@ -12,6 +12,7 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "game/controls.h"
+#include "game/key_bindings.h"
 #include "game/line_hint.h"
 #include "game/new_game.h"
 #include "game/step.h"
@@ -196,40 +197,116 @@ TEST_F(LineHint, TheMarkerComesDownAsTheLineNears)
     EXPECT_LE(last_row, 2 * (((world.ship.y >> 16) + world.ship.height / 2) / 2) + 6);
 }
 
-// Every shipped climb passes at least two lines and plays back to its recorded end; shown as a
-// climb, it has its captions at the moments that matter, and teaches nobody's hint file.
-TEST_F(LineHint, ShippedClimbsPassTwoLinesWithTheirCaptions)
+// The order a line's captions come in: 1 the line in view, 2 turn, 3 burn, 4 through.
+int caption_rank(const std::string& caption)
+{
+    if (caption == "The line comes into view")
+        return 1;
+    if (caption.rfind("Turn the nose down", 0) == 0)
+        return 2;
+    if (caption.rfind("Hold ", 0) == 0 || caption.rfind("Nose down:", 0) == 0)
+        return 3;
+    if (caption.rfind("Through! Level ", 0) == 0)
+        return 4;
+    return 0;
+}
+
+// Every shipped climb shows the climb, as the player sees it (checked from its frames, as they
+// are drawn): two lines passed with all its ships, each cleanly (no hovering under it), its
+// captions at each line in the climb's order, each once, naming the player's keys; it flies on a
+// few seconds past the second line and ends there in flight. It teaches nobody's hint file.
+TEST_F(LineHint, ShippedClimbsShowTheClimbAndTheirCaptionsComeInOrder)
 {
     new_player();
     skip_to_main_menu();
+    bind_key(ACTION_THRUST, KEY_RCTRL);   // the captions name the keys the player has
     for (int32_t mode = GAME_MODE_CLASSIC; mode <= GAME_MODE_ADRENALINE; mode++) {
-        SCOPED_TRACE(game_mode_info((mode - 1) + 1)->demoFile);
+        const GameModeInfo* rules = game_mode_info(mode);
+        SCOPED_TRACE(rules->demoFile);
         ReplayHeader h{};
-        ASSERT_TRUE(replay_load_header(game_mode_info((mode - 1) + 1)->demoFile, h));
+        ASSERT_TRUE(replay_load_header(rules->demoFile, h));
         EXPECT_EQ(h.gameMode, mode);
         world.screen.screenState = world.screen.menuPage = SCREEN_MAIN_MENU;
         ASSERT_EQ(start_demo(world, mode), 1);
         draw_screen();   // as the frame that starts it from the menus does
-        std::set<std::string> captions;
+        std::vector<std::string> shown;   // each caption as it first shows, a line's run after another's
+        std::vector<int32_t> levels;      // the level it showed at
+        long frame = 0, in_view = -1, longest_line = 0, after_level3 = -1;
+        bool in_flight_at_end = false;
         while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
                (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST)) {
             run_frame();
-            captions.insert(demo_caption(world));
+            frame++;
+            EXPECT_EQ(world.gameRecord.lives, rules->lives) << "a ship lost at frame " << frame;
+            // The frame that finds no more input leaves for the menus; the one before is the end.
+            if (world.gameRecord.playMode != PLAY_MODE_PLAYBACK)
+                break;
+            in_flight_at_end = world.screen.screenState == SCREEN_PLAYING;
+            if (after_level3 >= 0)
+                after_level3++;
+            else if (world.gameRecord.level >= 3)
+                after_level3 = 0;
+            const std::string caption = demo_caption(world);
+            if (caption.empty())
+                continue;
+            if (caption_rank(caption) <= 3 && in_view < 0)
+                in_view = frame;
+            if (caption_rank(caption) == 4 && in_view >= 0) {
+                longest_line = std::max(longest_line, frame - in_view);
+                in_view = -1;
+            }
+            if (shown.empty() || shown.back() != caption) {
+                shown.push_back(caption);
+                levels.push_back(world.gameRecord.level);
+            }
         }
+        EXPECT_TRUE(in_flight_at_end) << "the climb ends in flight, not in a crash";
         EXPECT_GE(world.gameRecord.level, 3);
+        EXPECT_GE(after_level3, 80) << "it flies on a few seconds past the second line";
+        EXPECT_LE(after_level3, 400) << "and then ends";
+        EXPECT_LE(longest_line, DEMO_LINE_FRAMES_MAX) << "a line passed cleanly";
         EXPECT_EQ(world.gameRecord.score, static_cast<int32_t>(h.score));
         EXPECT_EQ(world.gameRecord.height, h.height);
-        for (const char* want : {"The line comes into view", "Nose down, thrust: burn up through it", "Through! Level 2",
-                                 "Through! Level 3"})
-            EXPECT_EQ(captions.count(want), 1u) << want;
+
+        // Line by line, the captions rise in order and none comes twice.
+        std::string all;
+        int rank = 0;
+        std::set<std::string> at_this_line;
+        int throughs = 0;
+        for (size_t i = 0; i < shown.size(); i++) {
+            all += "\n  " + shown[i];
+            const int r = caption_rank(shown[i]);
+            EXPECT_GT(r, 0) << shown[i];
+            EXPECT_GT(r, rank) << "out of order at \"" << shown[i] << "\"";
+            EXPECT_TRUE(at_this_line.insert(shown[i]).second) << "twice: " << shown[i];
+            rank = r;
+            if (r == 4) {
+                throughs++;
+                EXPECT_EQ(shown[i], "Through! Level " + std::to_string(throughs + 1));
+                rank = 0;
+                at_this_line.clear();
+            }
+            if (r == 2) {
+                EXPECT_NE(shown[i].find(key_text(keyBindings[ACTION_TURN_LEFT].key)), std::string::npos) << shown[i];
+                EXPECT_NE(shown[i].find(key_text(keyBindings[ACTION_TURN_RIGHT].key)), std::string::npos) << shown[i];
+            }
+            if (r == 3 && mode != GAME_MODE_ADRENALINE) {
+                EXPECT_EQ(shown[i], "Hold right ctrl: burn up through it");
+            }
+        }
+        EXPECT_GE(throughs, 2) << all;
+        for (const char* want : {"The line comes into view", "Through! Level 2", "Through! Level 3"})
+            EXPECT_NE(all.find(want), std::string::npos) << want << " in" << all;
+        EXPECT_TRUE(all.find("Hold ") != std::string::npos || all.find("Nose down:") != std::string::npos) << all;
         if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
             replay_end_playback(world);
         world.gameRecord.playMode = PLAY_MODE_RECORD;
     }
+    key_bindings_defaults();
     EXPECT_EQ(linePassedOnce, 0);
     EXPECT_EQ(file_size("hints.cfg"), -1);
     // A replay that is not a shipped climb has no captions.
-    ASSERT_EQ(start_replay(world, game_mode_info((0) + 1)->demoFile), 1);
+    ASSERT_EQ(start_replay(world, game_mode_info(GAME_MODE_CLASSIC)->demoFile), 1);
     EXPECT_FALSE(world.replay.demo);
 }
 

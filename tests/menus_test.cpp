@@ -17,6 +17,7 @@
 #include "core/game_record.h"
 #include "core/random.h"
 #include "core/screen_state.h"
+#include "frame/frame.h"
 #include "game/controls.h"
 #include "game/step.h"
 #include "game/key_bindings.h"
@@ -363,22 +364,47 @@ TEST_F(Menus, RecordSlotCountsDownWhileLeftIsHeldAndUpOncePerRight)
     EXPECT_EQ(world.gameRecord.recordSlot, 9);
 }
 
-TEST_F(Menus, VolumesFollowAHeldControlWithinZeroTo128)
+// A volume steps once a press; held on, it repeats a few times a second, within 0..128. So do the
+// pad's volume buttons, in the menus and in play.
+TEST_F(Menus, VolumesStepOnceAPressThenRepeatSlowly)
 {
     open_page(SCREEN_OPTIONS);
-    world.gameRecord.sfxVolume = 120;
-    world.gameRecord.musicVolume = 5;
+    const struct {
+        int frames;   // held for
+        int steps;
+    } cases[] = {{1, 1}, {3, 1}, {16, 1}, {17, 2}, {25, 3}, {40, 4}, {56, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames");
+        world.gameRecord.sfxVolume = 60;
+        world.gameRecord.musicVolume = 60;
+        world.screen.menuCursor = 1;
+        hold(KEY_RIGHT, c.frames);
+        menu_frame();
+        EXPECT_EQ(world.gameRecord.sfxVolume, 60 + c.steps);
+        world.screen.menuCursor = 2;
+        hold(KEY_LEFT, c.frames);
+        menu_frame();
+        EXPECT_EQ(world.gameRecord.musicVolume, 60 - c.steps);
+
+        world.gameRecord.sfxVolume = 60;
+        world.gameRecord.musicVolume = 60;
+        FrameInput louder;
+        louder.padButtons = uint64_t{1} << PAD_VOLUME_UP;
+        for (int i = 0; i < c.frames; i++)
+            world_frame(world, louder);
+        world_frame(world, FrameInput{});
+        EXPECT_EQ(world.gameRecord.sfxVolume, 60 + c.steps);
+        EXPECT_EQ(world.gameRecord.musicVolume, 60 + c.steps);
+    }
+    // Never past either end.
     world.screen.menuCursor = 1;
-    hold(KEY_RIGHT, 6);
-    EXPECT_EQ(world.gameRecord.sfxVolume, 126);
-    hold(KEY_RIGHT, 20);
+    world.gameRecord.sfxVolume = 127;
+    hold(KEY_RIGHT, 40);
     EXPECT_EQ(world.gameRecord.sfxVolume, 128);
     world.screen.menuCursor = 2;
-    hold(KEY_LEFT, 3);
-    EXPECT_EQ(world.gameRecord.musicVolume, 2);
-    hold(KEY_LEFT, 20);
+    world.gameRecord.musicVolume = 1;
+    hold(KEY_LEFT, 40);
     EXPECT_EQ(world.gameRecord.musicVolume, 0);
-    EXPECT_EQ(world.gameRecord.sfxVolume, 128);
 }
 
 TEST_F(Menus, SkillFollowsLeftAndRight)
@@ -819,6 +845,7 @@ TEST_F(Menus, ANewEntrysTableWaitsForAFreshPress)
     set_key(KEY_RIGHT, true);
     run_frames(8);
     set_key(KEY_RIGHT, false);
+    world.gameRecord.score = 30;   // a game that scored nothing would take no place
     for (int n = 0; world.screen.screenState != SCREEN_NAME_ENTRY && n < 3000; n++)
         run_frames(1);
     ASSERT_EQ(world.screen.screenState, SCREEN_NAME_ENTRY) << "the place asks for a name";

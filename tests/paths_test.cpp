@@ -113,6 +113,33 @@ TEST(Paths, PlayerFolderIsMadeWithALinkToEveryDataEntry)
     EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
+// A tool reading the player's games (the replay tool) reads the data where the links lead: it
+// never re-points them at the data beside itself, only mends a link that leads nowhere and adds
+// the missing ones.
+TEST(Paths, AToolLeavesThePlayersDataLinksAsTheyAre)
+{
+    TempWorkDir work(false);
+    std::string installed = small_data_folder(work.path() + "/usr/share/games/cliffhop");
+    std::string build = small_data_folder(work.path() + "/build/game");
+    fs::create_directories(build + "/sounds");
+    fs::create_directories(build + "/bscript");
+    std::string player = work.path() + "/player";
+    fs::create_directories(player);
+    fs::create_symlink(installed + "/Images", player + "/Images");
+    fs::create_symlink(installed + "/font", player + "/font");
+    fs::create_symlink("/gone/build/game/bscript", player + "/bscript");
+
+    std::string why;
+    ASSERT_EQ(prepare_player_folder(player, build, why, DataLinks::Keep), 1) << why;
+    EXPECT_EQ(link_target(player + "/Images"), installed + "/Images");
+    EXPECT_EQ(link_target(player + "/font"), installed + "/font");
+    EXPECT_EQ(link_target(player + "/bscript"), build + "/bscript");
+    EXPECT_EQ(link_target(player + "/sounds"), build + "/sounds");
+    // The game itself points them at the data it runs on.
+    ASSERT_EQ(prepare_player_folder(player, build, why), 1) << why;
+    EXPECT_EQ(link_target(player + "/Images"), build + "/Images");
+}
+
 TEST(Paths, WhatThePlayerPutThereStaysAndOldDataLinksArePointedAtTheNewData)
 {
     TempWorkDir work(false);

@@ -387,6 +387,38 @@ TEST_F(PlayfieldVideo, ShipAtTheScreenEdgeKeepsItsMarkOnTheScreen)
     SUCCEED();
 }
 
+// A ship sitting low (at the start, or falling) passes behind the HUD bar, and so does the ghost:
+// neither touches the bar's rows, both still show above them.
+TEST_F(PlayfieldVideo, ShipAndGhostStayAboveTheHudBar)
+{
+    init_ship_shape();
+    world.gameRecord.shipColour = map_rgb(0, 255, 0);
+    world.ship.width = world.ship.height = 16;
+    for (int angle : {768, 256, 0}) {
+        for (int y : {200, 212, 220, 230}) {
+            SCOPED_TRACE("angle " + std::to_string(angle) + ", top " + std::to_string(y));
+            world.ship.x = 80 << 16;
+            world.ship.y = y << 16;
+            world.ship.angle = angle;
+            for (int ghost = 0; ghost < 2; ghost++) {
+                fill_rect(screen, nullptr, 0);
+                if (ghost == 0)
+                    draw_ship(world, screen);
+                else
+                    draw_ghost_ship(world.ship, screen);
+                int above = 0, below = 0;
+                for (int row = 0; row < 240; row++)
+                    for (int x = 0; x < 320; x++)
+                        (row < 240 - HUD_BAR_ROWS ? above : below) += px(screen, x, row) != 0;
+                EXPECT_EQ(below, 0) << (ghost ? "ghost" : "ship");
+                if (y + 8 < 240 - HUD_BAR_ROWS) {
+                    EXPECT_GT(above, 0) << (ghost ? "ghost" : "ship");
+                }
+            }
+        }
+    }
+}
+
 TEST_F(PlayfieldVideo, TerrainLayerCoversTheBackgroundExceptWhereItIsEmpty)
 {
     write_pattern_bmp("Images/Title.bmp", 160, 120);

@@ -2,11 +2,16 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
+#include <climits>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -14,6 +19,7 @@
 #include "fixture.h"
 #include "core/folder_lock.h"
 #include "core/game_record.h"
+#include "replay/replay_link.h"
 #include "shell/settings.h"
 #include "tool_options.h"
 
@@ -33,8 +39,10 @@ struct Started {
 
 // Starts a program of the build in dir with the dummy drivers (unless env says otherwise) and its
 // HOME in the test's own folder. Standard output goes to out_fd when it is given, else to a file.
+// then, when given, runs in the child in dir before the program starts (to move it on from there).
 Started start(const std::string& dir, const std::vector<std::string>& args,
-              const std::map<std::string, std::string>& env = {}, int out_fd = -1)
+              const std::map<std::string, std::string>& env = {}, int out_fd = -1,
+              const std::function<bool()>& then = {})
 {
     Started s;
     static int serial = 0;
@@ -47,7 +55,7 @@ Started start(const std::string& dir, const std::vector<std::string>& args,
         int err = ::open(s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        if (chdir(dir.c_str()) != 0)
+        if (chdir(dir.c_str()) != 0 || (then && !then()))
             _exit(126);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -121,6 +129,49 @@ void leave_an_insert_cut_short()
     write_replay_file("HiScore/new.tmp", GAME_MODE_CLASSIC, {{10, 0x01}}, true);
 }
 
+// A folder below the current one whose path is longer than the system opens: made, entered and
+// removed a step at a time, as a shell's cd goes there.
+const std::string DEEP_STEP(200, 'd');
+constexpr int DEEP_STEPS = PATH_MAX / 200 + 1;
+
+bool enter_deep_folder()
+{
+    for (int i = 0; i < DEEP_STEPS; i++)
+        if (chdir(DEEP_STEP.c_str()) != 0)
+            return false;
+    return true;
+}
+
+// Makes the folder below the current one, runs fill in it, and comes back.
+void make_deep_folder(const std::function<void()>& fill)
+{
+    const std::string back = fs::current_path().string();
+    for (int i = 0; i < DEEP_STEPS; i++) {
+        ASSERT_EQ(mkdir(DEEP_STEP.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(DEEP_STEP.c_str()), 0);
+    }
+    fill();
+    ASSERT_EQ(chdir(back.c_str()), 0);
+}
+
+void remove_deep_folder()
+{
+    const std::string back = fs::current_path().string();
+    if (!enter_deep_folder())
+        return;
+    for (int i = 0; i < DEEP_STEPS; i++) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(".", ec))
+            if (!e.is_directory(ec))
+                fs::remove(e.path(), ec);
+        if (chdir("..") != 0)
+            break;
+        rmdir(DEEP_STEP.c_str());
+    }
+    if (chdir(back.c_str()) != 0)
+        return;
+}
+
 class Programs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -153,7 +204,6 @@ TEST_F(Programs, AClosedOutputDoesNotStopTheGame)
     // The lock is taken before the first line is printed; the high-score folder is made late in
     // the start-up, well after the first lines met the closed pipe.
     ASSERT_TRUE(wait_for([] { return fs::exists(FOLDER_LOCK_NAME) && fs::exists("HiScore"); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(game.pid, SIGTERM);
     const Ended e = wait_end(game.pid);
     EXPECT_FALSE(e.hung);
@@ -164,8 +214,13 @@ TEST_F(Programs, AClosedOutputDoesNotStopTheGame)
 
 TEST_F(Programs, ASecondGameOnTheSameFolderIsRefusedAndTouchesNothing)
 {
+    // An insert the first game finishes in its start-up (into Arcade's table): once it is in place,
+    // the start-up is past that point, and what is planted next is left to the game.
+    fs::create_directories("HiScore");
+    write_replay_file("HiScore/new.tmp", GAME_MODE_ARCADE, {{10, 0x01}}, true);
     Started first = start(work->path(), {BUILD + "/cliffhop"});
-    ASSERT_TRUE(wait_for([&] { return says(first.out, "Serial Cable"); })) << read_file(first.err);
+    ASSERT_TRUE(wait_for([] { return fs::exists("HiScore/are01") && !fs::exists("HiScore/new.tmp"); }))
+        << read_file(first.err);
     // What the first game is in the middle of: a recording, an insert into a table.
     write_file("replay0.new", "the first game's recording");
     write_replay_file("replay0", GAME_MODE_CLASSIC, {{10, 0x01}}, true);
@@ -196,6 +251,18 @@ TEST_F(Programs, ASecondGameOnTheSameFolderIsRefusedAndTouchesNothing)
     EXPECT_FALSE(wait_end(again.pid).hung);
     EXPECT_FALSE(fs::exists("HiScore/new.tmp"));
     EXPECT_EQ(read_file("HiScore/cle01"), entry);
+}
+
+TEST_F(Programs, AGameThatCannotLockItsFolderSaysWhyAndDoesNotStart)
+{
+    fs::create_directories(FOLDER_LOCK_NAME);
+    Started game = start(work->path(), {BUILD + "/cliffhop"});
+    const Ended e = wait_end(game.pid, 30);
+    EXPECT_TRUE(e.exited && e.status == 1) << read_file(game.err);
+    EXPECT_TRUE(says(game.err, "cannot lock " + fs::canonical(work->path()).string() +
+                                   " against a second game: cliffhop.lock is a folder"))
+        << read_file(game.err);
+    EXPECT_FALSE(says(game.out, "Startup.")) << "the game never starts";
 }
 
 TEST_F(Programs, WithoutADisplayTheGameSaysWhichAndWhatToTry)
@@ -268,6 +335,195 @@ TEST_F(Programs, TheReplayToolInItsBuildTreeFindsTheBuildsData)
     EXPECT_FALSE(e.hung);
     EXPECT_FALSE(says(tool.err, "no game data")) << read_file(tool.err);
     EXPECT_TRUE(says(tool.out, "short: ")) << read_file(tool.out) << read_file(tool.err);
+}
+
+TEST_F(Programs, ANameFromAFolderThatCannotBeNamedIsRefusedNotLookedForInThePlayersFolder)
+{
+    // The player's own replay0, which nothing started elsewhere may play or replace.
+    const std::string player = work->path() + ".home/.local/share/cliffhop";
+    fs::create_directories(player);
+    write_replay_file(player + "/replay0", GAME_MODE_ARCADE, {{30, 0x01}}, true);
+    const std::string players_replay = read_file(player + "/replay0");
+    const std::string elsewhere = work->path() + "/short";
+    write_replay_file(elsewhere, GAME_MODE_CLASSIC, {{8, 0x01}}, true);
+    make_deep_folder([] { write_replay_file("replay0", GAME_MODE_CLASSIC, {{3, 0x01}}, true); });
+    fs::create_directories("gone");
+    const std::string gone = work->path() + "/gone";
+
+    struct Case {
+        const char* where;
+        std::function<bool()> go_there;
+        std::vector<std::string> args;
+        const char* said;
+    };
+    const auto deep = [] { return enter_deep_folder(); };
+    const auto removed = [gone] { return chdir(gone.c_str()) == 0 && rmdir(gone.c_str()) == 0; };
+    const char* const too_deep = "replay0: the folder it is named from is too deep";
+    const Case cases[] = {
+        {"deep", deep, {BUILD + "/cliffhop", "replay0", "--quit-at-end"}, too_deep},
+        {"deep", deep, {BUILD + "/cliffhop-replay", "verify", "replay0"}, too_deep},
+        {"deep", deep, {BUILD + "/cliffhop-replay", "shot", elsewhere, "--at", "3", "replay0"}, too_deep},
+        {"deep", deep, {BUILD + "/cliffhop-replay", "frame", elsewhere, "--at", "3", "replay0"}, too_deep},
+        {"gone", removed, {BUILD + "/cliffhop", "replay0", "--quit-at-end"}, "replay0: the folder it is named from is gone"},
+        {"gone", removed, {BUILD + "/cliffhop-replay", "frame", elsewhere, "--at", "3", "replay0"},
+         "replay0: the folder it is named from is gone"},
+        {"gone", removed, {BUILD + "/cliffhop-replay", "verify", "here-only"}, "here-only: the folder it is named from is gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + ": " + c.args[0] + " " + c.args[1]);
+        if (std::string(c.where) == "gone")
+            fs::create_directories(gone);
+        Started s = start(work->path(), c.args, {}, -1, c.go_there);
+        const Ended e = wait_end(s.pid, 30);
+        EXPECT_TRUE(e.exited && e.status == 2) << "status " << e.status << "; " << read_file(s.err);
+        EXPECT_TRUE(says(s.err, c.said)) << read_file(s.err);
+        EXPECT_FALSE(says(s.out, "OK")) << read_file(s.out);
+        EXPECT_EQ(read_file(player + "/replay0"), players_replay) << "the player's replay0 was replaced";
+    }
+    remove_deep_folder();
+}
+
+TEST_F(Programs, TheToolsPicturesAndVideosReplaceOnlyARegularFileAndOnlyWhenWhole)
+{
+    write_replay_file("short", GAME_MODE_CLASSIC, {{8, 0x01}}, true);
+    struct Command {
+        const char* name;
+        std::vector<std::string> args;   // OUT goes last
+        const char* out;
+    };
+    const Command commands[] = {
+        {"shot", {"shot", "short", "--at", "3", "--scale", "4"}, "out.png"},
+        {"frame", {"frame", "short", "--at", "3"}, "out.bmp"},
+        {"render", {"render", "short", "--scale", "1"}, "out.mkv"},
+    };
+    struct Kind {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        int status;
+        const char* said;
+        std::function<bool()> then;   // in the tool's process before it starts
+    };
+    const Kind kinds[] = {
+        {"a link planted at OUT.part", [](const std::string& out) { fs::create_symlink("victim", out + ".part"); }, 0,
+         "", {}},
+        {"a read-only OUT",
+         [](const std::string& out) {
+             write_file(out, "old");
+             fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         2, "it is read-only", {}},
+        {"a pipe as OUT", [](const std::string& out) { ASSERT_EQ(mkfifo(out.c_str(), 0644), 0); }, 2,
+         "it is not a regular file", {}},
+        {"a device as OUT",
+         [](const std::string& out) {
+             if (mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                 ASSERT_EQ(mkfifo(out.c_str(), 0644), 0);   // no devices made but by root
+             }
+         },
+         2, "it is not a regular file", {}},
+        {"a limit on the size of a file", [](const std::string& out) { write_file(out, "old"); }, 2, "cannot write",
+         [] {
+             const rlimit limit = {4096, 4096};
+             std::signal(SIGXFSZ, SIG_IGN);   // a write past it fails instead of ending the tool
+             return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         }},
+    };
+    for (const Command& c : commands) {
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + k.what);
+            write_file("victim", "mine");
+            k.make(c.out);
+            struct stat before {};
+            lstat(c.out, &before);
+            const std::string old = S_ISREG(before.st_mode) ? read_file(c.out) : "";
+            std::vector<std::string> args = {BUILD + "/cliffhop-replay"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            args.push_back(c.out);
+            Started tool = start(work->path(), args, {}, -1, k.then);
+            const Ended e = wait_end(tool.pid);
+            EXPECT_TRUE(e.exited && e.status == k.status) << "status " << e.status << "; " << read_file(tool.err);
+            EXPECT_TRUE(says(tool.err, k.said)) << read_file(tool.err);
+            EXPECT_EQ(read_file("victim"), "mine") << "written through the link";
+            struct stat after {};
+            ASSERT_EQ(lstat(c.out, &after), 0);
+            if (k.status == 0) {
+                EXPECT_TRUE(S_ISREG(after.st_mode) && after.st_size > 1000) << "no picture or video made";
+            } else {
+                EXPECT_EQ(after.st_mode, before.st_mode) << "OUT was replaced";
+                EXPECT_EQ(after.st_rdev, before.st_rdev);
+                if (S_ISREG(after.st_mode)) {
+                    EXPECT_EQ(read_file(c.out), old);
+                }
+            }
+            for (const auto& entry : fs::directory_iterator("."))
+                EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos)
+                    << "left behind: " << entry.path();
+            std::error_code ec;
+            fs::remove(c.out, ec);
+            fs::remove(std::string(c.out) + ".part", ec);
+        }
+    }
+}
+
+TEST_F(Programs, TheToolTakesAwayTheHighScoreFolderItMadeOnlyWhileNoGameHasTheFolder)
+{
+    // Arcade, nothing pressed: three lives sat out, thousands of frames for the tool to play.
+    write_replay_file("long", GAME_MODE_ARCADE, std::vector<std::pair<uint8_t, uint8_t>>(500, {255, 0}), true);
+    Started tool = start(work->path(), {BUILD + "/cliffhop-replay", "verify", "long"});
+    // As soon as the tool has made the folder and let the lock go, a game (here the test) takes it.
+    bool tool_ended = false;
+    const bool locked = wait_for([&] {
+        if (!fs::exists("HiScore"))
+            return false;
+        int w = 0;
+        if (kill(tool.pid, SIGSTOP) != 0 || waitpid(tool.pid, &w, WUNTRACED) != tool.pid || !WIFSTOPPED(w)) {
+            tool_ended = true;
+            return true;
+        }
+        const bool held = take_folder_lock() == FOLDER_LOCK_HELD;
+        kill(tool.pid, SIGCONT);
+        return held;
+    });
+    ASSERT_TRUE(locked) << read_file(tool.err);
+    ASSERT_FALSE(tool_ended) << "the tool ended before the lock was taken: " << read_file(tool.out);
+    const Ended e = wait_end(tool.pid);
+    EXPECT_TRUE(e.exited) << read_file(tool.err);
+    EXPECT_TRUE(fs::is_directory("HiScore")) << "taken away from under the game that has the folder";
+    release_folder_lock();
+
+    // With no game there, the tool leaves the folder as it found it.
+    fs::remove("HiScore");
+    write_replay_file("short", GAME_MODE_CLASSIC, {{8, 0x01}}, true);
+    Started again = start(work->path(), {BUILD + "/cliffhop-replay", "verify", "short"});
+    EXPECT_FALSE(wait_end(again.pid).hung);
+    EXPECT_FALSE(fs::exists("HiScore"));
+}
+
+TEST_F(Programs, TheToolsLinkSaysAtOnceWhyAFileGivesNoLink)
+{
+    write_replay_file("short", GAME_MODE_CLASSIC, {{8, 0x01}}, true);
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    write_file("huge", read_file("short") + std::string(REPLAY_LINK_BYTES_MAX, '\0'));
+    write_file("stub", "not a replay");
+    struct Case {
+        const char* file;
+        int status;
+        const char* said;   // on standard error, or the start of the link
+    };
+    const Case cases[] = {
+        {"short", 0, "http"},
+        {"pipe", 2, "pipe: cannot be read (no such regular file)"},
+        {"huge", 2, "huge: too long for a link, which carries at most 4 MiB"},
+        {"stub", 2, "stub: no replay the game plays"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Started tool = start(work->path(), {BUILD + "/cliffhop-replay", "link", c.file});
+        const Ended e = wait_end(tool.pid, 20);
+        EXPECT_FALSE(e.hung);
+        EXPECT_TRUE(e.exited && e.status == c.status) << read_file(tool.err);
+        EXPECT_TRUE(says(c.status == 0 ? tool.out : tool.err, c.said)) << read_file(tool.out) << read_file(tool.err);
+    }
 }
 
 // --- the replay tool's command line, read without running anything ---

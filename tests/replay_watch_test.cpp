@@ -248,6 +248,24 @@ TEST_F(WatchTest, OnlyReplaysAreOpened)
     }
 }
 
+// A file watched after a replay from How To Play (whose end goes back there) ends in the main menu,
+// as every file watched does, with the replay controls from its first frame: the page plays files
+// and links this way whatever was watched before.
+TEST_F(WatchTest, AWatchedFileEndsInTheMainMenuWhateverWasWatchedBefore)
+{
+    write_replay_file("sent.rep", GAME_MODE_CLASSIC, {{30, 0x01}, {20, 0x11}});
+    world.menus.pageAfterReplay = SCREEN_HOW_TO_PLAY;
+    world.menus.cursorAfterReplay = 3;
+    ASSERT_TRUE(watch_file("sent.rep", false));
+    EXPECT_TRUE(replayWatch.active);
+    for (int i = 0; i < 4000 && world.gameRecord.playMode == PLAY_MODE_PLAYBACK; i++)
+        run_frame();
+    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    EXPECT_EQ(world.screen.menuCursor, 0);
+    EXPECT_FALSE(replayWatch.active);
+}
+
 // The real program, in a folder of its own that holds the game data.
 int run_game(const std::string& args, const std::string& folder)
 {
@@ -276,6 +294,26 @@ TEST_F(WatchTest, TheProgramPlaysAFileAndLeavesWithItOrTurnsAwayWhatIsNoReplay)
 
     EXPECT_EQ(run_game("sent.rep --quit-at-end", folder), 0) << read_file(folder + "/err.txt");
     EXPECT_EQ(read_file(folder + "/sent.rep"), sent);
+}
+
+// A watched replay ends a few seconds into its game over, as its video does: the program started
+// with a FILE and --quit-at-end ends then, not after the game-over screen's long countdown.
+TEST_F(WatchTest, QuitAtEndComesAFewSecondsAfterTheGameEnds)
+{
+    record_guard_game(GUARD_GAMES[0], "game.rep");
+    ASSERT_FALSE(HasFatalFailure());
+    const long pictures = static_cast<long>(straight_pictures("game.rep").size());
+    ASSERT_TRUE(watch_file("game.rep", true));
+    long frames = 0;
+    while (quitRequested == 0 && frames < 100000) {
+        run_frame();
+        frames++;
+    }
+    EXPECT_EQ(quitRequested, 1);
+    // The replay's pictures, the first one already shown, then the frame that leaves.
+    EXPECT_EQ(frames, pictures);
+    EXPECT_FALSE(replayWatch.active);
+    quitRequested = 0;
 }
 
 class GhostTest : public GameTest {};

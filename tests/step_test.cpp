@@ -28,6 +28,8 @@ namespace {
 
 constexpr int32_t ONE = 65536;
 
+std::string record_alternating_game();
+
 class StepTest : public GameTest {
 protected:
     // The frame in which the start menu chooses a mode.
@@ -157,6 +159,7 @@ TEST_F(StepTest, ClassicEndsAtTheFirstLoss)
     run_frames(30);
     set_key(KEY_X, false);
     ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    world.gameRecord.score = 40;   // a game that scored nothing would take no place
     world.ship.x = -9 * ONE;
     world.ship.vx = -ONE;
     run_frames(1);
@@ -176,13 +179,15 @@ TEST_F(StepTest, ClassicEndsAtTheFirstLoss)
 // After a game that earns a place: the name asked for, prefilled, typed, and only then the entry.
 class TableEntry : public StepTest {
 protected:
-    void lose_classic_game(const char* stored_name)
+    // A game that scored `score` (a game that scored nothing takes no place).
+    void lose_classic_game(const char* stored_name, int32_t score = 120)
     {
         std::memset(world.gameRecord.playerName, 0, sizeof world.gameRecord.playerName);
         std::memcpy(world.gameRecord.playerName, stored_name, std::strlen(stored_name));
         begin_game(GAME_MODE_CLASSIC);
         make_safe();
         run_frames(5);
+        world.gameRecord.score = score;
         world.ship.x = -9 * ONE;
         world.ship.vx = -ONE;
         frames_until_state_leaves(SCREEN_PLAYING, 10);
@@ -247,12 +252,47 @@ TEST_F(TableEntry, QuitOnThePageStillMakesTheEntry)
     EXPECT_EQ(world.menus.nameForTable, 0);
 }
 
+// The table of a place just earned leads on to the next game: the main menu comes back on "Start
+// Game", while the table chosen from the main menu leads back to its own item.
+TEST_F(TableEntry, LeavingTheTableOfANewEntryOffersTheNextGame)
+{
+    lose_classic_game("ROOT");
+    press(KEY_RETURN);
+    ASSERT_EQ(world.screen.screenState, SCREEN_HIGH_SCORES);
+    run_frames(30);   // the table's settling time
+    for (int chosen_from_menu = 0; chosen_from_menu < 2; chosen_from_menu++) {
+        set_key(KEY_ESCAPE, true);
+        run_frames(1);
+        set_key(KEY_ESCAPE, false);
+        run_frames(1);
+        ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+        EXPECT_EQ(world.screen.menuCursor, chosen_from_menu == 0 ? 0 : 3);
+        world.screen.menuCursor = 3;
+        set_key(KEY_X, true);
+        run_frames(1);
+        set_key(KEY_X, false);
+        run_frames(1);
+        ASSERT_EQ(world.screen.screenState, SCREEN_HIGH_SCORES);
+    }
+}
+
+// Even an empty table has no place for a game that scored nothing.
+TEST_F(TableEntry, AGameThatScoredNothingEntersNoTable)
+{
+    lose_classic_game("ROOT", 0);
+    ASSERT_EQ(world.gameRecord.score, 0);
+    EXPECT_EQ(world.screen.screenState, SCREEN_GAME_OVER);
+    EXPECT_EQ(world.menus.nameForTable, 0);
+    EXPECT_EQ(high_score_insert(world), 0);
+    EXPECT_EQ(file_size("HiScore/cle01"), -1);
+}
+
 TEST_F(TableEntry, GameThatEarnsNoPlaceAsksForNothing)
 {
     // Five entries of score 0: a game of score 0 beats none of them.
     for (int place = 1; place <= 5; place++)
         write_replay_file("HiScore/cle0" + std::to_string(place), GAME_MODE_CLASSIC, {{1, 0}});
-    lose_classic_game("ROOT");
+    lose_classic_game("ROOT", 0);
     ASSERT_EQ(world.gameRecord.score, 0);
     EXPECT_EQ(world.screen.screenState, SCREEN_GAME_OVER);
     EXPECT_EQ(world.menus.nameForTable, 0);
@@ -295,13 +335,60 @@ TEST_F(StepTest, GameOverScreenWaitsForAFreshSelectOrItsCountdown)
     EXPECT_EQ(world.screen.gameOverCountdown, 750);
     set_key(KEY_X, false);
 
-    // After a replay the countdown alone leads to the main menu.
+    // A live game's screen keeps its whole countdown when nothing is pressed.
     world.screen.screenState = SCREEN_GAME_OVER;
-    world.gameRecord.playMode = PLAY_MODE_PLAYBACK;
     world.screen.inputLatch = 0;
     EXPECT_EQ(frames_until_state_leaves(SCREEN_GAME_OVER, 1000), 750);
-    EXPECT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
-    EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
+    EXPECT_EQ(world.screen.screenState, SCREEN_START_MENU);
+}
+
+// A replay's game over shows as long as a video of it does, then leaves by itself, even with a
+// control held (nobody presses through a replay), to where the replay was started from; its sparks
+// do not follow it onto the menu.
+TEST_F(StepTest, APlaybacksGameOverLeavesAfterItsFewSeconds)
+{
+    begin_game(GAME_MODE_ARCADE);
+    record_alternating_game();
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "Select held" : "nothing held");
+        world.screen.screenState = world.screen.menuPage = SCREEN_MAIN_MENU;
+        ASSERT_EQ(start_replay(world, "replay0"), 1);
+        world.menus.pageAfterReplay = SCREEN_HOW_TO_PLAY;
+        world.menus.cursorAfterReplay = 8;
+        set_key(KEY_X, held);
+        for (int n = 0; n < 20000 && (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST); n++)
+            run_frame();
+        ASSERT_EQ(world.screen.screenState, SCREEN_GAME_OVER);
+        EXPECT_EQ(frames_until_state_leaves(SCREEN_GAME_OVER, 1000), PLAYBACK_GAME_OVER_FRAMES);
+        set_key(KEY_X, false);
+        EXPECT_EQ(world.screen.screenState, SCREEN_HOW_TO_PLAY);
+        EXPECT_EQ(world.screen.menuCursor, 8);
+        EXPECT_EQ(world.gameRecord.playMode, PLAY_MODE_RECORD);
+        EXPECT_EQ(world.screen.gameOverCountdown, 750);
+        EXPECT_EQ(world.particles.sparks.count, 0);
+        EXPECT_EQ(world.particles.debris.count, 0);
+    }
+}
+
+// Leaving a replay in flight, its exhaust stays behind with it.
+TEST_F(StepTest, LeavingAReplayLeavesItsParticlesBehind)
+{
+    begin_game(GAME_MODE_ARCADE);
+    record_alternating_game();
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    world.screen.screenState = SCREEN_MAIN_MENU;
+    ASSERT_EQ(start_replay(world, "replay0"), 1);
+    run_frames(40);
+    ASSERT_EQ(world.screen.screenState, SCREEN_PLAYING);
+    ASSERT_GT(world.particles.sparks.count, 0);
+    set_key(KEY_SPACE, true);
+    run_frames(1);
+    set_key(KEY_SPACE, false);
+    ASSERT_EQ(world.screen.screenState, SCREEN_MAIN_MENU);
+    // The main menu's cursor star throws its one spark a frame; nothing of the replay is left.
+    EXPECT_LE(world.particles.sparks.count, 1);
+    EXPECT_EQ(world.particles.debris.count, 0);
 }
 
 // Plays a live Arcade game with alternating controls until it is over, and returns its file.

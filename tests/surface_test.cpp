@@ -278,7 +278,7 @@ TEST_F(SurfaceVideo, MissingFontIsReportedOnceAndDrawsNothing)
     fill(screen, 0xFFFF);
     draw_text(screen, "Hello", 10, 10, 0, 0, 0);
     draw_game_over(screen);
-    draw_replay_overlay(world, screen);
+    draw_replay_overlay(world, screen, "Replay - space or escape to exit");
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
             ASSERT_EQ(px(screen, x, y), 0xFFFF);

@@ -2,8 +2,10 @@
 # browser's platform floor (src/platform/web/) in place of the desktop's, the page, and the replay
 # tool's info, verify and link for node.
 set(CLIFFHOP_NATIVE_BUILD "" CACHE PATH "A desktop build folder: its game data and glyphs are packed in")
-if(NOT EXISTS ${CLIFFHOP_NATIVE_BUILD}/game/.assets-stamp OR NOT EXISTS ${CLIFFHOP_NATIVE_BUILD}/web/Digirtu_.ttf.glyphs)
-  message(FATAL_ERROR "CLIFFHOP_NATIVE_BUILD must name a desktop build with its game data and glyphs made")
+set(NATIVE_ICONS ${CLIFFHOP_NATIVE_BUILD}/dist/icons)
+if(NOT EXISTS ${CLIFFHOP_NATIVE_BUILD}/game/.assets-stamp OR NOT EXISTS ${CLIFFHOP_NATIVE_BUILD}/web/Digirtu_.ttf.glyphs
+   OR NOT EXISTS ${NATIVE_ICONS}/.icons-stamp)
+  message(FATAL_ERROR "CLIFFHOP_NATIVE_BUILD must name a desktop build with its game data, glyphs and icons made")
 endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
@@ -37,7 +39,8 @@ add_custom_target(web_data DEPENDS ${WEB_DATA}/.stamp)
 
 set(WEB_LINK_FLAGS -O2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432)
 
-# The page: index.html (ours), cliffhop.js, cliffhop.wasm, cliffhop.data, music.js/music.data.
+# The page: index.html (ours), cliffhop.js, cliffhop.wasm, cliffhop.data, music.js/music.data, the
+# game's icon as the page's, and each big file gzipped beside itself for a server that sends those.
 add_executable(cliffhop ${CMAKE_SOURCE_DIR}/src/web_main.cpp)
 target_link_libraries(cliffhop PRIVATE cliffhop_game idbfs.js)
 target_link_options(cliffhop PRIVATE ${WEB_LINK_FLAGS} -sENVIRONMENT=web -sMODULARIZE=0 -sINVOKE_RUN=0
@@ -63,9 +66,27 @@ add_dependencies(web_music web_data)
 
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
-add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html)
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/web/index.html -DOUTPUT=${CMAKE_BINARY_DIR}/index.html
+          -DDIR=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/web/index_page.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/index_page.cmake cliffhop
+          ${CMAKE_BINARY_DIR}/music.data)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/favicon.svg ${CMAKE_BINARY_DIR}/favicon.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${NATIVE_ICONS}/scalable/apps/cliffhop.svg ${CMAKE_BINARY_DIR}/favicon.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${NATIVE_ICONS}/32x32/apps/cliffhop.png ${CMAKE_BINARY_DIR}/favicon.png
+  DEPENDS ${NATIVE_ICONS}/.icons-stamp)
+# gzip -9n: no name or time in the header, so the same build gives the same bytes. The music is
+# Ogg already: gzip would not shrink it.
+set(GZIPPED_PAGE)
+foreach(name index.html cliffhop.js cliffhop.wasm cliffhop.data music.js favicon.svg)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/${name}.gz
+    COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/${name} > ${CMAKE_BINARY_DIR}/${name}.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/${name} ${CMAKE_BINARY_DIR}/index.html)
+  list(APPEND GZIPPED_PAGE ${CMAKE_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/favicon.png ${GZIPPED_PAGE})
+add_dependencies(web_page cliffhop web_music)
 
 # The replay tool for node, the game data packed in: node build-web/cliffhop-replay.js verify FILE.
 add_executable(cliffhop-replay ${CMAKE_SOURCE_DIR}/tools/replay/main.cpp ${CMAKE_SOURCE_DIR}/tools/replay/session.cpp

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// Far more than such a file ever needs; a bigger one is not the game's.
-constexpr size_t SETTING_FILE_LIMIT = 64 * 1024;
+// Far more than such a file ever needs; a bigger one is not the game's, and is neither read nor
+// rewritten.
+constexpr size_t SETTING_FILE_LIMIT = 1024 * 1024;
 
 // Without the spaces, tabs and carriage returns at either end.
 std::string trimmed(const std::string& s);

@@ -209,6 +209,9 @@ struct GameCounters {
     bool recorderRestart = false;
     int32_t savedSkill = 0;
     bool joyMusicLatch = false;
+    // Frames the pad's volume buttons, and the options page's Left/Right on a volume, have been held.
+    int32_t volumeButtonFrames = 0;
+    int32_t volumeKeyFrames = 0;
     ControlState controls = {};
     // Start and Escape pause and resume on a press, not while held: pauseKeyHeld is whether either
     // was held at the last sampling; pauseKeyPress a press this frame's sampling found that nothing
@@ -254,6 +257,8 @@ struct MenuState {
     bool remapReleased = false;
     int32_t controlsTopRow = 0;
     int32_t scoreTableIndex = 0;
+    // The table shows the place a game just earned: leaving it, the player is offered the next game.
+    bool tableAfterGame = false;
     std::array<HighScoreEntry, 5> highScores = {};
     // A line the page shows for a while in place of its footer ("Slot 3: no game to replay").
     std::string notice;
@@ -303,6 +308,10 @@ struct ReplayState {
     HeldSettings playerSettings;
     // A shipped climb being shown: captions are drawn over it (and only drawn).
     bool demo = false;
+    // How far the captions have come at the line ahead (they come in the climb's order, each once
+    // a line), and the level they count from.
+    int32_t captionStage = 0;
+    int32_t captionLevel = 0;
     // Frames of input the playback has given since it opened: what a video's title card is timed by,
     // so a frame sought to shows the card exactly as the frame played to does.
     int32_t framesPlayed = 0;

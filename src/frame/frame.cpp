@@ -12,6 +12,7 @@
 #include "core/screen_state.h"
 #include "fx/particles.h"
 #include "game/line_hint.h"
+#include "game/watch_keys.h"
 #include "game/new_game.h"
 #include "game/step.h"
 #include "menu/menu_common.h"
@@ -123,6 +124,8 @@ void world_visual_step(World& world)
     move_debris(world);
     if (state == SCREEN_PLAYING)
         place_exhaust_point(world);
+    if (state == SCREEN_PLAYING && world.replay.demo)
+        demo_caption_step(world);
     if (in_play(world) && world.screen.paused)
         turn_menu_cursor(world, world.screen.menuCursor, false);
     if (menu) {
@@ -148,8 +151,11 @@ void render_world(const World& world, Picture& screen, const World* ghost)
             draw_ship(world, screen);
         draw_line_hint(world, screen);
         draw_demo_captions(world, screen);
-        if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK)
-            draw_replay_overlay(world, screen);
+        if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+            char notice[96];
+            replay_leave_notice(notice, sizeof notice, screen.width - 2);
+            draw_replay_overlay(world, screen, notice);
+        }
         if (world.screen.paused)
             draw_pause_menu(world, screen);
         break;

@@ -28,11 +28,16 @@ bool pad_held(const FrameInput& input, int button)
     return button >= 0 && button < PAD_BUTTON_LIMIT && (input.padButtons >> button & 1u) != 0;
 }
 
+// Held on past a quick tap, a step repeats five times a second: slow enough to stop where wanted.
+constexpr int32_t REPEAT_AFTER_FRAMES = 16;
+constexpr int32_t REPEAT_EVERY_FRAMES = 8;
+
 void joystick_volume_buttons(World& world, const FrameInput& input)
 {
     const bool louder = pad_held(input, PAD_VOLUME_UP);
     const bool softer = pad_held(input, PAD_VOLUME_DOWN);
-    if (louder) {
+    const bool step = step_when_held(world.counters.volumeButtonFrames, louder || softer);
+    if (louder && !softer && step) {
         if (world.gameRecord.sfxVolume <= 127) {
             world.gameRecord.sfxVolume++;
             volumes_changed(world);
@@ -42,7 +47,7 @@ void joystick_volume_buttons(World& world, const FrameInput& input)
             volumes_changed(world);
         }
     }
-    if (softer) {
+    if (softer && !louder && step) {
         if (world.gameRecord.sfxVolume > 0) {
             world.gameRecord.sfxVolume--;
             volumes_changed(world);
@@ -63,6 +68,16 @@ void joystick_volume_buttons(World& world, const FrameInput& input)
 }
 
 }  // namespace
+
+bool step_when_held(int32_t& held_frames, bool held)
+{
+    if (!held) {
+        held_frames = 0;
+        return false;
+    }
+    const int32_t n = held_frames++;
+    return n == 0 || (n >= REPEAT_AFTER_FRAMES && (n - REPEAT_AFTER_FRAMES) % REPEAT_EVERY_FRAMES == 0);
+}
 
 ControlState read_controls(bool skip_typing_keys)
 {

@@ -63,6 +63,9 @@ void add_pad_directions(ControlState& c, uint8_t hat, int16_t axis_x, int16_t ax
 void sample_pause_key(World& world, const ControlState& c);
 // Takes this frame's press, if any: 1 once, then 0.
 bool take_pause_key_press(World& world);
+// A control that steps a value, such as a volume: true as it is pressed, then, held on, a few times
+// a second; `held_frames` counts the frames it has been held.
+bool step_when_held(int32_t& held_frames, bool held);
 // Takes this frame's controls into the world, then the pad's volume buttons and the change-music chord.
 void sample_controls(World& world, const FrameInput& input);
 void form_input_byte(World& world);

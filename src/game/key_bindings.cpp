@@ -2,6 +2,7 @@
 #include "game/key_bindings.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -28,8 +29,6 @@ std::array<Binding, ACTION_COUNT> keyBindings;
 
 namespace {
 
-// Far more than the file ever needs; a bigger one is read this far.
-constexpr size_t FILE_LIMIT = 64 * 1024;
 const char* const PAD_PREFIX = "pad_";
 
 const char* const NEW_FILE_HEADER =
@@ -136,13 +135,15 @@ bool has_no_button(const Binding& b)
     return true;
 }
 
-// Gives the action exactly these buttons; each one leaves any other action that had it, and an
-// action left with none takes the old buttons of this one (less those now taken).
+// Gives the action exactly these buttons; each one leaves any other action that had it, and the
+// actions left with none take the old buttons of this one (less those now taken).
 Action set_buttons(Action action, const std::array<int8_t, BUTTONS_PER_ACTION>& buttons)
 {
     const Binding old = keyBindings[static_cast<size_t>(action)];
     keyBindings[static_cast<size_t>(action)].buttons = buttons;
     Action gave = ACTION_COUNT;
+    std::array<Action, ACTION_COUNT> left_bare{};
+    int bare = 0;
     for (int a = 0; a < ACTION_COUNT; a++) {
         if (a == action)
             continue;
@@ -157,12 +158,23 @@ Action set_buttons(Action action, const std::array<int8_t, BUTTONS_PER_ACTION>& 
         if (!lost)
             continue;
         gave = static_cast<Action>(a);
-        if (!has_no_button(other))
+        if (has_no_button(other))
+            left_bare[bare++] = static_cast<Action>(a);
+    }
+    // Those left with none share the action's old buttons, one each in turn, so that no button is
+    // ever doubled (the page takes one button at a time: then one action takes them all).
+    int turn = 0;
+    for (int8_t x : old.buttons) {
+        if (bare == 0 || x == NO_BUTTON || has_button(keyBindings[static_cast<size_t>(action)], x))
             continue;
-        int n = 0;
-        for (int8_t x : old.buttons)
-            if (x != NO_BUTTON && !has_button(keyBindings[static_cast<size_t>(action)], x))
-                other.buttons[static_cast<size_t>(n++)] = x;
+        Binding& other = keyBindings[static_cast<size_t>(left_bare[turn % bare])];
+        for (int8_t& slot : other.buttons) {
+            if (slot == NO_BUTTON) {
+                slot = x;
+                break;
+            }
+        }
+        turn++;
     }
     // Buttons kept together at the front, so the page and the file show them in order.
     for (Binding& b : keyBindings) {
@@ -185,20 +197,13 @@ std::string setting_line(Action action, bool pad)
     return std::string(ACTIONS[action].name) + "=" + key_text(b.key);
 }
 
-// The file's text when it is a regular file; false when it is there but cannot be read.
-bool read_text(const std::string& path, std::string& text)
+// The file's whole text when it is a regular file (none when there is none): 0, else why it
+// cannot be read (EFBIG for one too large to be the game's).
+int read_text(const std::string& path, std::string& text)
 {
-    text.clear();
-    std::FILE* f = open_regular_file(path);
-    if (f == nullptr) {
-        struct stat st;
-        return ::lstat(path.c_str(), &st) != 0;
-    }
-    text.assign(FILE_LIMIT, '\0');
-    text.resize(std::fread(&text[0], 1, FILE_LIMIT, f));
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
+    const int err = read_file_whole(path, text, SETTING_FILE_LIMIT);
+    struct stat st;
+    return err == ENOENT && ::lstat(path.c_str(), &st) != 0 ? 0 : err;
 }
 
 }  // namespace
@@ -270,15 +275,25 @@ Key key_from_name(const std::string& name)
     return KEY_UNKNOWN;
 }
 
-std::string buttons_text(const Binding& binding)
+std::string buttons_text(const Binding& binding, bool shortened)
 {
+    // The long standard names, as a page short of room shows them.
+    static const struct {
+        int8_t button;
+        const char* shortName;
+    } SHORT_NAMES[] = {{PAD_LEFTSHOULDER, "l-shldr"}, {PAD_RIGHTSHOULDER, "r-shldr"}, {PAD_LEFTSTICK, "l-stick"},
+                       {PAD_RIGHTSTICK, "r-stick"}};
     std::string text;
     for (int8_t x : binding.buttons) {
         if (x == NO_BUTTON)
             continue;
         if (!text.empty())
             text += ",";
-        text += pad_button_name(x);
+        const char* name = nullptr;
+        for (const auto& n : SHORT_NAMES)
+            if (shortened && n.button == x)
+                name = n.shortName;
+        text += name != nullptr ? std::string(name) : pad_button_name(x);
     }
     return text.empty() ? "none" : text;
 }
@@ -394,10 +409,13 @@ void load_key_bindings(const std::string& path)
 {
     key_bindings_defaults();
     std::string text;
-    leave_file_alone = !read_text(path, text);
+    const int err = read_text(path, text);
+    // A file read only in part is never written back: the player's later lines would be lost.
+    leave_file_alone = err != 0;
     if (leave_file_alone) {
-        std::fprintf(stderr, "Couldn't read %s: playing with the default keys and leaving the file as it is.\n",
-                     path.c_str());
+        std::fprintf(stderr, "Couldn't read %s%s: playing with the default keys and leaving the file as it is.\n",
+                     path.c_str(),
+                     err == EFBIG ? (" (larger than " + std::to_string(SETTING_FILE_LIMIT / 1024) + " KiB)").c_str() : "");
         return;
     }
     for (const std::string& message : parse_key_bindings(text, path))
@@ -409,7 +427,7 @@ int save_key_bindings(const std::string& path)
     if (leave_file_alone)
         return 0;
     std::string old_text;
-    if (!read_text(path, old_text))
+    if (read_text(path, old_text) != 0)
         return 0;
     const std::string text = key_bindings_text(old_text);
     const std::string temp = path + ".new";

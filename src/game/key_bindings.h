@@ -64,8 +64,9 @@ std::string button_refusal(int button);
 std::string key_text(Key key);
 // The key named so (any case), or KEY_UNKNOWN.
 Key key_from_name(const std::string& name);
-// "a", "leftshoulder,15" (a pad's own buttons by their numbers), or "none" for an action without a button.
-std::string buttons_text(const Binding& binding);
+// "a", "leftshoulder,15" (a pad's own buttons by their numbers), or "none" for an action without a
+// button; shortened, the longest standard names give way to "l-shldr", "r-stick" ...
+std::string buttons_text(const Binding& binding, bool shortened = false);
 
 // Applies a keys.cfg text over the defaults. Blank lines and lines starting with "#" are skipped;
 // every other line that cannot be used leaves the bindings as they were and gives one message,

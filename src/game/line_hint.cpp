@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "core/files.h"
+#include "core/game_modes.h"
 #include "core/setting_lines.h"
 #include "core/screen_state.h"
 #include "core/tables.h"
 #include "core/world.h"
 #include "game/controls.h"
+#include "game/key_labels.h"
 #include "render/surface.h"
 
 int32_t linePassedOnce = 0;
@@ -109,21 +111,78 @@ void draw_line_hint(const World& world, Picture& screen)
         draw_under_ship(world, screen, LINE_HINT_TEXT);
 }
 
+namespace {
+
+// The stage the frame shows at the line ahead, from the ship's place and heading.
+int32_t caption_seen(const World& world)
+{
+    if (!line_in_sight(world))
+        return CAPTION_NONE;
+    // Nose down: the heading within an eighth of a turn of straight down, with the engine on.
+    const int off = ((world.ship.angle - 256 + 512) & 1023) - 512;
+    if (off >= -128 && off <= 128 && (world.counters.inputByte & INPUT_THRUST) != 0)
+        return CAPTION_BURN;
+    if (line_rows_above_ship(world) > NEAR_ROWS)
+        return CAPTION_LINE_IN_VIEW;
+    return CAPTION_TURN_DOWN;
+}
+
+bool just_through(const World& world)
+{
+    return world.terrain.scrollPosition >= BONUS_ROW && world.terrain.scrollPosition < BONUS_ROW + THROUGH_ROWS;
+}
+
+}  // namespace
+
+void demo_caption_step(World& world)
+{
+    if (world.screen.screenState != SCREEN_PLAYING)
+        return;
+    ReplayState& r = world.replay;
+    if (r.captionLevel == 0)
+        r.captionLevel = world.gameRecord.level;
+    if (world.gameRecord.level > r.captionLevel) {
+        // The bonus of a line passed: "Through!", then the next line starts from nothing.
+        r.captionLevel = world.gameRecord.level;
+        r.captionStage = CAPTION_THROUGH;
+    }
+    if (r.captionStage == CAPTION_THROUGH) {
+        if (!just_through(world))
+            r.captionStage = CAPTION_NONE;
+        return;
+    }
+    // Never back: a ship that lifts its nose again, or drops back, keeps the caption it was given.
+    r.captionStage = std::max(r.captionStage, caption_seen(world));
+}
+
 std::string demo_caption(const World& world)
 {
     if (world.screen.screenState != SCREEN_PLAYING)
         return "";
-    if (world.gameRecord.level > 1 && world.terrain.scrollPosition >= BONUS_ROW && world.terrain.scrollPosition < BONUS_ROW + THROUGH_ROWS)
+    const int32_t stage = world.replay.captionStage;
+    if (stage == CAPTION_THROUGH)
         return "Through! Level " + std::to_string(world.gameRecord.level);
-    if (!line_in_sight(world))
+    // The line's captions while it is there to be seen.
+    if (stage == CAPTION_NONE || !line_in_sight(world))
         return "";
-    // Nose down: the heading within an eighth of a turn of straight down.
-    const int off = ((world.ship.angle - 256 + 512) & 1023) - 512;
-    if (off >= -128 && off <= 128)
-        return "Nose down, thrust: burn up through it";
-    if (line_rows_above_ship(world) > NEAR_ROWS)
+    if (stage == CAPTION_LINE_IN_VIEW)
         return "The line comes into view";
-    return "Turn the nose down";
+    char line[96];
+    const int room = screen_width - 8;
+    if (stage == CAPTION_TURN_DOWN) {
+        fit_key_line(line, sizeof line, room, [](char* o, size_t n, bool s) {
+            const KeyLabels k = key_labels(s);
+            std::snprintf(o, n, "Turn the nose down (%s/%s)", k[ACTION_TURN_LEFT], k[ACTION_TURN_RIGHT]);
+        });
+    } else if (world.gameRecord.gameMode == GAME_MODE_ADRENALINE) {
+        // The engine never stops in this mode: nothing to hold.
+        return "Nose down: burn up through it";
+    } else {
+        fit_key_line(line, sizeof line, room, [](char* o, size_t n, bool s) {
+            std::snprintf(o, n, "Hold %s: burn up through it", key_labels(s)[ACTION_THRUST]);
+        });
+    }
+    return line;
 }
 
 void draw_demo_captions(const World& world, Picture& screen)

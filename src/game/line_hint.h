@@ -31,7 +31,21 @@ bool line_hint_shown(const World& world);
 void draw_line_hint(const World& world, Picture& screen);
 void draw_line_marker(const World& world, Picture& screen);
 
-// Over a shipped climb being shown, what the ship does at the moment that matters ("Nose down"),
-// worked out from the picture's own state: nothing is recorded for it. Empty when nothing is said.
+// Over a shipped climb being shown, what the ship does at the moment that matters, worked out from
+// the picture's own state: nothing is recorded for it. At each line the captions come in this
+// order, each once (one that the ship does not need is passed over), naming the player's keys.
+enum CaptionStage : int32_t {
+    CAPTION_NONE,
+    CAPTION_LINE_IN_VIEW,   // "The line comes into view"
+    CAPTION_TURN_DOWN,      // "Turn the nose down (left/right)"
+    CAPTION_BURN,           // "Hold x: burn up through it"
+    CAPTION_THROUGH,        // "Through! Level 2", for a little climb past the line
+};
+// A shipped climb passes each line within this many frames (6 s) of the line's coming into view:
+// one that takes longer is hovering under it, which teaches nothing.
+constexpr long DEMO_LINE_FRAMES_MAX = 240;
+// Moves the stage on from what the frame shows; once a frame, from what drawing moves.
+void demo_caption_step(World& world);
+// The caption of the stage reached (empty when nothing is said), fitted to the screen.
 std::string demo_caption(const World& world);
 void draw_demo_captions(const World& world, Picture& screen);

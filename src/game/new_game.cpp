@@ -59,6 +59,8 @@ void start_replayed_game(World& world)
 bool start_replay(World& world, const std::string& path)
 {
     world.replay.demo = false;
+    world.replay.captionStage = 0;
+    world.replay.captionLevel = 0;
     world.replay.path = path;
     // Read once: the worlds that play it share these bytes, and nothing reads the file again.
     ReplayBytes bytes = replay_bytes_from_file(path);

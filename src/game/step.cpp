@@ -35,6 +35,12 @@ int play_controls(World& world)
     return 1;
 }
 
+// The replay's sparks and chips stay in it: the menus it returns to start with a clear backdrop.
+void leave_replay_picture(World& world)
+{
+    reset_particle_pools(world);
+}
+
 }  // namespace
 
 void playing_step(World& world)
@@ -60,6 +66,8 @@ bool game_over(World& world)
     world.screen.inputLatch = true;
     stop_music(world);
     world.screen.screenState = SCREEN_GAME_OVER;
+    // Counted from here whatever became of an earlier game over (a world put back, a game left in it).
+    world.screen.gameOverCountdown = GAME_OVER_FRAMES;
     if (world.gameRecord.playMode == PLAY_MODE_RECORD) {
         // Without its finished recording the slot still holds an older game, which must not
         // enter a table in this game's name.
@@ -104,7 +112,11 @@ void title_step(World& world)
 void game_over_step(World& world)
 {
     world.screen.gameOverCountdown--;
-    if ((world.counters.controls.select || world.counters.controls.escape || world.screen.gameOverCountdown == 0) && !world.screen.inputLatch) {
+    // A replay's game over leaves on its own after its few seconds, whatever is held.
+    const bool replay_shown = world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
+                              world.screen.gameOverCountdown <= GAME_OVER_FRAMES - PLAYBACK_GAME_OVER_FRAMES;
+    const bool asked = world.counters.controls.select || world.counters.controls.escape || world.screen.gameOverCountdown == 0;
+    if ((asked && !world.screen.inputLatch) || replay_shown) {
         world.screen.inputLatch = true;
         world.screen.screenState = SCREEN_START_MENU;
         world.screen.menuPage = SCREEN_START_MENU;
@@ -112,6 +124,7 @@ void game_over_step(World& world)
         world.screen.gameOverCountdown = GAME_OVER_FRAMES;
         load_background(world, 1);
         if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
+            leave_replay_picture(world);
             world.gameRecord.playMode = PLAY_MODE_RECORD;
             world.screen.screenState = world.menus.pageAfterReplay;
             world.screen.menuPage = world.menus.pageAfterReplay;
@@ -125,6 +138,7 @@ void game_over_step(World& world)
 void end_playback_to_main_menu(World& world)
 {
     replay_end_playback(world);
+    leave_replay_picture(world);
     stop_music(world);
     world.screen.screenState = world.menus.pageAfterReplay;
     world.screen.menuPage = world.menus.pageAfterReplay;

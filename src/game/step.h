@@ -3,6 +3,10 @@
 
 struct World;
 
+// A played-back game's game-over screen shows this long (3 s) and then leaves: nobody presses
+// through a replay's game over, and a video of it ends as long after.
+constexpr long PLAYBACK_GAME_OVER_FRAMES = 120;
+
 // A frame of play: the clock, the ship lost on contact, the frame's controls (live or replayed)
 // and the flight.
 void playing_step(World& world);

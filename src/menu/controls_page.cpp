@@ -8,26 +8,70 @@
 
 #include "core/screen_state.h"
 #include "game/key_bindings.h"
+#include "game/key_labels.h"
+#include "game/watch_keys.h"
 #include "menu/menu_common.h"
 #include "render/surface.h"
 
 namespace {
 
-// The second page: the controls of a replay being watched.
-const char* const REPLAY_CONTROL_LINES[] = {
-    "p: pause, resume",
-    ", and .: a frame back, on",
-    "   (held: rewind, play)",
-    "Down, Up: slower, faster",
-    "Left, Right: 5 s back, on",
-    "Home, End: start, end",
-    "space, Esc: leave",
-    " ",
-    "Pad: x pause, resume",
-    "shoulders: a frame back, on",
-    "d-pad, stick: as the arrows",
-    "back: start  y: end",
-    "Left: back",
+// The second page: the controls of a replay being watched, named by the keys in force.
+struct WatchNames {
+    char of[W_COUNT][KEY_LABEL_BYTES];
+    const char* operator[](WatchControl c) const { return of[c]; }
+};
+
+WatchNames watch_names(bool shortened)
+{
+    WatchNames n;
+    for (int c = 0; c < W_COUNT; c++) {
+        watch_key_label(n.of[c], static_cast<WatchControl>(c), shortened);
+        if (n.of[c][0] == '\0')
+            std::snprintf(n.of[c], KEY_LABEL_BYTES, "-");
+    }
+    return n;
+}
+
+// A line of the page: fixed, or composed from the keys.
+struct ReplayControlLine {
+    const char* text;
+    KeyLineComposer compose;
+};
+
+const ReplayControlLine REPLAY_CONTROL_LINES[] = {
+    {nullptr, [](char* o, size_t n, bool s) { std::snprintf(o, n, "%s: pause, resume", watch_names(s)[W_PAUSE]); }},
+    {nullptr,
+     [](char* o, size_t n, bool s) {
+         const WatchNames k = watch_names(s);
+         std::snprintf(o, n, "%s and %s: a frame back, on", k[W_BACK], k[W_FORWARD]);
+     }},
+    {"   (held: rewind, play)", nullptr},
+    {nullptr,
+     [](char* o, size_t n, bool s) {
+         const WatchNames k = watch_names(s);
+         std::snprintf(o, n, "%s, %s: slower, faster", k[W_SLOWER], k[W_FASTER]);
+     }},
+    {nullptr,
+     [](char* o, size_t n, bool s) {
+         const WatchNames k = watch_names(s);
+         std::snprintf(o, n, "%s, %s: 5 s back, on", k[W_SKIP_BACK], k[W_SKIP_FORWARD]);
+     }},
+    {nullptr,
+     [](char* o, size_t n, bool s) {
+         const WatchNames k = watch_names(s);
+         std::snprintf(o, n, "%s, %s: start, end", k[W_START], k[W_END]);
+     }},
+    {nullptr,
+     [](char* o, size_t n, bool s) {
+         const KeyLabels k = key_labels(s);
+         std::snprintf(o, n, "%s, %s: leave", k[ACTION_PAUSE], k[ACTION_BACK]);
+     }},
+    {" ", nullptr},
+    {"Pad: x pause, resume", nullptr},
+    {"shoulders: a frame back, on", nullptr},
+    {"d-pad, stick: as the arrows", nullptr},
+    {"back: start  y: end", nullptr},
+    {nullptr, [](char* o, size_t n, bool s) { std::snprintf(o, n, "%s: back", key_labels(s)[ACTION_TURN_LEFT]); }},
 };
 
 // Each action, then "Defaults" and "Back".
@@ -40,6 +84,8 @@ constexpr int32_t ROWS_SHOWN = 11;
 constexpr int KEY_COLUMN_X = 194;
 constexpr int PAD_COLUMN_X = 262;
 constexpr int RIGHT_MARGIN = 10;
+constexpr int COLUMN_GAP = 6;
+const char* const REMAP_PROMPT = "press one...";
 constexpr int TITLE_Y = 12;
 constexpr int HEADING_Y = 31;
 constexpr int NOTE_Y = 202;
@@ -208,45 +254,106 @@ bool controls_page_step(World& world, const FrameInput& input)
     return false;
 }
 
+namespace {
+
+int width_of(std::string_view text)
+{
+    int w = 0, h = 0;
+    text_size(text, &w, &h);
+    return w;
+}
+
+// The widest key name of the actions, whole or short. The "press one..." that stands in for one
+// has its row to itself: it may run on into the Pad column.
+int key_column_width(bool shortened)
+{
+    int w = width_of("Key");
+    for (int a = 0; a < ACTION_COUNT; a++) {
+        const Key key = keyBindings[static_cast<size_t>(a)].key;
+        w = std::max(w, width_of(shortened ? key_short_text(key) : key_text(key)));
+    }
+    return w;
+}
+
+}  // namespace
+
+ControlsColumns controls_columns()
+{
+    int label_w = 0;
+    for (int32_t row = 0; row < ROW_COUNT; row++)
+        label_w = std::max(label_w, width_of(row_label(row)));
+    const auto pad_column_width = [](bool shortened) {
+        int w = width_of("Pad");
+        for (int a = 0; a < ACTION_COUNT; a++)
+            w = std::max(w, width_of(buttons_text(keyBindings[static_cast<size_t>(a)], shortened)));
+        return w;
+    };
+    const int label_end = MENU_ITEM_X + label_w + COLUMN_GAP;
+    const int right = screen_width - RIGHT_MARGIN;
+    ControlsColumns c;
+    for (bool shortened : {false, true}) {
+        const int key_w = key_column_width(shortened);
+        const int pad_w = pad_column_width(shortened);
+        c.shortNames = shortened;
+        c.keyX = std::max(KEY_COLUMN_X, label_end);
+        c.padX = std::max(PAD_COLUMN_X, c.keyX + key_w + COLUMN_GAP);
+        if (c.padX + pad_w <= right)
+            return c;
+        // Past the right edge: the buttons keep to it, and the keys move left as far as the labels let them.
+        c.padX = right - pad_w;
+        c.keyX = std::min(c.keyX, c.padX - COLUMN_GAP - key_w);
+        if (c.keyX >= label_end)
+            return c;
+    }
+    // Nothing narrower to be had: the columns as close as they go.
+    c.keyX = label_end;
+    c.padX = c.keyX + key_column_width(true) + COLUMN_GAP;
+    return c;
+}
+
 void draw_controls_page(const World& world, Picture& screen)
 {
     // Right turns to the keys of a replay being watched, Left back.
     if (world.menus.controlsPage == 1) {
         menu_title(screen, "Replay Controls");
-        menu_lines(screen, REPLAY_CONTROL_LINES, count_of(REPLAY_CONTROL_LINES));
+        char line[96];
+        for (int i = 0; i < count_of(REPLAY_CONTROL_LINES); i++) {
+            const ReplayControlLine& l = REPLAY_CONTROL_LINES[i];
+            const char* text = l.text;
+            if (l.compose != nullptr) {
+                fit_key_line(line, sizeof line, screen_width - RIGHT_MARGIN - MENU_ITEM_X, l.compose);
+                text = line;
+            }
+            menu_text(screen, text, MENU_ITEM_X, MENU_ITEM_Y + MENU_LINE_STEP * i);
+        }
         return;
     }
     const int32_t top = world.menus.controlsTopRow;
+    const ControlsColumns columns = controls_columns();
     menu_title(screen, "Controls", TITLE_Y);
-    menu_text(screen, "Key", KEY_COLUMN_X, HEADING_Y);
-    menu_text(screen, "Pad", PAD_COLUMN_X, HEADING_Y);
+    menu_text(screen, "Key", columns.keyX, HEADING_Y);
+    menu_text(screen, "Pad", columns.padX, HEADING_Y);
     for (int32_t row = top; row < ROW_COUNT && row < top + ROWS_SHOWN; row++) {
         const int y = MENU_ITEM_Y + MENU_LINE_STEP * (row - top);
         menu_text(screen, row_label(row), MENU_ITEM_X, y);
         if (row >= ACTION_COUNT)
             continue;
         if (row == world.menus.remapAction) {
-            menu_text(screen, "press one...", KEY_COLUMN_X, y);
+            menu_text(screen, REMAP_PROMPT, columns.keyX, y);
             continue;
         }
         const Binding& b = keyBindings[static_cast<size_t>(row)];
-        const std::string key = key_text(b.key);
-        menu_text(screen, key, KEY_COLUMN_X, y);
-        // A long key name pushes the buttons right rather than running into them, and a long list
-        // of buttons is pulled left to keep clear of the edge.
-        int w = 0, h = 0;
-        text_size(key, &w, &h);
-        const std::string buttons = buttons_text(b);
-        int bw = 0;
-        text_size(buttons, &bw, &h);
-        menu_text(screen, buttons, std::min(std::max(PAD_COLUMN_X, KEY_COLUMN_X + w + 6), screen_width - RIGHT_MARGIN - bw), y);
+        menu_text(screen, columns.shortNames ? key_short_text(b.key) : key_text(b.key), columns.keyX, y);
+        menu_text(screen, buttons_text(b, columns.shortNames), columns.padX, y);
     }
     // Composed in place: a page that stays on the screen allocates nothing per frame.
     const std::string_view note = "F11: full screen   Pad 16, 17: volume";
-    char hint[64] = "Press a key or button (Esc: keep)";
+    char hint[96] = "Press a key or button (Esc: keep)";
     if (world.menus.remapAction < 0)
-        std::snprintf(hint, sizeof hint, "%s: change   Right: a replay's keys",
-                      key_text(keyBindings[ACTION_THRUST].key).c_str());
+        fit_key_line(hint, sizeof hint, screen_width - 2 * RIGHT_MARGIN, [](char* o, size_t n, bool s) {
+            const KeyLabels k = key_labels(s);
+            std::snprintf(o, n, "%s: change   %s: a replay's keys", k[ACTION_THRUST], k[ACTION_TURN_RIGHT]);
+        });
     menu_text(screen, note, centred_x(note), NOTE_Y);
     menu_text(screen, hint, centred_x(hint), HINT_Y);
     draw_menu_cursor_on_row(world, screen, controls_page_cursor_row(world));

@@ -15,3 +15,12 @@ void enter_controls_page(World& world);
 bool controls_page_step(World& world, const FrameInput& input);
 void draw_controls_page(const World& world, Picture& screen);
 int controls_page_cursor_row(const World& world);
+
+// Where the Key and Pad columns stand, placed from the widths of what they hold (the key names in
+// force, shortened when the whole ones leave no room for the buttons).
+struct ControlsColumns {
+    int keyX = 0;
+    int padX = 0;
+    bool shortNames = false;
+};
+ControlsColumns controls_columns();

@@ -6,6 +6,7 @@
 
 #include "core/game_modes.h"
 #include "core/screen_state.h"
+#include "game/key_labels.h"
 #include "menu/menu_common.h"
 #include "render/surface.h"
 #include "replay/high_scores.h"
@@ -39,7 +40,9 @@ bool high_scores_step(World& world, const FrameInput&)
         if (cursor >= 0 && cursor <= LAST_PLACE_ROW) {
             const std::string path =
                 std::string(HIGH_SCORE_DIR) + "/" + high_score_file_name(world.menus.scoreTableIndex, cursor + 1);
-            if (menu_start_chosen_replay(world, path, "No game in that place yet", HIGH_SCORES_ITEM))
+            // The entry a game just made, watched, still leads back to the next game.
+            const int32_t item = world.menus.tableAfterGame ? 0 : HIGH_SCORES_ITEM;
+            if (menu_start_chosen_replay(world, path, "No game in that place yet", item))
                 return true;
         } else {
             menu_go_to_page(world, SCREEN_MAIN_MENU);
@@ -97,8 +100,13 @@ void draw_high_scores(const World& world, Picture& screen)
                       std::max(205, x + w + 6));
     }
     menu_text(screen, "Back", MENU_ITEM_X, BACK_Y);
-    menu_text(screen, world.menus.noticeFrames > 0 ? world.menus.notice.c_str() : "Left/Right for more", MENU_ITEM_X,
-              FOOTER_Y);
+    // The other tables are a turn key away, named as the player has them.
+    char footer[64];
+    fit_key_line(footer, sizeof footer, screen_width - MENU_ITEM_X, [](char* o, size_t n, bool s) {
+        const KeyLabels k = key_labels(s);
+        std::snprintf(o, n, "%s/%s for more", k[ACTION_TURN_LEFT], k[ACTION_TURN_RIGHT]);
+    });
+    menu_text(screen, world.menus.noticeFrames > 0 ? world.menus.notice.c_str() : footer, MENU_ITEM_X, FOOTER_Y);
     draw_menu_cursor_on_row(world, screen, world.screen.menuCursor);
 }
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
+#include <tuple>
 
 #include "core/game_modes.h"
 #include "core/screen_state.h"
-#include "game/key_bindings.h"
+#include "game/key_labels.h"
 #include "menu/menu_common.h"
 #include "render/surface.h"
 
@@ -32,25 +32,34 @@ constexpr int FOOTER_Y = 217;
 
 // The keys each page needs, and how to turn it, in the player's own keys; composed in place, as a
 // page that stays on the screen allocates nothing per frame.
-void how_to_play_lines(int page, char (&keys)[80], char (&footer)[80])
-{
-    const auto key = [](Action a) { return key_text(keyBindings[static_cast<size_t>(a)].key); };
-    if (page == 0) {
-        std::snprintf(keys, sizeof keys, "%s: thrust   %s, %s: turn", key(ACTION_THRUST).c_str(),
-                      key(ACTION_TURN_LEFT).c_str(), key(ACTION_TURN_RIGHT).c_str());
-        std::snprintf(footer, sizeof footer, "%s or %s: more", key(ACTION_THRUST).c_str(),
-                      key(ACTION_TURN_RIGHT).c_str());
-    } else if (page == 1) {
-        std::snprintf(keys, sizeof keys, "%s: fine turn   %s: bomb", key(ACTION_FINE_TURN).c_str(),
-                      key(ACTION_BOMB).c_str());
-        std::snprintf(footer, sizeof footer, "%s: back   %s: more", key(ACTION_TURN_LEFT).c_str(),
-                      key(ACTION_THRUST).c_str());
-    } else {
-        std::snprintf(keys, sizeof keys, "%s, %s: choose   %s: select", key(ACTION_MENU_UP).c_str(),
-                      key(ACTION_MENU_DOWN).c_str(), key(ACTION_THRUST).c_str());
-        std::snprintf(footer, sizeof footer, "%s: back", key(ACTION_TURN_LEFT).c_str());
-    }
-}
+const KeyLineComposer PAGE_LINES[HOW_TO_PLAY_PAGE_COUNT][2] = {
+    {[](char* out, size_t n, bool shortened) {
+         const KeyLabels k = key_labels(shortened);
+         std::snprintf(out, n, "%s: thrust   %s, %s: turn", k[ACTION_THRUST], k[ACTION_TURN_LEFT], k[ACTION_TURN_RIGHT]);
+     },
+     [](char* out, size_t n, bool shortened) {
+         const KeyLabels k = key_labels(shortened);
+         std::snprintf(out, n, "%s or %s: more", k[ACTION_THRUST], k[ACTION_TURN_RIGHT]);
+     }},
+    {[](char* out, size_t n, bool shortened) {
+         const KeyLabels k = key_labels(shortened);
+         std::snprintf(out, n, "%s: fine turn   %s: bomb", k[ACTION_FINE_TURN], k[ACTION_BOMB]);
+     },
+     [](char* out, size_t n, bool shortened) {
+         const KeyLabels k = key_labels(shortened);
+         std::snprintf(out, n, "%s: back   %s: more", k[ACTION_TURN_LEFT], k[ACTION_THRUST]);
+     }},
+    {[](char* out, size_t n, bool shortened) {
+         const KeyLabels k = key_labels(shortened);
+         std::snprintf(out, n, "%s, %s: choose   %s: select", k[ACTION_MENU_UP], k[ACTION_MENU_DOWN], k[ACTION_THRUST]);
+     },
+     [](char* out, size_t n, bool shortened) {
+         std::snprintf(out, n, "%s: back", key_labels(shortened)[ACTION_TURN_LEFT]);
+     }},
+};
+
+// The key lines keep this far from either edge.
+constexpr int EDGE = 4;
 
 bool on_last_page(const World& world)
 {
@@ -116,16 +125,22 @@ void draw_how_to_play(const World& world, Picture& screen)
     const int page = std::clamp<int32_t>(world.menus.howToPlayPage, 0, HOW_TO_PLAY_PAGE_COUNT - 1);
     menu_title(screen, "How To Play");
     menu_lines(screen, HOW_TO_PLAY_PAGES[page], HOW_TO_PLAY_LINE_COUNT);
-    char keys[80], footer[80];
-    how_to_play_lines(page, keys, footer);
+    // Laid out from the names in force: beside the text's left edge when they fit there, else
+    // centred, and shortened when even that is too narrow.
+    const int room = screen_width - 2 * EDGE;
+    char keys[96], footer[96];
+    const int keys_w = fit_key_line(keys, sizeof keys, room, PAGE_LINES[page][0]);
+    int foot_w = fit_key_line(footer, sizeof footer, room, PAGE_LINES[page][1]);
     // A notice (no climb to watch) stands in place of the footer for a while.
-    const char* const foot = world.menus.noticeFrames > 0 ? world.menus.notice.c_str() : footer;
-    // Long key names may not fit beside the text's left edge: then the line is centred.
-    for (const auto& [text, y] : {std::pair<const char*, int>{keys, KEYS_Y}, std::pair<const char*, int>{foot, FOOTER_Y}}) {
-        int w = 0, h = 0;
-        text_size(text, &w, &h);
-        menu_text(screen, text, MENU_ITEM_X + w > screen_width ? centred_x(text) : MENU_ITEM_X, y);
+    const char* foot = footer;
+    if (world.menus.noticeFrames > 0) {
+        foot = world.menus.notice.c_str();
+        int h = 0;
+        text_size(foot, &foot_w, &h);
     }
+    for (const auto& [text, w, y] : {std::tuple<const char*, int, int>{keys, keys_w, KEYS_Y},
+                                     std::tuple<const char*, int, int>{foot, foot_w, FOOTER_Y}})
+        menu_text(screen, text, MENU_ITEM_X + w > screen_width - EDGE ? centred_x(text) : MENU_ITEM_X, y);
     const int row = how_to_play_cursor_row(world);
     if (row >= 0)
         draw_menu_cursor_on_row(world, screen, row);

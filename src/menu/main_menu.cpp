@@ -38,6 +38,7 @@ bool go_to_controls(World& world)
 bool go_to_high_scores(World& world)
 {
     world.menus.scoreTableIndex = 0;
+    world.menus.tableAfterGame = false;
     high_scores_load(world);
     menu_go_to_page(world, SCREEN_HIGH_SCORES);
     return false;

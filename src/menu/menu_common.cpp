@@ -38,6 +38,11 @@ void menu_go_to_page(World& world, int32_t page)
     world.screen.screenState = page;
     world.screen.menuPage = page;
     world.screen.menuCursor = page == SCREEN_MAIN_MENU ? main_menu_item_of(from) : 0;
+    // Coming from the place a game just earned, "play again" is the one key away.
+    if (page == SCREEN_MAIN_MENU && from == SCREEN_HIGH_SCORES && world.menus.tableAfterGame)
+        world.screen.menuCursor = 0;
+    if (from == SCREEN_HIGH_SCORES)
+        world.menus.tableAfterGame = false;
     world.screen.inputLatch = true;
     world.menus.noticeFrames = 0;
     world_sound(world, SOUND_MENU_CHOOSE);

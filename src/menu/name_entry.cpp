@@ -103,6 +103,7 @@ void make_table_entry(World& world)
         const int32_t place_row = world.screen.menuCursor;
         leave_to(world, SCREEN_HIGH_SCORES);
         world.screen.menuCursor = place_row;
+        world.menus.tableAfterGame = true;
         high_scores_load(world);
         // A thrust still held (or tapped again) from giving the name must not start the entry's replay.
         world.menus.tableSettleFrames = TABLE_SETTLE_FRAMES;

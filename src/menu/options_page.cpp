@@ -25,7 +25,7 @@ static_assert(count_of(ITEMS) == OPTION_BACK + 1, "an item for every option");
 // A long name is pulled left, but no further than this.
 constexpr int NAME_MIN_X = 208;
 
-// A volume follows a held Left or Right every frame, within 0..128.
+// A volume steps by one within 0..128.
 void step_volume(int16_t& volume, bool left)
 {
     if (left && volume > 0)
@@ -38,11 +38,14 @@ void step_volume(int16_t& volume, bool left)
         volume = 128;
 }
 
-// Left/Right on the options page; volumes and skill follow a held control every frame.
+// Left/Right on the options page; skill follows a held control every frame, a volume steps once a
+// press and then a few times a second.
 void options_sides(World& world)
 {
     const ControlState& c = world.counters.controls;
     GameRecord& g = world.gameRecord;
+    const bool on_volume = world.screen.menuCursor == OPTION_SFX || world.screen.menuCursor == OPTION_MUSIC;
+    const bool volume_step = step_when_held(world.counters.volumeKeyFrames, on_volume && c.left != c.right);
     if (!c.left && !c.right)
         return;
     switch (world.screen.menuCursor) {
@@ -50,12 +53,16 @@ void options_sides(World& world)
         g.skill = c.left ? SKILL_EASY : SKILL_HARD;
         break;
     case OPTION_SFX:
-        step_volume(g.sfxVolume, c.left);
-        volumes_changed(world);
+        if (volume_step) {
+            step_volume(g.sfxVolume, c.left);
+            volumes_changed(world);
+        }
         break;
     case OPTION_MUSIC:
-        step_volume(g.musicVolume, c.left);
-        volumes_changed(world);
+        if (volume_step) {
+            step_volume(g.musicVolume, c.left);
+            volumes_changed(world);
+        }
         break;
     case OPTION_SLOT:
         // Left counts down every frame it is held, Right once per press.

@@ -34,3 +34,12 @@ void platform_headless(bool force);
 std::string platform_error();
 // The video driver in use ("x11", "dummy" ...).
 std::string video_driver_name();
+
+// A message in a small window of the game's own (the text, in the font at `font_path`, and an OK),
+// for what must be told before the game has a window of its own and where nobody reads standard
+// error. Waits for OK, Enter, Escape, space or the window's close. False when no window could be
+// shown (no display, the headless driver, no font).
+bool show_message_window(const std::string& title, const std::string& text, const std::string& font_path);
+// The name of the account the game runs under, from the user database, else $USER; empty where
+// there is no account of the player's (the browser).
+std::string account_name();

@@ -8,8 +8,6 @@
 #include "core/world.h"
 #include "render/surface.h"
 
-// Space (or the pad's start button) is what ends a replay; Select does nothing there.
-const char* const REPLAY_NOTICE = "Replay - Space or pad Start to exit";
 const char* const GAME_OVER_TEXT = "GAME OVER";
 const char* const SAVE_PROBLEM_TEXT = "Could not save: ";
 
@@ -99,7 +97,7 @@ void draw_game_over(Picture& screen)
 
 int32_t replayShownAsVideo = 0;
 
-void draw_replay_overlay(const World& world, Picture& screen)
+void draw_replay_overlay(const World& world, Picture& screen, std::string_view notice)
 {
     if (replayShownAsVideo != 0) {
         // A video has no viewer to instruct: the mode shows as a card over its first seconds,
@@ -112,6 +110,6 @@ void draw_replay_overlay(const World& world, Picture& screen)
     }
     // One column in from the edge so the outline is whole; the label sits wholly above the bar,
     // its descenders and outline clear of the HUD numbers.
-    draw_over_playfield(screen, REPLAY_NOTICE, 1, 0);
+    draw_over_playfield(screen, notice, 1, 0);
     draw_over_playfield(screen, replay_mode_label(world), 1, replay_label_y());
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/picture.h"
 
@@ -13,7 +14,6 @@ struct HudField {
     std::string text;
 };
 
-extern const char* const REPLAY_NOTICE;   // names the key that really ends a replay
 extern const char* const GAME_OVER_TEXT;  // "GAME OVER"
 extern const char* const SAVE_PROBLEM_TEXT;  // "Could not save: ", then what went wrong
 
@@ -28,7 +28,8 @@ std::string replay_mode_label(const World& world);
 
 void draw_hud(const World& world, Picture& screen);
 void draw_game_over(Picture& screen);
-void draw_replay_overlay(const World& world, Picture& screen);
+// The top line (`notice`: the keys that leave the replay, as the player has them) and the mode.
+void draw_replay_overlay(const World& world, Picture& screen, std::string_view notice);
 
 // A replay made into a video (the replay tool's render): no instructions for a viewer, and the
 // mode and skill as a title card over the first TITLE_CARD_FRAMES frames of its input. How it is

@@ -275,7 +275,9 @@ void draw_ship(const World& world, Picture& screen)
     float work_vertices[18];
     VectorShape work = placed_ship(world.ship, work_vertices);
     work.colour = world.gameRecord.shipColour;
-    draw_shape(screen, &work);
+    // A ship sitting low (at the start, or falling without thrust) passes behind the HUD bar.
+    const int rows = playfield_rows();
+    draw_shape_above(screen, &work, rows);
     const int32_t cx = work.x, cy = work.y;
 
     if (picture_empty(screen))
@@ -286,7 +288,7 @@ void draw_ship(const World& world, Picture& screen)
     const int plus[5][2] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     for (const auto& d : plus) {
         int x = cx + d[0], y = cy + d[1];
-        if (x >= 0 && y >= 0 && x < screen.width && y < screen.height)
+        if (x >= 0 && y >= 0 && x < screen.width && y < std::min(rows, screen.height))
             picture_row(screen, y)[x] = red;
     }
 }
@@ -325,13 +327,19 @@ void draw_ghost_ship(const Ship& ghost, Picture& screen)
     const uint16_t pale = rgb565(170, 225, 255);
     const uint16_t deep = rgb565(10, 40, 150);
     const int x0 = std::max(0, cx - 24), x1 = std::min(screen.width, cx + 25);
+    // Like the ship's, behind the HUD bar; the marks below it are cleared all the same.
     const int y0 = std::max(0, cy - 24), y1 = std::min(screen.height, cy + 25);
+    const int rows = playfield_rows();
     for (int y = y0; y < y1; y++) {
         uint16_t* mark = picture_row(ghost_layer, y);
         uint16_t* row = picture_row(screen, y);
         for (int x = x0; x < x1; x++) {
             if (mark[x] == 0)
                 continue;
+            if (y >= rows) {
+                mark[x] = 0;
+                continue;
+            }
             const Rgb under = rgb_of(row[x]);
             const bool bright = under.r * 3 + under.g * 6 + under.b > 1400;
             row[x] = mix565(row[x], bright ? deep : pale, 150);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/tables.h"
 #include "core/world.h"   // background_mode, the ripple field, the backgrounds and the exhaust point
 #include "render/shapes.h"
 
@@ -23,6 +24,10 @@ void draw_background(const World& world);
 void draw_terrain_layer(const World& world);
 // Where the exhaust leaves the ship: the tail of its outline as drawn this frame.
 void place_exhaust_point(World& world);
+// The screen rows above the HUD bar (whose top 15 rows show at the screen's foot): the ship and
+// the ghost are drawn on these only.
+constexpr int HUD_BAR_ROWS = 15;
+inline int playfield_rows() { return screen_height - HUD_BAR_ROWS; }
 void draw_ship(const World& world, Picture& screen);
 // Another game's ship (the ghost of a best game) over the picture: its outline, pale and half
 // transparent. Moves nothing of the world.

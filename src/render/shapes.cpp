@@ -1,6 +1,7 @@
 // Vector shapes and the line primitives they are drawn with.
 #include "render/shapes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -115,6 +116,11 @@ int rotate_shape(VectorShape* shape, int32_t angle)
 
 int draw_shape(Picture& target, const VectorShape* shape)
 {
+    return draw_shape_above(target, shape, target.height);
+}
+
+int draw_shape_above(Picture& target, const VectorShape* shape, int rows)
+{
     if (shape == nullptr || shape->visible == 0)
         return 0;
     int n = shape->vertexCount;
@@ -128,7 +134,11 @@ int draw_shape(Picture& target, const VectorShape* shape)
     }
     shape_points[2 * n] = shape_points[0];
     shape_points[2 * n + 1] = shape_points[1];
-    draw_polyline(target, shape_points.data(), n + 1, shape->colour);
+    PixelTarget pixels = pixel_target(target);
+    pixels.height = std::clamp(rows, 0, pixels.height);
+    for (int i = 0; i < n; i++)
+        draw_clipped_line(shape_points[2 * i], shape_points[2 * i + 1], shape_points[2 * i + 2], shape_points[2 * i + 3],
+                          shape->colour, pixels);
     return 1;
 }
 

@@ -26,6 +26,8 @@ PixelTarget pixel_target(Picture& picture);
 int move_shape(VectorShape* shape, int32_t dx, int32_t dy);
 int rotate_shape(VectorShape* shape, int32_t angle);
 int draw_shape(Picture& target, const VectorShape* shape);
+// The same, on the target's rows above `rows` only.
+int draw_shape_above(Picture& target, const VectorShape* shape, int rows);
 void draw_polyline(Picture& target, const int16_t* points, int count, uint16_t colour);
 void draw_line(int x0, int y0, int x1, int y1, uint16_t colour, const PixelTarget& target);
 void draw_clipped_line(int x0, int y0, int x1, int y1, uint16_t colour, const PixelTarget& target);

@@ -133,8 +133,24 @@ void double_canvas_to_screen(Picture& dst, const Picture& src, Rect rect)
     }
 }
 
+std::vector<DrawnText>* drawnTexts = nullptr;
+
+namespace {
+
+void note_drawn(std::string_view text, int x, int y)
+{
+    if (drawnTexts == nullptr || text.empty())
+        return;
+    int w = 0, h = 0;
+    text_size(text, &w, &h);
+    drawnTexts->push_back({std::string(text), x, y, w, h});
+}
+
+}  // namespace
+
 void draw_text(Picture& target, std::string_view text, int16_t x, int16_t y, uint8_t r, uint8_t g, uint8_t b)
 {
+    note_drawn(text, x, y);
     const Rgb colour = {r, g, b};
     // Numbers change from frame to frame: they are put together from their digits.
     if (draw_digits(target, text, x, y, colour))
@@ -151,6 +167,7 @@ void draw_text(Picture& target, std::string_view text, int16_t x, int16_t y, uin
 void draw_outlined_text(Picture& target, std::string_view text, int16_t x, int16_t y, uint8_t r, uint8_t g,
                         uint8_t b)
 {
+    note_drawn(text, x, y);
     const Rgb ink = {r, g, b};
     const int16_t rx = static_cast<int16_t>(x - 1), ry = static_cast<int16_t>(y - 1);
     if (const Picture* kept = text_cache_find(text, ink, TEXT_OUTLINED)) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/picture.h"
 #include "core/tables.h"   // screen_width and screen_height, the layout every drawing reads
@@ -44,6 +45,13 @@ void draw_text(Picture& target, std::string_view text, int16_t x, int16_t y, uin
 // over any picture. Kept like draw_text's.
 void draw_outlined_text(Picture& target, std::string_view text, int16_t x, int16_t y, uint8_t r, uint8_t g,
                         uint8_t b);
+// While set, every text drawn is noted with its box on the picture: how the tests see a page's
+// layout as the player does.
+struct DrawnText {
+    std::string text;
+    int x, y, w, h;
+};
+extern std::vector<DrawnText>* drawnTexts;
 // Width and height of a text in the game font (0, 0 without a font).
 void text_size(std::string_view text, int* w, int* h);
 int centred_x(std::string_view text);

@@ -305,7 +305,8 @@ int copy_file(const std::string& source, const std::string& target)
 int32_t high_score_place_for_game(World& world)
 {
     const int32_t table = table_index(world.gameRecord.gameMode, world.gameRecord.skill);
-    if (table < 0)
+    // A game that scored nothing has done nothing worth a place, even in an empty table.
+    if (table < 0 || world.gameRecord.score <= 0)
         return 0;
     return place_taken(table, static_cast<uint32_t>(world.gameRecord.score));
 }
@@ -313,7 +314,7 @@ int32_t high_score_place_for_game(World& world)
 int high_score_insert(World& world)
 {
     const int32_t table = table_index(world.gameRecord.gameMode, world.gameRecord.skill);
-    if (table < 0)
+    if (table < 0 || world.gameRecord.score <= 0)
         return 0;
     world.menus.scoreTableIndex = table;
     insert_steps = 0;

@@ -213,6 +213,37 @@ bool replay_load_header(const std::string& path, ReplayHeader& h)
     return ok;
 }
 
+bool replay_recorded_from_bytes(const uint8_t* bytes, size_t size, RecordedReplay& r)
+{
+    r = RecordedReplay();
+    if (!replay_header_from_bytes(bytes, size, r.header))
+        return false;
+    r.bytes = REPLAY_HEADER_BYTES;
+    for (size_t at = REPLAY_HEADER_BYTES; at < size; at += REPLAY_BLOCK_BYTES) {
+        const size_t n = std::min(static_cast<size_t>(REPLAY_BLOCK_BYTES), size - at);
+        const uint8_t* block = bytes + at;
+        r.bytes += static_cast<long>(n);
+        r.blocks++;
+        bool ended = false;
+        for (size_t i = 0; i + 1 < n && !ended; i += 2) {
+            ended = block[i] == 0;
+            if (!ended) {
+                r.pairs++;
+                r.frames += block[i];
+            }
+        }
+        if (ended)
+            break;
+    }
+    return true;
+}
+
+bool replay_read_recorded(const std::string& path, RecordedReplay& r)
+{
+    std::vector<uint8_t> bytes;
+    return read_whole_file(path, bytes) && replay_recorded_from_bytes(bytes.data(), bytes.size(), r);
+}
+
 std::string replay_file_problem(const std::string& path)
 {
     FILE* f = open_regular_file(path);

@@ -88,3 +88,18 @@ bool replay_header_playable(const ReplayHeader& h);
 std::string replay_file_problem(const std::string& path);
 // Reads the header of the file at path; false when it cannot be opened or is too short.
 bool replay_load_header(const std::string& path, ReplayHeader& h);
+
+// A replay as the game plays it back: its header, and its input up to the first pair with count 0
+// (the padding after the last pair) or the end of the file.
+struct RecordedReplay {
+    ReplayHeader header{};
+    long pairs = 0;    // pairs up to the end of the input
+    long frames = 0;   // frames those pairs cover
+    long blocks = 0;   // input blocks read, up to the one the input ends in
+    long bytes = 0;    // the header's and those blocks' bytes
+};
+// From the bytes of a whole file; false when they are too short for a header.
+bool replay_recorded_from_bytes(const uint8_t* bytes, size_t size, RecordedReplay& r);
+// The same from the file at path, read as a playback reads it; false when it cannot be read or is
+// too short for a header.
+bool replay_read_recorded(const std::string& path, RecordedReplay& r);

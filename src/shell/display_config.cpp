@@ -14,9 +14,9 @@ DisplayChoice displayChoiceOnFile;
 
 namespace {
 
-// Far more than the file ever needs. A bigger one is not read at all, and never rewritten:
-// rewriting the part that was read would lose the rest.
-constexpr size_t FILE_LIMIT = 1024 * 1024;
+// A bigger file than this is not read at all, and never rewritten: rewriting the part that was
+// read would lose the rest.
+constexpr size_t FILE_LIMIT = SETTING_FILE_LIMIT;
 
 const char* const NEW_FILE_HEADER =
     "# Cliffhop's display, kept between runs.\n"

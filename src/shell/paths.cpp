@@ -131,14 +131,19 @@ int holds_game_data(const std::string& dir)
     return is_file(dir + "/Images/Title.bmp") && is_dir(dir + "/font") ? 1 : 0;
 }
 
-std::string player_folder_from(const char* xdgDataHome, const char* home)
+std::string user_data_folder_from(const char* xdgDataHome, const char* home, const std::string& name)
 {
     // A relative XDG_DATA_HOME is invalid and is to be ignored.
     if (xdgDataHome != nullptr && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + "/cliffhop";
+        return std::string(xdgDataHome) + "/" + name;
     if (home != nullptr && home[0] == '/')
-        return std::string(home) + "/.local/share/cliffhop";
+        return std::string(home) + "/.local/share/" + name;
     return "";
+}
+
+std::string player_folder_from(const char* xdgDataHome, const char* home)
+{
+    return user_data_folder_from(xdgDataHome, home, "cliffhop");
 }
 
 std::string player_folder()
@@ -166,7 +171,7 @@ std::string installed_data_folder()
     return "";
 }
 
-int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why)
+int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why, DataLinks links)
 {
     if (!make_folders(playerDir, why))
         return 0;
@@ -184,6 +189,10 @@ int prepare_player_folder(const std::string& playerDir, const std::string& dataD
         // A file or folder the player put there (their own musicdir.cfg, say) is theirs and stays.
         if (!S_ISLNK(st.st_mode))
             continue;
+        // A link that leads to data is kept as it is when asked; one that leads nowhere is no use to anyone.
+        struct stat led {};
+        if (links == DataLinks::Keep && stat(link.c_str(), &led) == 0)
+            continue;
         char buffer[PATH_MAX];
         ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
         if (n <= 0)
@@ -195,11 +204,15 @@ int prepare_player_folder(const std::string& playerDir, const std::string& dataD
     return 1;
 }
 
-int enter_game_folder(const std::string& dataOption, std::string& why)
+int enter_game_folder(const std::string& dataOption, std::string& why, DataLinks links)
 {
     std::string data;
     if (!dataOption.empty()) {
         data = real_path(dataOption);
+        if (data.empty() && errno == ENAMETOOLONG) {
+            why = "cannot use " + dataOption + " as the game data: its path is longer than the system takes";
+            return 0;
+        }
         if (data.empty() || !holds_game_data(data)) {
             why = "no game data in " + dataOption + " (it needs Images/Title.bmp and font/)";
             return 0;
@@ -221,7 +234,8 @@ int enter_game_folder(const std::string& dataOption, std::string& why)
         why = "no folder for your settings: set HOME or XDG_DATA_HOME";
         return 0;
     }
-    if (!prepare_player_folder(player, data, why))
+    // Data named with --data is the player's own choice: the links follow it.
+    if (!prepare_player_folder(player, data, why, dataOption.empty() ? links : DataLinks::Repoint))
         return 0;
     if (chdir(player.c_str()) != 0) {
         why = reason("cannot enter", player, errno);
@@ -236,10 +250,28 @@ std::string game_folder_name()
     return here.empty() ? std::string(".") : here;
 }
 
-std::string absolute_path(const std::string& path)
+std::string absolute_path(const std::string& path, std::string& why)
 {
     if (path.empty() || path[0] == '/')
         return path;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
+    // A name that cannot be made whole must not be tried as it stands: once the program has moved
+    // to its own folder, it would name a file of the player's there instead.
+    char cwd[PATH_MAX];
+    struct stat st {};
+    if (getcwd(cwd, sizeof cwd) == nullptr || ::stat(".", &st) != 0) {
+        const int err = errno;
+        if (err == ERANGE || err == ENAMETOOLONG)
+            why = "the folder it is named from is too deep: its path is longer than the system takes";
+        else if (err == ENOENT)
+            why = "the folder it is named from is gone";
+        else
+            why = std::string("the folder it is named from cannot be named: ") + std::strerror(err);
+        return "";
+    }
+    const std::string whole = std::string(cwd) + "/" + path;
+    if (whole.size() >= PATH_MAX) {
+        why = "its path from the top is longer than the system takes";
+        return "";
+    }
+    return whole;
 }

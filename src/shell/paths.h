@@ -5,6 +5,10 @@
 // 1 when dir holds game data the game can start from (Images/Title.bmp and a font/ folder).
 int holds_game_data(const std::string& dir);
 
+// The folder `name` of the user's data from the values of XDG_DATA_HOME and HOME (either may be
+// null): $XDG_DATA_HOME/name when that is an absolute path, else $HOME/.local/share/name. Empty when
+// neither gives a folder.
+std::string user_data_folder_from(const char* xdgDataHome, const char* home, const std::string& name);
 // The player's folder from the values of XDG_DATA_HOME and HOME (either may be null):
 // $XDG_DATA_HOME/cliffhop when that is an absolute path, else $HOME/.local/share/cliffhop.
 // Empty when neither gives a folder.
@@ -19,17 +23,26 @@ std::string installed_data_folder();
 // The data folder built into the program, for messages.
 extern const char* const BUILT_IN_DATA_FOLDER;
 
+// What becomes of the data links already in the player's folder: the game points them at the data
+// it runs on; a tool reading the player's games leaves them as they are (it reads the data they
+// point at) and only adds the ones missing or mends those that lead nowhere.
+enum class DataLinks { Repoint, Keep };
+
 // Makes the player's folder (and its missing parents) and links each entry of the data folder
 // into it, never replacing anything the player put there. 1 on success, else 0 and why.
-int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why);
+int prepare_player_folder(const std::string& playerDir, const std::string& dataDir, std::string& why,
+                          DataLinks links = DataLinks::Repoint);
 
-// The path as seen from the current folder, made absolute (an absolute one as it is).
-std::string absolute_path(const std::string& path);
+// The path as seen from the current folder, made absolute (an absolute one as it is). Empty, with
+// why, when the current folder cannot be named in full (it is gone, or its path is longer than the
+// system opens): the name is then refused rather than looked for anywhere else.
+std::string absolute_path(const std::string& path, std::string& why);
 
 // Decides where the game runs and makes that its working folder: the folder it was started in
 // when that holds game data and can be written; otherwise the player's folder, linked to the data
 // named by dataOption (when not empty) or to the installed data. 1 on success, else 0 and why.
-int enter_game_folder(const std::string& dataOption, std::string& why);
+// A tool passes DataLinks::Keep: without --data it never re-points the player's links.
+int enter_game_folder(const std::string& dataOption, std::string& why, DataLinks links = DataLinks::Repoint);
 
 // The folder the game works in, for messages.
 std::string game_folder_name();

@@ -3,13 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "core/world.h"
 #include "menu/name_entry.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -43,11 +41,7 @@ std::string keyboard_name_for_login(const std::string& login)
 
 std::string login_name()
 {
-    const passwd* entry = getpwuid(getuid());
-    if (entry != nullptr && entry->pw_name != nullptr && entry->pw_name[0] != '\0')
-        return entry->pw_name;
-    const char* user = std::getenv("USER");
-    return user != nullptr ? user : "";
+    return account_name();
 }
 
 void default_blank_player_name(GameRecord& record)

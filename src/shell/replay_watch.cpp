@@ -11,6 +11,7 @@
 #include "frame/frame.h"
 #include "game/new_game.h"
 #include "game/step.h"
+#include "game/watch_keys.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "render/surface.h"
@@ -33,38 +34,19 @@ constexpr long FRAME_LIMIT = 20000000;
 constexpr int REPEAT_AFTER = 12;
 constexpr int SKIP_REPEAT = 8;
 
-enum WatchControl {
-    W_PAUSE, W_BACK, W_FORWARD, W_SLOWER, W_FASTER, W_SKIP_BACK, W_SKIP_FORWARD, W_START, W_END, W_LEAVE,
-    W_COUNT
-};
-
 bool playing_back(const World& w)
 {
     return w.gameRecord.playMode == PLAY_MODE_PLAYBACK;
 }
 
+// The turns, Up and Down, pause and back as the player has them (keys, pad buttons, d-pad and
+// stick); the rest are keys and pad buttons of their own that no replay uses.
 uint32_t read_watch_controls(const FrameInput& input)
 {
-    // The turns, Up and Down as the game reads them (keys, pad buttons, d-pad and stick); the rest
-    // are keys and pad buttons that no replay uses.
-    const ControlState& c = input.controls;
-    const auto key = [&input](Key k) { return input.keysHeld[static_cast<size_t>(k)]; };
-    const auto button = [&input](int b) { return (input.padButtons >> b & 1u) != 0; };
     uint32_t k = 0;
-    auto set = [&k](WatchControl w, bool on) {
-        if (on)
-            k |= 1u << w;
-    };
-    set(W_PAUSE, key(KEY_P) || button(PAD_X));
-    set(W_BACK, key(KEY_COMMA) || button(PAD_LEFTSHOULDER));
-    set(W_FORWARD, key(KEY_PERIOD) || button(PAD_RIGHTSHOULDER));
-    set(W_SLOWER, c.down);
-    set(W_FASTER, c.up);
-    set(W_SKIP_BACK, c.left);
-    set(W_SKIP_FORWARD, c.right);
-    set(W_START, key(KEY_HOME) || button(PAD_BACK));
-    set(W_END, key(KEY_END) || button(PAD_Y));
-    set(W_LEAVE, c.start || c.escape);
+    for (int c = 0; c < W_COUNT; c++)
+        if (watch_control_held(input, static_cast<WatchControl>(c)))
+            k |= 1u << c;
     return k;
 }
 
@@ -191,7 +173,7 @@ void note_use()
     replayWatch.barFrames = WATCH_BAR_FRAMES;
 }
 
-// Leaving the replay from its controls while it stands still: as Space does in a running one.
+// Leaving the replay from its controls: as the pause key does in a running one.
 void leave_replay()
 {
     end_playback_to_main_menu(world);
@@ -271,14 +253,11 @@ void watch_seek(long target)
 
 bool watch_file(const std::string& path, bool quit_at_end)
 {
-    world.screen.screenState = SCREEN_MAIN_MENU;
-    world.screen.menuPage = SCREEN_MAIN_MENU;
+    // Started as from the main menu: its end leads there, whatever replay was watched before it
+    // (one from How To Play goes back to its page).
     world.screen.menuCursor = 0;
     world.screen.inputLatch = true;
-    world.screen.paused = false;
-    world.gameRecord.playMode = PLAY_MODE_RECORD;
-    world.events.count = 0;
-    if (!start_replay(world, path)) {
+    if (!start_replay_from_menu(world, path)) {
         if (quit_at_end)
             quitRequested = 1;
         return false;
@@ -333,7 +312,9 @@ bool watch_frame(const FrameInput& input)
     w.keysHeld = now;
     auto press = [pressed](WatchControl c) { return (pressed & (1u << c)) != 0; };
 
-    if (w.held && press(W_LEAVE)) {
+    // Running, the replay's own frame would end it on the player's pause or back key; the
+    // documented key that still works beside them ends it here, before the frame.
+    if (press(W_LEAVE)) {
         leave_replay();
         return true;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/controls.h"
+#include "game/step.h"
 #include "replay/snapshots.h"
 
 // ¼×, ½×, 1×, 2×, 4×, 8× and 16×, as quarters of a frame per frame shown.
@@ -11,7 +12,7 @@ constexpr int WATCH_SPEED_QUARTERS[WATCH_SPEED_COUNT] = {1, 2, 4, 8, 16, 32, 64}
 constexpr int WATCH_SPEED_NORMAL = 2;
 constexpr long WATCH_SKIP_FRAMES = 200;   // 5 s
 // The game-over screen's first frames belong to the replay, as a rendered video keeps them (3 s).
-constexpr long WATCH_GAME_OVER_FRAMES = 120;
+constexpr long WATCH_GAME_OVER_FRAMES = PLAYBACK_GAME_OVER_FRAMES;
 // The bar shows this long after the last use of a control; it fades over the last third.
 constexpr int WATCH_BAR_FRAMES = 120;
 

@@ -109,7 +109,7 @@ int startup_game(const CommandLine& options)
     load_ghost_choice();
     // An insert cut short is finished only by the one process that holds the folder: a game
     // running beside this one (the replay tool's, say) may be in the middle of its own.
-    if (take_folder_lock() == 1)
+    if (take_folder_lock() == FOLDER_LOCK_HELD)
         high_scores_repair();
     reset_particle_pools(world);
     level_files_scan();

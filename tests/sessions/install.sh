@@ -17,8 +17,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 
 data="$prefix/share/games/cliffhop"
-for path in games/cliffhop games/cliffhop-replay share/applications/cliffhop.desktop \
-            share/man/man6/cliffhop.6.gz share/man/man6/cliffhop-replay.6.gz share/doc/cliffhop/copyright \
+for path in games/cliffhop games/cliffhop-replay games/cliffhop-server share/applications/cliffhop.desktop \
+            share/man/man6/cliffhop.6.gz share/man/man6/cliffhop-replay.6.gz share/man/man6/cliffhop-server.6.gz \
+            lib/systemd/system/cliffhop-server.service share/doc/cliffhop/copyright \
             share/games/cliffhop/Images/Title.bmp share/games/cliffhop/font/Digirtu_.ttf \
             share/games/cliffhop/musicdir.cfg share/icons/hicolor/scalable/apps/cliffhop.svg; do
   [ -f "$prefix/$path" ] || fail "$path is not installed (or is not a file)"
@@ -45,7 +46,7 @@ grep -qx 'MimeType=application/x-cliffhop-replay;' "$prefix/share/applications/c
 grep -q 'type="application/x-cliffhop-replay"' "$prefix/share/mime/packages/cliffhop.xml" ||
   fail "the install has no type for replay files"
 grep -qx 'Icon=cliffhop' "$prefix/share/applications/cliffhop.desktop" || fail "the menu entry has no icon"
-for page in cliffhop cliffhop-replay; do
+for page in cliffhop cliffhop-replay cliffhop-server; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$prefix/share/man/man6/$page.6.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page.6: $warnings"
   for section in OPTIONS FILES 'EXIT STATUS'; do
@@ -77,6 +78,11 @@ write_short_replay "$work/run/home/.local/share/cliffhop/replay-short"
   fail "cliffhop-replay verify: $(cat "$work/tool.txt")"
 grep -q 'replay-short: OK' "$work/tool.txt" || fail "cliffhop-replay verify: $(cat "$work/tool.txt")"
 tree_listing "$prefix" | diff "$work/before-tool" - >/dev/null || fail "the replay tool wrote under the prefix"
+
+# The installed world table server plays a game with the installed data, and writes nothing under
+# the prefix either.
+check_installed_server "$prefix/games/cliffhop-server" "$work/run" || failures=$((failures + 1))
+tree_listing "$prefix" | diff "$work/before-tool" - >/dev/null || fail "the server wrote under the prefix"
 [ -z "$(ls -A "$work/run/elsewhere")" ] || fail "the replay tool wrote into the folder it was started from"
 
 [ "$failures" = 0 ] && echo "PASS: installed, validated, started from elsewhere and quit"

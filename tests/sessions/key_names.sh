@@ -16,20 +16,18 @@ fail() {
 }
 
 x11_start 90 || fail "cannot start Xvfb"
-export CLIFFHOP_SCREEN_DUMP="$x11_tmp/dump.bmp"
 # look: the screen state and menu cursor of the frame the game presents next ("9 2").
 look() {
   game_dump look
   awk '$1 == "screenState" {s=$2} $1 == "menuCursor" {c=$2} END {print s, c}' "$x11_tmp/look.txt"
 }
-# expect WHAT "STATE CURSOR": waits (10 s at most) for the game to show it; a key reaches the game
-# through the X server, so a busy machine may need a frame or two more.
+# expect WHAT "STATE CURSOR": waits (200 of the game's frames at most) for the game to show it.
 expect() {
   local seen i
   for i in $(seq 1 40); do
     seen=$(look)
     [ "$seen" = "$2" ] && return 0
-    sleep 0.25
+    game_frames 5
   done
   fail "$1: state and cursor $seen, not $2"
 }
@@ -42,16 +40,13 @@ written() {
   done
   fail "$2"
 }
-key() { key_tap "$1" 0.1; sleep 0.2; }
+key() { key_tap "$1"; }   # held until the game has read it, and let go the same way
 
 mkdir -p "$x11_tmp/game"
 printf 'thrust=right super\nback='"'"'\nmenu_up=[8]\nmenu_down=[2]\nbomb=[\npause=;\n' >"$x11_tmp/game/keys.cfg"
 game_start "$build"
 game_wait_window || fail "no window named Cliffhop"
-for i in $(seq 1 60); do
-  [ "$(look | cut -d' ' -f1)" = 9 ] && break
-  sleep 0.25
-done
+wait_for_state 20 9 || fail "the main menu never came: the game shows $x11_seen"
 expect "the main menu" "9 0"
 grep -q keys.cfg "$x11_tmp/stderr" && fail "keys.cfg was not read whole: $(grep keys.cfg "$x11_tmp/stderr")"
 

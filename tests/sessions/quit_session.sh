@@ -8,8 +8,13 @@ build=$(cd "${1:?usage: quit_session.sh BUILD_DIR}" && pwd)
 
 fail() {
   echo "FAIL: $*"
+  keep_session_pictures
   [ -n "$x11_tmp" ] && { echo "--- stdout:"; head -30 "$x11_tmp/stdout"; echo "--- stderr:"; head -20 "$x11_tmp/stderr"; } 2>/dev/null
   exit 1
+}
+
+wait_state() {   # wait_state STATE PAUSED WHAT
+  wait_for_state 20 "$1" "$2" || fail "$3: the game shows $x11_seen"
 }
 
 x11_start 90 || fail "cannot start Xvfb"
@@ -19,25 +24,19 @@ cp "$build/game/demos/classic.replay" "$x11_tmp/game/replay0"
 game_start "$build"
 game_wait_window || fail "no window named Cliffhop"
 # the title gives way to the main menu after about 3 s
-wait_for_picture "$build/game/Images/back0.bmp" 64x240+0+0 300 15 "$x11_tmp/menu.png" ||
-  fail "the main menu never showed"
-sleep 0.3
+wait_state 9 "" "the main menu never came"
 key_tap x                 # "Start Game"
-sleep 0.3
+wait_state 10 "" "Start Game did not open the start-game menu"
 key_tap x                 # "Classic"
-sleep 0.8
-xdotool keydown x         # thrust for a second
-sleep 1
-xdotool keyup x
-sleep 0.3
-shot "$x11_tmp/playing.png"
+wait_state 2 0 "Classic did not start a game"
+hold_key x 12             # a short burst of thrust: the ship lifts, well below the rock
+held_shot "$x11_tmp/playing.png"
 key_tap space             # pause
-sleep 0.3
+wait_state 2 1 "space did not pause"
 key_tap Up                # from "Resume" up wraps to "Quit"
-sleep 0.2
-shot "$x11_tmp/paused.png"
-key_tap x                 # Quit
-
+held_shot "$x11_tmp/paused.png"
+key_down x                # Quit: the game ends on it, and has no more frames to hold
+xdotool keyup x
 game_wait_exit 20 || fail "the game did not end after Quit"
 [ "$game_status" = 0 ] || fail "exit status $game_status"
 

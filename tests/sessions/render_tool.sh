@@ -7,6 +7,7 @@ build=$(cd "${1:?usage: render_tool.sh BUILD_DIR}" && pwd)
 render_pid=""
 trap '[ -n "$render_pid" ] && kill "$render_pid" 2>/dev/null; rm -rf "$work"' EXIT
 leftovers() { ls -A | grep -E '\.part-' ; }
+rendering() { local f; f=$(leftovers); [ -n "$f" ] && [ -s "$f" ]; }
 
 # Eight frames and the input ends: the replay goes back to the menus.
 { header 2 1; printf '\x05\x01\x03\x00'; head -c 996 /dev/zero; } > short-game
@@ -47,12 +48,12 @@ grep -q '/2000 frames .* fps .* left' bar.txt || fail "no progress bar on a term
 for sig in INT TERM HUP QUIT PIPE; do
   "$tool" render long-game long.mkv --scale 1 >out.txt 2>err.txt &
   render_pid=$!
-  for i in $(seq 1 300); do
-    [ -n "$(leftovers)" ] && break
-    sleep 0.1
+  # The video's first bytes in the temporary file: the render is past its set-up and into its frames.
+  limit=$((SECONDS + 120))
+  until rendering || [ $SECONDS -ge $limit ]; do
+    sleep 0.05
   done
-  [ -n "$(leftovers)" ] || fail "SIG$sig: no temporary file appeared beside long.mkv"
-  sleep 1
+  rendering || fail "SIG$sig: no video began beside long.mkv: $(ls -la; cat err.txt)"
   kill -"$sig" "$render_pid"
   wait "$render_pid"
   status=$?

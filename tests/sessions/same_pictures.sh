@@ -21,16 +21,15 @@ fail() {
 "$sdl12/cliffhop" --version | grep -q "runs on SDL 1.2" || fail "$sdl12 is no SDL 1.2 build"
 
 x11_start 90 1920x1080x24 || fail "cannot start Xvfb"
-export CLIFFHOP_SCREEN_DUMP="$x11_tmp/dump.bmp"
 
-# settled NAME: game_dump until two pictures half a second apart are the same: the bar that
+# settled NAME: game_dump until two pictures 20 frames apart are the same: the bar that
 # shows the frame after a seek has faded (the frames it takes are the game's, not the clock's).
 settled() {
   local i
   game_dump "$1"
   for i in $(seq 1 30); do
     cp "$x11_tmp/$1.bmp" "$x11_tmp/$1-before.bmp"
-    sleep 0.5
+    game_frames 20
     game_dump "$1"
     cmp -s "$x11_tmp/$1.bmp" "$x11_tmp/$1-before.bmp" && return 0
   done

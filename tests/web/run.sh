@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The browser build's checks, run by ./test after the desktop build's:
-#  1. the node build of the replay tool verifies the kept replays and the guard's six games with the
-#     same results as the desktop's, line for line;
-#  2. Debian's Chromium, headless, plays the page (tests/web/page_test.js): a game by keys to its
-#     table, a reload, a replay from a link to the desktop's end, one frame of it beside the desktop's
-#     picture; the game recorded in the page then verifies with the desktop's tool.
+#  1. the node build of the replay tool, started with plain node, answers as the desktop's does on
+#     the kept replays and the guard's six games, line for line, and on links, unreadable files and
+#     a removed folder (tests/web/node_tool.sh);
+#  2. Debian's Chromium, headless, plays the page (tests/web/page_test.js) as its players would: by
+#     keys, by touch, by a gamepad, from files and links, closing the tab at the worst moments, at
+#     several device pixel ratios, with axe-core's accessibility checks; a replay from a link to the
+#     desktop's end, one frame of it beside the desktop's picture; the game recorded in the page then
+#     verifies with the desktop's tool, and its link equals cliffhop-replay link's.
 # Screenshots and results stay in build-web/test-output/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,18 +17,13 @@ out="$web/test-output"
 rm -rf "$out"
 mkdir -p "$out/guard"
 tool="$native/cliffhop-replay --data $native/game"
-node_tool="node --no-experimental-fetch $web/cliffhop-replay.js"
 
 CLIFFHOP_GUARD_REPLAYS="$out/guard" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   "$native/tests/cliffhop_tests" --gtest_filter='GuardReplays.*' >"$out/guard.log" 2>&1 ||
   { cat "$out/guard.log"; echo "web: the guard's games could not be recorded"; exit 1; }
 replays=("$top"/fuzz/corpus/replay/* "$out"/guard/*)
 [ "$(ls "$out/guard" | wc -l)" = 6 ] || { echo "web: not six guard games in $out/guard"; exit 1; }
-$tool verify "${replays[@]}" >"$out/verify-native.txt"
-$node_tool verify "${replays[@]}" >"$out/verify-node.txt"
-diff "$out/verify-native.txt" "$out/verify-node.txt" ||
-  { echo "web: the node build's verify differs from the desktop's"; exit 1; }
-echo "web: node and desktop agree on ${#replays[@]} replays"
+bash "$top/tests/web/node_tool.sh" "$native" "$web" "$out/node-tool" "${replays[@]}"
 
 # puppeteer-core, as pinned by the lock file. Debian's npm only where node came without one.
 if ! command -v npm >/dev/null; then
@@ -50,5 +48,5 @@ $tool info "$out/page/page-cle01" | grep -q 'player name: *"Web"' ||
   { echo "web: the name typed in the page is not the table entry's"; exit 1; }
 [ "$($tool link "$out/page/page-cle01" --base "$(cat "$out/page/page-base.txt")")" = "$(cat "$out/page/page-link.txt")" ] ||
   { echo "web: the page's link to its game differs from cliffhop-replay link's"; exit 1; }
-echo "web: the page's \"Copy a link to this replay\" equals cliffhop-replay link"
+echo "web: the page's \"Copy a link\" equals cliffhop-replay link"
 echo "web: all checks passed; screenshots in $out/page"

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "render/playfield.h"
 #include "render/surface.h"
+#include "shell/paths.h"
 #include "terrain/generate.h"
 #include "terrain/level_script.h"
 #include "terrain/terrain.h"
@@ -108,10 +109,14 @@ int main(int argc, char** argv)
             data = arg;
     }
     // The picture is written where the caller stands, before we move into the data folder.
-    if (!shot.empty() && shot[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) != nullptr)
-            shot = std::string(cwd) + "/" + shot;
+    if (!shot.empty()) {
+        std::string why;
+        const std::string whole = absolute_path(shot, why);
+        if (whole.empty()) {
+            std::fprintf(stderr, "%s: %s\n", shot.c_str(), why.c_str());
+            return 2;
+        }
+        shot = whole;
     }
     if (chdir(data.c_str()) != 0)
         std::printf("No game data at %s: the background stays empty.\n", data.c_str());

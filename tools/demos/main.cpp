@@ -1,8 +1,9 @@
 // cliffhop-demos DATA OUT: flies one climb per mode with the demo pilot and keeps each as a replay.
 //
-// A climb is kept only when it has passed at least two section lines (level 3 or more at its end)
-// and its replay, played back, ends the same way. Seeds are tried in a fixed order, so the same
-// build makes the same climbs.
+// A climb is kept only when it shows the climb: it passes at least two section lines (level 3 or
+// more) with all its lives, each line cleanly (from coming into view to passed within a few
+// seconds: no hovering under it), flies on a few seconds past the second, and its replay, played
+// back, ends the same way. Seeds are tried in a fixed order, so the same build makes the same climbs.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "core/game_record.h"
 #include "core/screen_state.h"
 #include "core/world.h"
+#include "game/line_hint.h"
 #include "game/new_game.h"
 #include "core/game_modes.h"
 #include "frame/frame.h"
@@ -24,6 +26,7 @@
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "shell/main_loop.h"
+#include "shell/play_to_end.h"
 #include "shell/startup.h"
 #include "pilot.h"
 
@@ -35,7 +38,9 @@ constexpr int32_t LEVEL_WANTED = 3;
 // After the second line, the climb goes on this long, so that its passing is seen whole.
 constexpr long FRAMES_AFTER = 120;
 constexpr long FRAMES_MAX = 6000;
-constexpr int SEEDS_PER_MODE = 200;
+constexpr int SEEDS_PER_MODE = 400;
+// From a line coming into view to its bonus: a ship that dawdles longer under it is hovering.
+constexpr long LINE_FRAMES_MAX = DEMO_LINE_FRAMES_MAX;
 const char* const DATA_ENTRIES[] = {"Images", "font", "bscript", "sounds", "music", "musicdir.cfg"};
 
 bool in_game()
@@ -58,30 +63,53 @@ bool start_seeded_game(uint32_t seed, int32_t mode)
     return true;
 }
 
-// Flies one game; true when the slot now holds a finished recording that reached the level.
+// How each line of a climb went: the longest any took from coming into view to passed.
+struct LineWatch {
+    int32_t level = 0;
+    long inView = -1;
+    long longest = 0;
+    void frame(long at)
+    {
+        if (world.gameRecord.level != level) {
+            if (inView >= 0)
+                longest = std::max(longest, at - inView);
+            level = world.gameRecord.level;
+            inView = -1;
+        }
+        if (inView < 0 && world.screen.screenState == SCREEN_PLAYING && line_in_sight(world))
+            inView = at;
+    }
+};
+
+// Flies one game; true when the slot now holds a finished recording that shows the climb.
 bool fly(uint32_t seed, int32_t mode)
 {
     release_all_keys();
     if (!start_seeded_game(seed, mode))
         return false;
+    const int32_t lives = world.gameRecord.lives;
     DemoPilot pilot;
+    LineWatch lines;
     long frames = 0, after = 0;
-    int32_t lives_at_level = 0;
-    while (in_game() && frames < FRAMES_MAX && after < FRAMES_AFTER) {
+    while (in_game() && frames < FRAMES_MAX && after < FRAMES_AFTER && world.gameRecord.lives == lives) {
         if (world.screen.screenState == SCREEN_PLAYING)
             pilot.keys();
         else
             release_all_keys();
         run_frame();
         frames++;
-        if (world.gameRecord.level >= LEVEL_WANTED && after++ == 0)
-            lives_at_level = world.gameRecord.lives;
+        lines.frame(frames);
+        if (world.gameRecord.level >= LEVEL_WANTED)
+            after++;
+        // Dawdling under a line already rules the climb out.
+        if (lines.inView >= 0 && frames - lines.inView > LINE_FRAMES_MAX)
+            break;
     }
     release_all_keys();
     const int32_t level = world.gameRecord.level;
-    // A climb to show ends well: no ship lost in its last seconds.
-    bool kept = after >= FRAMES_AFTER && in_game() && world.gameRecord.lives == lives_at_level &&
-                world.screen.screenState == SCREEN_PLAYING;
+    // A climb to show keeps all its ships, passes its lines cleanly and ends in flight.
+    bool kept = after >= FRAMES_AFTER && in_game() && world.gameRecord.lives == lives &&
+                world.screen.screenState == SCREEN_PLAYING && lines.longest <= LINE_FRAMES_MAX;
     if (in_game()) {
         // Ended in flight, as a game closed in play ends: its replay runs out of input there.
         kept = replay_finish(world, world.counters.inputByte) == 1 && kept;
@@ -97,35 +125,13 @@ bool fly(uint32_t seed, int32_t mode)
     return kept && level >= LEVEL_WANTED;
 }
 
-struct Ending {
-    bool started = false;
-    int32_t score = 0, height = 0, level = 0;
-};
-
 // Plays the replay as the menus do, to the end of its input or its game over.
-Ending play_back(const std::string& path)
+PlayedReplay play_back(const std::string& path)
 {
-    Ending e;
     world.screen.screenState = SCREEN_MAIN_MENU;
     world.screen.menuPage = SCREEN_MAIN_MENU;
     world.gameRecord.playMode = PLAY_MODE_RECORD;
-    present_frame(screen);
-    if (start_replay(world, path) != 1)
-        return e;
-    e.started = true;
-    draw_screen();
-    long frames = 0;
-    while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK && in_game() && frames < 4 * FRAMES_MAX) {
-        run_frame();
-        frames++;
-    }
-    e.score = world.gameRecord.score;
-    e.height = world.gameRecord.height;
-    e.level = world.gameRecord.level;
-    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback(world);
-        world.gameRecord.playMode = PLAY_MODE_RECORD;
-    }
+    const PlayedReplay e = play_replay_to_end(path);
     silence_world_sound(world);
     return e;
 }
@@ -153,9 +159,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: cliffhop-demos DATA_DIR OUT_DIR\n");
         return 2;
     }
-    std::error_code ec;
-    const fs::path data = fs::absolute(argv[1]);
-    const fs::path out = fs::absolute(argv[2]);
+    std::error_code ec, data_ec, out_ec;
+    const fs::path data = fs::absolute(argv[1], data_ec);
+    const fs::path out = fs::absolute(argv[2], out_ec);
+    if (data_ec || out_ec) {
+        std::fprintf(stderr, "cliffhop-demos: cannot name %s and %s from here: %s\n", argv[1], argv[2],
+                     (data_ec ? data_ec : out_ec).message().c_str());
+        return 2;
+    }
     fs::create_directories(out, ec);
     char work_name[] = "/tmp/cliffhop-demos.XXXXXX";
     if (ec || mkdtemp(work_name) == nullptr) {
@@ -179,14 +190,16 @@ int main(int argc, char** argv)
         for (int32_t mode = GAME_MODE_CLASSIC; status == 0 && mode <= GAME_MODE_ADRENALINE; mode++) {
             const fs::path target = out / fs::path(game_mode_info(mode)->demoFile).filename();
             bool made = false;
+            int flown = 0;
             for (int i = 0; i < SEEDS_PER_MODE && !made; i++) {
+                flown++;
                 const uint32_t seed = static_cast<uint32_t>(1000 * mode + i);
                 world.gameRecord.recordSlot = 0;
                 if (!fly(seed, mode))
                     continue;
                 const std::string slot = replay_slot_name(0);
                 ReplayHeader h{};
-                const Ending e = play_back(slot);
+                const PlayedReplay e = play_back(slot);
                 if (!replay_load_header(slot, h) || !e.started || e.level < LEVEL_WANTED ||
                     e.score != static_cast<int32_t>(h.score) || e.height != h.height)
                     continue;
@@ -194,8 +207,8 @@ int main(int argc, char** argv)
                 if (ec)
                     break;
                 made = true;
-                std::fprintf(stderr, "cliffhop-demos: %s: seed %u, level %d, height %d\n", target.filename().c_str(),
-                             seed, e.level, e.height);
+                std::fprintf(stderr, "cliffhop-demos: %s: seed %u (candidate %d), level %d, height %d\n",
+                             target.filename().c_str(), seed, flown, e.level, e.height);
             }
             if (!made) {
                 std::fprintf(stderr, "cliffhop-demos: no climb of mode %d reached level %d\n", mode, LEVEL_WANTED);

@@ -12,6 +12,7 @@
 #include "core/screen_state.h"
 #include "core/world.h"
 #include "game/new_game.h"
+#include "game/watch_keys.h"
 #include "render/hud.h"
 #include "render/playfield.h"
 #include "platform/display.h"
@@ -103,7 +104,9 @@ void timed_frame(std::vector<Frame>& frames, int file, long index)
     if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
         (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST)) {
         const Clock::time_point t2 = Clock::now();
-        draw_replay_overlay(world, screen);
+        char notice[96];
+        replay_leave_notice(notice, sizeof notice, screen.width - 2);
+        draw_replay_overlay(world, screen, notice);
         f.overlayMs = ms_between(t2, Clock::now());
         f.ms = std::max(0.0, f.ms - f.overlayMs);
     }
@@ -203,7 +206,7 @@ double median_of(std::vector<double> v)
 int command_bench(const std::vector<std::string>& files, int passes)
 {
     for (const std::string& f : files) {
-        Recorded r;
+        RecordedReplay r;
         if (!read_recorded(f, r))
             return EXIT_UNREADABLE;
         if (!replay_header_playable(r.header)) {

@@ -22,20 +22,19 @@
 #include "shell/command_line.h"
 #include "shell/main_loop.h"
 #include "shell/paths.h"
+#include "shell/play_to_end.h"
 #include "shell/startup.h"
 
 #include "replay/replay_link.h"
 #include "session.h"
 #include "tool_options.h"
 #ifndef CLIFFHOP_REPLAY_NO_VIDEO
+#include "out_file.h"
 #include "render.h"
 #include "shot.h"
 #endif
 
 namespace {
-
-// No recorded game comes near this; it only keeps a broken build from spinning for ever.
-constexpr long FRAME_LIMIT = 20000000;
 
 const char* const USAGE =
     "usage: cliffhop-replay [--data DIR] COMMAND FILE... [OPTIONS] [--] [FILE...]\n"
@@ -54,6 +53,7 @@ const char* const USAGE =
     "                    prints the link that plays the replay in the browser build: URL (by\n"
     "                    default " DEFAULT_LINK_BASE ", where scripts/web.sh's page is served\n"
     "                    by python3 -m http.server in build-web/) and the replay in it\n"
+#ifndef CLIFFHOP_REPLAY_NO_VIDEO
     "  bench FILE... [--passes N]\n"
     "                    times frames of the game as it runs live: see cliffhop-replay bench --help\n"
     "  render FILE OUT [--scale N] [--from F] [--to F] [--captions]\n"
@@ -69,6 +69,7 @@ const char* const USAGE =
     "  frame FILE --at F OUT.bmp\n"
     "                    writes the picture the game shows at frame F of the replay, with the\n"
     "                    replay's own lines (render and shot show a video's), as a BMP file\n"
+#endif
     "  --help            this text\n"
     "  --version         the version of the game\n";
 
@@ -101,7 +102,7 @@ std::string printable(const char* name, int size)
 
 int command_info(const std::string& path)
 {
-    Recorded r;
+    RecordedReplay r;
     if (!read_recorded(path, r))
         return EXIT_UNREADABLE;
     const ReplayHeader& h = r.header;
@@ -124,53 +125,13 @@ int command_info(const std::string& path)
     return EXIT_MATCH;
 }
 
-struct Played {
-    bool started = false;
-    int32_t score = 0;
-    int32_t height = 0;
-    long frames = 0;           // frames of play: each consumed one frame of input
-    long total_frames = 0;     // every frame run, ship-lost frames included
-    bool out_of_input = false;
-};
-
-// Plays one replay exactly as the menus start it: the starting frame, then run_frame until
-// the playback is over.
-Played play(const std::string& path)
+// named[i] is false for a file that could not be named from where the tool was started (it was told).
+int command_verify(const std::vector<std::string>& files, const std::vector<bool>& named)
 {
-    Played p;
-    if (!start_replay_from_menu(world, path))
-        return p;
-    draw_screen();
-    p.started = true;
-
-    while (world.gameRecord.playMode == PLAY_MODE_PLAYBACK &&
-           (world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST) && p.total_frames < FRAME_LIMIT) {
-        bool playing = world.screen.screenState == SCREEN_PLAYING;
-        run_frame();
-        p.total_frames++;
-        if (playing)
-            p.frames++;
-        if (playing && world.gameRecord.playMode == PLAY_MODE_RECORD && world.screen.screenState == SCREEN_MAIN_MENU)
-            p.out_of_input = true;
-    }
-    p.score = world.gameRecord.score;
-    p.height = world.gameRecord.height;
-    // Leave no playback open for the next file.
-    if (world.gameRecord.playMode == PLAY_MODE_PLAYBACK) {
-        replay_end_playback(world);
-        world.gameRecord.playMode = PLAY_MODE_RECORD;
-    }
-    if (p.out_of_input)
-        p.frames--;   // the frame that found no input flew nothing
-    return p;
-}
-
-int command_verify(const std::vector<std::string>& files)
-{
-    std::vector<Recorded> recorded(files.size());
+    std::vector<RecordedReplay> recorded(files.size());
     std::vector<bool> readable(files.size());
     for (size_t i = 0; i < files.size(); i++) {
-        readable[i] = read_recorded(files[i], recorded[i]);
+        readable[i] = named[i] && read_recorded(files[i], recorded[i]);
         if (readable[i] && !replay_header_playable(recorded[i].header)) {
             std::fprintf(stderr, "cliffhop-replay: %s: mode %d, skill %d: not a game this program plays\n",
                          files[i].c_str(), recorded[i].header.gameMode, recorded[i].header.skill);
@@ -188,20 +149,17 @@ int command_verify(const std::vector<std::string>& files)
             result = EXIT_UNREADABLE;
             continue;
         }
-        const Recorded& r = recorded[i];
-        Played p = play(files[i]);
+        const RecordedReplay& r = recorded[i];
+        const PlayedReplay p = play_replay_to_end(files[i]);
         if (!p.started) {
             std::fprintf(out, "%s: UNREADABLE (the replay did not start)\n", files[i].c_str());
             result = EXIT_UNREADABLE;
             continue;
         }
-        // A game quit in play has no game over: its replay ends with its input, and it matches
-        // when it got there with the recorded score, height and frame count.
-        bool match = p.score == static_cast<int32_t>(r.header.score) && p.height == r.header.height &&
-                     p.frames == r.frames;
+        const bool match = played_as_recorded(p, r);
         std::fprintf(out, "%s: %s  score %d / %u  height %d / %d  frames %ld / %ld%s\n", files[i].c_str(),
                      match ? "OK" : "MISMATCH", p.score, r.header.score, p.height, r.header.height, p.frames,
-                     r.frames, p.out_of_input ? "  (the input ended in play)" : "");
+                     r.frames, p.outOfInput ? "  (the input ended in play)" : "");
         if (!match && result == EXIT_MATCH)
             result = EXIT_MISMATCH;
     }
@@ -236,36 +194,47 @@ int main(int argc, char** argv)
     dataFolderOption = options.dataDir;
     std::vector<std::string> files = options.files;
     const std::string& command = options.command;
+#ifdef CLIFFHOP_REPLAY_NO_VIDEO
+    if (command != "info" && command != "verify" && command != "link") {
+        std::fprintf(stderr, "cliffhop-replay: %s is not in this build (info, verify and link are)\n", command.c_str());
+        return EXIT_UNREADABLE;
+    }
+#endif
 
+    // Every name is made whole before the game moves to its folder; one that cannot be is refused.
+    // (render, shot and frame name a replay and what they write: they make theirs whole below.)
+    const bool pictures = command == "render" || command == "shot" || command == "frame";
+    std::vector<bool> named(files.size());
+    bool all_named = true;
+    for (size_t i = 0; i < files.size() && !pictures; i++) {
+        named[i] = resolve_file(files[i], files[i]);
+        all_named = all_named && named[i];
+    }
     if (command == "info")
-        return command_info(resolve_file(files[0]));
+        return all_named ? command_info(files[0]) : EXIT_UNREADABLE;
     if (command == "link") {
-        const std::string path = resolve_file(files[0]);
-        const std::string link = replay_link_for_file(path, options.linkBase);
+        if (!all_named)
+            return EXIT_UNREADABLE;
+        const std::string& path = files[0];
+        std::string problem;
+        const std::string link = replay_link_for_file(path, options.linkBase, &problem);
         if (link.empty()) {
-            std::fprintf(stderr, "cliffhop-replay: %s: no replay the game plays\n", path.c_str());
+            std::fprintf(stderr, "cliffhop-replay: %s: %s\n", path.c_str(), problem.c_str());
             return EXIT_UNREADABLE;
         }
         std::printf("%s\n", link.c_str());
         return EXIT_MATCH;
     }
 #ifndef CLIFFHOP_REPLAY_NO_VIDEO
-    if (command == "bench") {
-        for (std::string& file : files)
-            file = resolve_file(file);
-        return command_bench(files, options.passes);
-    }
-    if (command == "bench-watch") {
-        for (std::string& file : files)
-            file = resolve_file(file);
-        return command_bench_watch(files, options.budgetMiB);
-    }
+    if (command == "bench")
+        return all_named ? command_bench(files, options.passes) : EXIT_UNREADABLE;
+    if (command == "bench-watch")
+        return all_named ? command_bench_watch(files, options.budgetMiB) : EXIT_UNREADABLE;
     if (command == "render") {
         RenderRequest request = options.render;
         // The video goes where the tool was started, wherever the replay was found.
-        request.replay = resolve_file(request.replay);
-        request.out = in_start_folder(request.out);
-        if (!render_can_start(request))
+        if (!resolve_file(request.replay, request.replay) || !in_start_folder(request.out, request.out) ||
+            !render_can_start(request))
             return EXIT_UNREADABLE;
         silence_game_output();
         if (!start_game_code())
@@ -281,8 +250,13 @@ int main(int argc, char** argv)
     }
     if (command == "shot" || command == "frame") {
         ShotRequest request = options.shot;
-        request.replay = resolve_file(request.replay);
-        request.out = in_start_folder(request.out);
+        if (!resolve_file(request.replay, request.replay) || !in_start_folder(request.out, request.out))
+            return EXIT_UNREADABLE;
+        const std::string refusal = output_refusal(request.out);
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "cliffhop-replay: cannot write %s: %s\n", request.out.c_str(), refusal.c_str());
+            return EXIT_UNREADABLE;
+        }
         silence_game_output();
         if (!start_game_code())
             return EXIT_UNREADABLE;
@@ -291,13 +265,6 @@ int main(int argc, char** argv)
         stop_game_code();
         return result;
     }
-#else
-    if (command != "info" && command != "verify" && command != "link") {
-        std::fprintf(stderr, "cliffhop-replay: %s is not in this build (info, verify and link are)\n", command.c_str());
-        return EXIT_UNREADABLE;
-    }
 #endif
-    for (std::string& file : files)
-        file = resolve_file(file);
-    return command_verify(files);
+    return command_verify(files, named);
 }

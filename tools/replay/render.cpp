@@ -16,6 +16,7 @@
 #include "core/screen_state.h"
 #include "game/new_game.h"
 #include "mix.h"
+#include "out_file.h"
 #include "palette.h"
 #include "platform/display.h"
 #include "render/hud.h"
@@ -204,29 +205,6 @@ void progress_end(Progress& p)
 
 // ---- The file --------------------------------------------------------------------------------
 
-// An empty temporary file in OUT's folder, so the finished video can be renamed over OUT at once.
-bool make_temp_beside(const std::string& out, std::string& temp, std::string& error)
-{
-    const size_t slash = out.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : out.substr(0, slash));
-    const std::string base = slash == std::string::npos ? out : out.substr(slash + 1);
-    std::string pattern = dir + "/." + base + ".part-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; the finished video gets what any new file would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    temp = name.data();
-    return true;
-}
-
 // Every signal that asks a program to stop, as a terminal, a shell or a pipe gives them: the
 // render stops at the next frame, and nothing is left under any name.
 const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
@@ -400,11 +378,9 @@ bool render_can_start(const RenderRequest& request)
                  std::to_string(header.skill) + ": not a game this program plays");
         return false;
     }
-    // A file made read-only is kept, even from a user the system would let replace it.
-    struct stat st {};
-    if (stat(request.out.c_str(), &st) == 0 &&
-        (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || access(request.out.c_str(), W_OK) != 0)) {
-        complain("cannot write " + request.out + (S_ISDIR(st.st_mode) ? ": it is a folder" : ": it is read-only"));
+    const std::string refusal = output_refusal(request.out);
+    if (!refusal.empty()) {
+        complain("cannot write " + request.out + ": " + refusal);
         return false;
     }
     return true;
@@ -453,10 +429,8 @@ int render_replay(const RenderRequest& request, FILE* out)
     if (outcome == Outcome::done && !video_out_finish(video, error))
         outcome = Outcome::failed;
     video_out_close(video);
-    if (outcome == Outcome::done && std::rename(temp.c_str(), request.out.c_str()) != 0) {
-        error = std::strerror(errno);
+    if (outcome == Outcome::done && !finish_output(temp, request.out, error))
         outcome = Outcome::failed;
-    }
     release_stop_signals(signals);
     if (outcome != Outcome::done)
         std::remove(temp.c_str());
@@ -497,8 +471,16 @@ int render_frame_picture(const std::string& replay, long frame, const std::strin
         std::fprintf(stderr, "cliffhop-replay: %s has no frame %ld\n", replay.c_str(), frame);
         return RENDER_FAILED;
     }
-    if (!save_picture_file(picture, out_path)) {
-        std::fprintf(stderr, "cliffhop-replay: cannot write %s\n", out_path.c_str());
+    // Beside OUT first, as every output of the tool: a failed write never costs the old picture.
+    std::string temp, error;
+    bool written = make_temp_beside(out_path, temp, error);
+    if (written && !save_picture_file(picture, temp)) {
+        error = "the picture could not be written whole";
+        std::remove(temp.c_str());
+        written = false;
+    }
+    if (!written || !finish_output(temp, out_path, error)) {
+        std::fprintf(stderr, "cliffhop-replay: cannot write %s: %s\n", out_path.c_str(), error.c_str());
         return RENDER_FAILED;
     }
     return RENDER_DONE;

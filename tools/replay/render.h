@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/world.h"
+#include "game/step.h"
 
 constexpr int RENDER_DONE = 0;
 constexpr int RENDER_FAILED = 2;      // the tool's code for anything that cannot be read or written
@@ -15,7 +16,7 @@ constexpr int RENDER_SCALE_MAX = 8;
 
 // The game-over screen stays in the clip this long after a game ends (3 s): the game-over sound
 // gets to play, and the clip does not stop on the very frame the game ends.
-constexpr long RENDER_GAME_OVER_FRAMES = 120;
+constexpr long RENDER_GAME_OVER_FRAMES = PLAYBACK_GAME_OVER_FRAMES;
 
 struct RenderRequest {
     std::string replay;

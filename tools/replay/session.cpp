@@ -18,40 +18,18 @@
 FILE* out = stdout;
 std::string dataFolderOption;
 
-bool read_recorded(const std::string& path, Recorded& r)
+bool read_recorded(const std::string& path, RecordedReplay& r)
 {
+    if (replay_read_recorded(path, r))
+        return true;
     FILE* f = open_regular_file(path);
     if (f == nullptr) {
         std::fprintf(stderr, "cliffhop-replay: cannot open %s (no such regular file)\n", path.c_str());
         return false;
     }
-    if (!replay_header_read(f, r.header)) {
-        std::fprintf(stderr, "cliffhop-replay: %s: too short for a replay header\n", path.c_str());
-        std::fclose(f);
-        return false;
-    }
-    r.bytes = REPLAY_HEADER_BYTES;
-    std::vector<uint8_t> block(REPLAY_BLOCK_BYTES);
-    for (;;) {
-        size_t n = std::fread(block.data(), 1, block.size(), f);
-        r.bytes += static_cast<long>(n);
-        if (n == 0)
-            break;
-        r.blocks++;
-        // As the game reads it: the input ends at the first pair with count 0 (the padding).
-        bool ended = false;
-        for (size_t i = 0; i + 1 < n && !ended; i += 2) {
-            ended = block[i] == 0;
-            if (!ended) {
-                r.pairs++;
-                r.frames += block[i];
-            }
-        }
-        if (ended || n < block.size())
-            break;
-    }
     std::fclose(f);
-    return true;
+    std::fprintf(stderr, "cliffhop-replay: %s: too short for a replay header\n", path.c_str());
+    return false;
 }
 
 void silence_game_output()
@@ -73,29 +51,36 @@ namespace {
 bool made_high_score_dir = false;
 }  // namespace
 
-std::string in_start_folder(const std::string& name)
+bool in_start_folder(const std::string& name, std::string& path)
 {
-    if (name.empty() || name[0] == '/')
-        return name;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + name : name;
+    std::string why;
+    const std::string whole = absolute_path(name, why);
+    if (whole.empty()) {
+        std::fprintf(stderr, "cliffhop-replay: %s: %s\n", name.c_str(), why.c_str());
+        return false;
+    }
+    path = whole;
+    return true;
 }
 
-std::string resolve_file(const std::string& name)
+bool resolve_file(const std::string& name, std::string& path)
 {
-    if (name.empty() || name[0] == '/')
-        return name;
-    std::string player = player_folder();
-    if (access(name.c_str(), F_OK) != 0 && !player.empty() && access((player + "/" + name).c_str(), F_OK) == 0)
-        return player + "/" + name;
-    return in_start_folder(name);
+    if (name.empty() || name[0] == '/' || access(name.c_str(), F_OK) == 0)
+        return in_start_folder(name, path);
+    const std::string player = player_folder();
+    if (!player.empty() && access((player + "/" + name).c_str(), F_OK) == 0) {
+        path = player + "/" + name;
+        return true;
+    }
+    return in_start_folder(name, path);
 }
 
 bool start_game_code()
 {
     platform_headless(false);
     std::string why;
-    if (enter_game_folder(dataFolderOption, why) != 1) {
+    // The player's folder is the game's: its data links stay pointed where the game left them.
+    if (enter_game_folder(dataFolderOption, why, DataLinks::Keep) != 1) {
         std::fprintf(stderr, "cliffhop-replay: %s\n", why.c_str());
         return false;
     }
@@ -118,7 +103,11 @@ void stop_game_code()
     close_game_font();
     free_surfaces();
     platform_stop();
-    if (made_high_score_dir)
+    // The folder is taken away only under the lock: a game started while the tool played has the
+    // lock, and saves its table entries there.
+    if (made_high_score_dir && take_folder_lock() == FOLDER_LOCK_HELD) {
         rmdir(HIGH_SCORE_DIR);   // only ever removes it empty
+        release_folder_lock();
+    }
 }
 

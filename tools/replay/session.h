@@ -15,21 +15,15 @@ constexpr int EXIT_MATCH = 0;
 constexpr int EXIT_MISMATCH = 1;
 constexpr int EXIT_UNREADABLE = 2;
 
-struct Recorded {
-    ReplayHeader header{};
-    long pairs = 0;    // pairs up to the end of the input
-    long frames = 0;   // frames those pairs cover
-    long blocks = 0;
-    long bytes = 0;
-};
-
 // Header and input of a replay file; false (with a message) when it cannot be read.
-bool read_recorded(const std::string& path, Recorded& r);
-// The name as seen from the folder the tool was started in, before the game moves elsewhere.
-std::string in_start_folder(const std::string& name);
+bool read_recorded(const std::string& path, RecordedReplay& r);
+// The name as seen from the folder the tool was started in, before the game moves elsewhere, in
+// path; false (with a message, path left as it was) when it cannot be named from there in full.
+bool in_start_folder(const std::string& name, std::string& path);
 // A file named from the folder the tool was started in is that one; a name that is not there is
-// looked for in the player's folder, where the game keeps its replays.
-std::string resolve_file(const std::string& name);
+// looked for in the player's folder, where the game keeps its replays. False (with a message) as
+// in_start_folder.
+bool resolve_file(const std::string& name, std::string& path);
 // The game code prints progress lines on standard output: keep them out of the tool's own.
 void silence_game_output();
 // The game's start-up with the dummy drivers, in the game data folder (--data or the one found);

@@ -9,6 +9,7 @@
 #include "av.h"
 #include "core/picture.h"
 #include "game/new_game.h"
+#include "out_file.h"
 #include "render.h"
 #include "render/hud.h"
 #include "render/surface.h"
@@ -84,19 +85,17 @@ bool write_screen_png(const std::string& path, int scale, std::string& error)
     if (!encode_png(scale, png, error))
         return false;
     // Beside the target first, so a failed write never leaves half a picture under its name.
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
+    std::string temp;
+    if (!make_temp_beside(path, temp, error))
         return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    const bool written = f != nullptr && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (f == nullptr || std::fclose(f) != 0 || !written) {
         error = std::strerror(errno);
         std::remove(temp.c_str());
         return false;
     }
-    return true;
+    return finish_output(temp, path, error);
 }
 
 int shot_replay(const ShotRequest& request, FILE* out)

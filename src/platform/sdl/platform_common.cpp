@@ -2,6 +2,8 @@
 #include "platform/platform.h"
 
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 #include <SDL.h>
 
 void platform_headless(bool force)
@@ -13,4 +15,13 @@ void platform_headless(bool force)
 std::string platform_error()
 {
     return SDL_GetError();
+}
+
+std::string account_name()
+{
+    const passwd* entry = getpwuid(getuid());
+    if (entry != nullptr && entry->pw_name != nullptr && entry->pw_name[0] != '\0')
+        return entry->pw_name;
+    const char* user = std::getenv("USER");
+    return user != nullptr ? user : "";
 }

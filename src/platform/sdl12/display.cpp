@@ -7,8 +7,11 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "core/tables.h"
 #include "platform/platform.h"
@@ -50,6 +53,45 @@ SDL_Surface* set_mode(const DisplayChoice& c)
     }
     return SDL_SetVideoMode(w, h, bits_for_display(), flags);
 }
+
+// Where the window stands on the desktop (its frame's top-left, decorations and all), as the window
+// system has it; false when that cannot be asked (no X11 window).
+bool window_place(int& x, int& y)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr)
+        return false;
+    Display* d = info.info.x11.display;
+    if (info.info.x11.lock_func != nullptr)
+        info.info.x11.lock_func();
+    // Up to the window whose parent is the desktop: the window manager's frame, when there is one.
+    Window w = info.info.x11.wmwindow != 0 ? info.info.x11.wmwindow : info.info.x11.window;
+    bool found = false;
+    for (int depth = 0; depth < 16 && w != 0; depth++) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, w, &root, &parent, &children, &count) == 0)
+            break;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root || parent == 0) {
+            XWindowAttributes a;
+            found = XGetWindowAttributes(d, w, &a) != 0;
+            x = a.x;
+            y = a.y;
+            break;
+        }
+        w = parent;
+    }
+    if (info.info.x11.unlock_func != nullptr)
+        info.info.x11.unlock_func();
+    return found;
+}
+
+// The window's place before full screen, where it comes back to; unknown until it has one.
+bool window_place_known = false;
+int window_x = 0, window_y = 0;
 
 void placed(SDL_Surface* s, const DisplayChoice& c)
 {
@@ -106,6 +148,25 @@ void close_display()
 PixelBuffer display_pixels()
 {
     return surface_pixels(display);
+}
+
+void toggle_fullscreen()
+{
+    const DisplayChoice before = displayChoice;
+    DisplayChoice next = before;
+    next.fullscreen = before.fullscreen != 0 ? 0 : 1;
+    // A window goes back where it stood, not to the corner the library opens a new one in.
+    if (next.fullscreen != 0)
+        window_place_known = window_place(window_x, window_y);
+    const bool back_in_place = next.fullscreen == 0 && window_place_known && std::getenv("SDL_VIDEO_WINDOW_POS") == nullptr;
+    if (back_in_place) {
+        const std::string place = std::to_string(window_x) + "," + std::to_string(window_y);
+        setenv("SDL_VIDEO_WINDOW_POS", place.c_str(), 1);
+    }
+    if (open_display(next) != 0)
+        open_display(before);
+    if (back_in_place)
+        unsetenv("SDL_VIDEO_WINDOW_POS");
 }
 
 void display_resized(int w, int h)

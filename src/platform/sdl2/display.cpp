@@ -184,12 +184,20 @@ bool create_window(const DisplayChoice& c)
     return true;
 }
 
+// The window's place before full screen, where it comes back to; unknown until it has one.
+bool window_place_known = false;
+int window_x = 0, window_y = 0;
+
 // Moves the open window to a choice; false when the window system refuses it.
 bool apply_to_window(const DisplayChoice& c)
 {
     int w, h;
     window_size_for(c, &w, &h);
     if (c.fullscreen != 0 && !headless) {
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+            SDL_GetWindowPosition(window, &window_x, &window_y);
+            window_place_known = true;
+        }
         // The desktop's place and size first: without a window manager to carry out the full
         // screen, the window keeps the place and size it has.
         SDL_Rect desktop;
@@ -201,8 +209,13 @@ bool apply_to_window(const DisplayChoice& c)
     if (SDL_SetWindowFullscreen(window, 0) != 0)
         return false;
     SDL_SetWindowSize(window, w, h);
-    if (c.fullscreen == 0)
+    // A window goes back where it stood before full screen; a new size is centred.
+    if (c.fullscreen == 0 && window_place_known)
+        SDL_SetWindowPosition(window, window_x, window_y);
+    else if (c.fullscreen == 0)
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (c.fullscreen == 0)
+        window_place_known = false;
     return true;
 }
 
@@ -299,6 +312,15 @@ bool display_open()
 void close_display()
 {
     destroy_all();
+}
+
+void toggle_fullscreen()
+{
+    const DisplayChoice before = displayChoice;
+    DisplayChoice next = before;
+    next.fullscreen = before.fullscreen != 0 ? 0 : 1;
+    if (open_display(next) != 0)
+        open_display(before);
 }
 
 PixelBuffer display_pixels()

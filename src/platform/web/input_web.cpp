@@ -1,6 +1,7 @@
 // Keys, the pad and the page's events, as the game reads them: the browser's keys mapped onto the game's.
 #include "platform/input.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <emscripten.h>
@@ -104,15 +105,70 @@ void release_all_keys()
     held.fill(0);
 }
 
-// No pad in the browser build: every button reads as released.
+// The browser's first gamepad, as the page reads it every repaint (the Gamepad API's standard
+// mapping), in the game's standard button numbers (SDL's game controllers'): a 0, b 1, x 2, y 3,
+// back 4, guide 5, start 6, the sticks' buttons 7 and 8, the shoulders 9 and 10, the d-pad up 11,
+// down 12, left 13, right 14; the d-pad is the hat as well, as a joystick's d-pad is. A pad the
+// browser cannot map hands over its own button numbers, read as the pad's own (PAD_RAW on).
+namespace {
+struct PadState {
+    bool there = false;
+    bool standard = false;   // else the buttons are the pad's own numbers
+    uint32_t buttons = 0;
+    int16_t x = 0, y = 0;
+};
+PadState pad_now, pad_frame;
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_pad(int connected, int buttons, int axis_x, int axis_y)
+{
+    pad_now.there = connected != 0;
+    pad_now.standard = connected == 1;
+    pad_now.buttons = connected != 0 ? static_cast<uint32_t>(buttons) : 0;
+    pad_now.x = static_cast<int16_t>(std::clamp(axis_x, -32768, 32767));
+    pad_now.y = static_cast<int16_t>(std::clamp(axis_y, -32768, 32767));
+}
+
 void open_pad() {}
 void close_pad() {}
-bool pad_attached() { return false; }
-bool pad_standard() { return false; }
-int pad_button(int) { return 0; }
-uint8_t pad_hat() { return 0; }
-int16_t pad_axis(int) { return 0; }
-void update_pad() {}
+
+bool pad_attached()
+{
+    return pad_frame.there;
+}
+
+bool pad_standard()
+{
+    return pad_frame.there && pad_frame.standard;
+}
+
+int pad_button(int button)
+{
+    const int bit = pad_frame.standard ? (button < PAD_STANDARD_BUTTONS ? button : -1)
+                                       : (button >= PAD_RAW ? button - PAD_RAW : -1);
+    return bit >= 0 && bit < 32 && (pad_frame.buttons >> bit & 1u) != 0 ? 1 : 0;
+}
+
+uint8_t pad_hat()
+{
+    if (!pad_frame.standard)
+        return 0;
+    const uint32_t b = pad_frame.buttons;
+    return static_cast<uint8_t>(((b >> 11 & 1u) != 0 ? PAD_HAT_UP : 0) | ((b >> 12 & 1u) != 0 ? PAD_HAT_DOWN : 0) |
+                                ((b >> 13 & 1u) != 0 ? PAD_HAT_LEFT : 0) | ((b >> 14 & 1u) != 0 ? PAD_HAT_RIGHT : 0));
+}
+
+int16_t pad_axis(int axis)
+{
+    return axis == 0 ? pad_frame.x : axis == 1 ? pad_frame.y : 0;
+}
+
+void update_pad()
+{
+    pad_frame = pad_now;
+}
+
+// No pad made in software in a page: the tests press a page's pad through the browser.
 bool attach_virtual_pad() { return false; }
 void set_virtual_pad_button(int, bool) {}
 void set_virtual_pad_axis(int, int16_t) {}

@@ -53,3 +53,16 @@ bool platform_drop_renderer_choice()
 {
     return false;
 }
+
+bool show_message_window(const std::string&, const std::string&, const std::string&)
+{
+    // The page says what the game refuses; a tab has no window of the game's own to open.
+    return false;
+}
+
+// A page has no account: the browser's made-up user is nobody's name, so a player's first name is
+// the one they type.
+std::string account_name()
+{
+    return "";
+}

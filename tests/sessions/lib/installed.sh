@@ -8,25 +8,26 @@ tree_listing() {
 }
 
 # installed_run PROGRAM WORK: runs PROGRAM (dummy drivers) in WORK/elsewhere with HOME=WORK/home
-# and XDG_DATA_HOME unset, asks it to quit a few seconds after it has started, and sets
+# and XDG_DATA_HOME unset, asks it to quit once its start-up has made the player's folder, and sets
 # installed_status to its exit status (or "hung"). Its output is in WORK/stdout and WORK/stderr.
 installed_run() {
-  local program=$1 work=$2 pid i
+  local program=$1 work=$2 pid
   mkdir -p "$work/home" "$work/elsewhere"
   (cd "$work/elsewhere" &&
     exec env -u XDG_DATA_HOME HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
       "$program" >"$work/stdout" 2>"$work/stderr") &
   pid=$!
-  # This line comes after SDL is up, so from then on SIGTERM arrives as the window's quit request.
-  for i in $(seq 1 300); do
-    grep -q 'Serial Cable' "$work/stdout" 2>/dev/null && break
+  # This line comes after SDL is up, so from then on SIGTERM arrives as the window's quit request;
+  # the high-score folder is made late in the start-up, when the player's folder is all there.
+  local limit=$((SECONDS + 60))
+  until { grep -q 'Serial Cable' "$work/stdout" 2>/dev/null &&
+          [ -d "$work/home/.local/share/cliffhop/HiScore" ]; } || [ $SECONDS -ge $limit ]; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  sleep 2
   kill -TERM "$pid" 2>/dev/null
-  for i in $(seq 1 200); do
-    kill -0 "$pid" 2>/dev/null || break
+  limit=$((SECONDS + 60))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $limit ]; do
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
@@ -74,4 +75,50 @@ check_installed_start() {
 write_short_replay() {
   { printf '\1\0\0\0\7\0\0\0\0\0\0\0\0\0\0\0INSTALL\0\2\0\0\0\1\0\0\0\0\0\0\0\075\012\0\0\0\0\0\0\314\014\0\0\0\0\0\0'
     printf '\5\1\3\0'; head -c 996 /dev/zero; } >"$1"
+}
+
+# One HTTP request over bash's own /dev/tcp: METHOD PATH [BODY_FILE]; prints the answer, head and body.
+http_request() {
+  local port=$1 method=$2 path=$3 body=${4:-}
+  local length=0
+  [ -n "$body" ] && length=$(stat -c %s "$body")
+  exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
+  printf '%s %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: %s\r\n\r\n' \
+    "$method" "$path" "$length" >&3
+  [ -n "$body" ] && cat "$body" >&3
+  timeout 10 cat <&3
+  exec 3>&-
+}
+
+# The installed world table server starts with the installed game data, answers on a free port,
+# plays a game sent to it and ranks it, and stops on SIGTERM. Usage: check_installed_server PROGRAM WORK
+check_installed_server() {
+  local program=$1 work=$2/server port="" id state="" i
+  mkdir -p "$work/home"
+  write_short_replay "$work/game.replay"
+  HOME="$work/home" XDG_DATA_HOME= "$program" --listen 127.0.0.1:0 --workers 1 --timeout 20 2>"$work/log" &
+  local pid=$!
+  for i in $(seq 1 300); do
+    port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/log")
+    [ -n "$port" ] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    echo "FAIL: the installed server did not start: $(cat "$work/log")"
+    kill "$pid" 2>/dev/null
+    return 1
+  fi
+  id=$(sha256sum "$work/game.replay" | cut -c1-64)
+  http_request "$port" POST /api/games "$work/game.replay" | grep -q '"state":"pending"' ||
+    { echo "FAIL: the installed server did not take a game"; kill "$pid"; return 1; }
+  for i in $(seq 1 300); do
+    state=$(http_request "$port" GET "/api/games/$id" | sed -n 's/.*"state":"\([a-z]*\)".*/\1/p')
+    [ "$state" = pending ] || break
+    sleep 0.1
+  done
+  http_request "$port" GET /api/tables/arcade/hard | grep -q "\"id\":\"$id\"" || state="$state, not in its table"
+  kill "$pid"
+  wait "$pid" || { echo "FAIL: the installed server did not stop cleanly: $(cat "$work/log")"; return 1; }
+  [ -f "$work/home/.local/share/cliffhop-server/world.sqlite" ] || { echo "FAIL: no table in the server's data folder"; return 1; }
+  [ "$state" = verified ] || { echo "FAIL: the installed server's game is $state: $(cat "$work/log")"; return 1; }
 }
