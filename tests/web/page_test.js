@@ -155,14 +155,20 @@ async function startGameByKeys(page, mode) {
   return until(page, 'play', (s) => s.screenState === SCREEN.PLAYING);
 }
 
-// Full thrust until the rock stops the ship: a Classic game ends on its table's name page.
+// Full thrust until the rock stops the ship: a Classic game that scored ends on its table's name
+// page. Rock hanging low over the start can end a game before it scores, and a game of no score
+// earns no place: then another Classic game, a few times at most.
 async function flyToTheEnd(page) {
-  await page.keyboard.down('x');
-  const end = await until(page, 'the game over and the name asked for its table place',
-                          (s) => s.screenState === SCREEN.NAME_ENTRY || s.screenState === SCREEN.GAME_OVER, 6000);
-  await page.keyboard.up('x');
-  if (end.screenState !== SCREEN.NAME_ENTRY) fail('the game over asked no name for the table (score ' + end.score + ')');
-  return end;
+  for (let attempt = 1; ; attempt++) {
+    await page.keyboard.down('x');
+    const end = await until(page, 'the game over and the name asked for its table place',
+                            (s) => s.screenState === SCREEN.NAME_ENTRY || s.screenState === SCREEN.GAME_OVER, 6000);
+    await page.keyboard.up('x');
+    if (end.screenState === SCREEN.NAME_ENTRY) return end;
+    if (end.score !== 0 || attempt === 4) fail('the game over asked no name for the table (score ' + end.score + ')');
+    await tap(page, 'Escape');
+    await startGameByKeys(page, 0);
+  }
 }
 
 async function filesOf(page) {
