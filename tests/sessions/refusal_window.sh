@@ -37,7 +37,8 @@ dark=0
 wait_until 20 message_shown || fail "the window shows no message ($dark dark pixels)"
 kill -0 "$game_pid" 2>/dev/null || fail "the program did not wait for the player to read it"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-key_tap Return
+# A plain key: the refusal's window is no game, which counts frames for the sessions' keys.
+xdotool key Return
 game_wait_exit 10 || fail "OK did not close the window"
 [ "$game_status" = 2 ] || fail "exit status $game_status after the refusal"
 [ -n "${CLIFFHOP_SHOTS:-}" ] && cp "$x11_tmp/refusal.png" "$CLIFFHOP_SHOTS/refusal.png"
