@@ -167,7 +167,9 @@ async function flyToTheEnd(page) {
     if (end.screenState === SCREEN.NAME_ENTRY) return end;
     if (end.score !== 0 || attempt === 4) fail('the game over asked no name for the table (score ' + end.score + ')');
     await tap(page, 'Escape');
-    await startGameByKeys(page, 0);
+    await until(page, 'the start menu after a game of no score', (s) => s.screenState === SCREEN.START_MENU);
+    await tap(page, 'x');   // the mode played last, where the cursor stands
+    await until(page, 'another game', (s) => s.screenState === SCREEN.PLAYING);
   }
 }
 
