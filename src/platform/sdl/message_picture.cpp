@@ -102,3 +102,8 @@ bool on_message_button(const MessagePicture& p, int x, int y)
     const SDL_Rect& b = p.button;
     return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
 }
+
+bool closes_message(int key)
+{
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_SPACE;
+}

@@ -19,3 +19,5 @@ struct MessagePicture {
 MessagePicture message_picture(TTF_Font* font, const std::string& text, int desktop_width);
 void draw_message(SDL_Surface* window, TTF_Font* font, const MessagePicture& picture);
 bool on_message_button(const MessagePicture& picture, int x, int y);
+// Whether the key answers the window as OK does: Enter, Escape or space.
+bool closes_message(int key);

@@ -38,8 +38,7 @@ bool show_message_window(const std::string& title, const std::string& text, cons
                 if (e.type == SDL_QUIT)
                     done = true;
                 else if (e.type == SDL_KEYDOWN)
-                    done = e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER ||
-                           e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_SPACE;
+                    done = closes_message(e.key.keysym.sym);
                 else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT)
                     done = on_message_button(picture, e.button.x, e.button.y);
                 else if (e.type == SDL_VIDEOEXPOSE)
