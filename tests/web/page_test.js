@@ -166,8 +166,10 @@ async function flyToTheEnd(page) {
     await page.keyboard.up('x');
     if (end.screenState === SCREEN.NAME_ENTRY) return end;
     if (end.score !== 0 || attempt === 4) fail('the game over asked no name for the table (score ' + end.score + ')');
+    // Thrust was held into the game over: a key pressed in the frame it is let go is not taken.
+    await waitFrames(page, 5);
     await tap(page, 'Escape');
-    await until(page, 'the start menu after a game of no score', (s) => s.screenState === SCREEN.START_MENU);
+    await until(page, 'the start menu after a game of no score', (s) => s.screenState === SCREEN.START_MENU, 40);
     await tap(page, 'x');   // the mode played last, where the cursor stands
     await until(page, 'another game', (s) => s.screenState === SCREEN.PLAYING);
   }
