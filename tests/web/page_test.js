@@ -658,10 +658,22 @@ async function checkSharp(page, name) {
       await shot(p, '11-touch-' + name + '-paused');
       await touchHold('[data-touch="pause"]');   // Back: resumes
       await until(p, 'the end of the pause', (s) => s.paused === 0);
-      const c = await centre('[data-touch="thrust"]');
-      const handle = await p.touchscreen.touchStart(c.x, c.y);
-      await until(p, 'the name page after flying by touch', (s) => s.screenState === SCREEN.NAME_ENTRY, 6000);
-      await handle.end();
+      // Thrust held to the game's end; a game that ended before it scored earns no place, so
+      // another is started by touch (the game over's Select, then Classic) and flown the same way.
+      for (let attempt = 1; ; attempt++) {
+        const c = await centre('[data-touch="thrust"]');
+        const handle = await p.touchscreen.touchStart(c.x, c.y);
+        const end = await until(p, 'the name page after flying by touch',
+                                (s) => s.screenState === SCREEN.NAME_ENTRY || s.screenState === SCREEN.GAME_OVER, 6000);
+        await handle.end();
+        if (end.screenState === SCREEN.NAME_ENTRY) break;
+        if (end.score !== 0 || attempt === 4) fail(name + ': the game over by touch asked no name (score ' + end.score + ')');
+        await waitFrames(p, 5);   // a press in the frame thrust is let go is not taken
+        await touchHold('[data-touch="thrust"]');
+        await until(p, 'the start menu after a game of no score', (s) => s.screenState === SCREEN.START_MENU, 40);
+        await touchHold('[data-touch="thrust"]');
+        await until(p, 'another game by touch', (s) => s.screenState === SCREEN.PLAYING);
+      }
       await p.waitForSelector('#name-box:not([hidden])', { timeout: 10000 });
       await p.focus('#name-input');
       await p.keyboard.type('Tap');   // the phone's own keyboard types into the box
