@@ -165,7 +165,8 @@ key_tap x                     # "Start Game"
 key_tap Down                  # "Arcade": three lives
 key_tap x
 expect_playing started 0
-hold_key x 24                 # a short climb; the ship then rests on the bottom
+# A short climb, well below the band that scrolls the landscape; the ship then rests on the bottom.
+hold_key_until x shipY -le 150 || fail "x did not lift the ship: $x11_seen"
 game_frames 20
 expect_playing play 0
 expect_full_screen_picture play
@@ -189,7 +190,7 @@ expect_playing resumed 0
 send_key F11
 wait_until 20 window_is 960x720 || fail "F11: the window is $(window_size), not 960x720"
 focus_game
-hold_key x 12
+hold_key_until x shipY -le 175 || fail "x did not lift the ship: $x11_seen"
 xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"   # another window takes the focus
 expect_playing unfocused 1
 focus_game

@@ -56,21 +56,35 @@ n=$(differing_title "$x11_tmp/start-menu.png" "$x11_tmp/start-menu-after-x.png")
 [ "$n" -lt 100 ] || fail "x changed the start-game menu"
 game_shows 10 || fail "x started a game: the game shows $x11_seen"
 
-# Held, w starts the Classic game and thrusts; turned left early, the ship leaves at the side low
-# enough never to reach the band that scrolls the landscape, so the game ends with no score.
+# Held, w starts the Classic game and thrusts; turned early to between up and left, the ship leaves
+# at the side low enough never to reach the band that scrolls the landscape, so the game ends with
+# no score. Left is held until the nose (768 up, 512 left) is half-way to the left.
+ship_seen() {
+  x11_seen="screen state $(held_value screenState), nose at $(held_value shipAngle), ship at ($(held_value shipX), $(held_value shipY)), lives $(held_value lives), score $(held_value score)"
+}
+game_ended_or_ship_lost() {   # the replay is written, or a new ship stands at the start (nose up)
+  [ -f "$game_dir/replay0" ] && return 0
+  game_hold || return 1
+  ship_seen
+  local lives angle
+  lives=$(held_value lives)
+  angle=$(held_value shipAngle)
+  game_go_on
+  [ "$lives" != "$1" ] && [ "$angle" = 768 ]
+}
 key_down w
-game_frames 16
 held_shot "$x11_tmp/flying.png"
 for attempt in 1 2 3; do
-  hold_key Left 8
-  for i in $(seq 1 30); do
-    [ -f "$game_dir/replay0" ] && break
-    game_frames 5
-  done
+  hold_key_until Left shipAngle -le 672 || fail "Left did not turn the ship: $x11_seen"
+  game_hold || fail "the game did not stop after the turn"
+  lives=$(held_value lives)
+  game_go_on
+  wait_until 30 game_ended_or_ship_lost "$lives"
   [ -f "$game_dir/replay0" ] && break
+  echo "attempt $attempt: the ship did not leave at the side ($x11_seen)"
 done
 key_up w
-[ -f "$game_dir/replay0" ] || fail "the game started by w did not end at the side"
+[ -f "$game_dir/replay0" ] || fail "the game started by w did not end at the side: $x11_seen"
 
 # The game scored nothing, so it earns no place: no name is asked for; the game-over screen shows,
 # and w (Select) leads on from it to the start menu.

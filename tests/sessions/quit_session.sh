@@ -29,7 +29,8 @@ key_tap x                 # "Start Game"
 wait_state 10 "" "Start Game did not open the start-game menu"
 key_tap x                 # "Classic"
 wait_state 2 0 "Classic did not start a game"
-hold_key x 12             # a short burst of thrust: the ship lifts, well below the rock
+# A short burst of thrust: the ship lifts, well below the rock.
+hold_key_until x shipY -le 175 || fail "x did not lift the ship: $x11_seen"
 held_shot "$x11_tmp/playing.png"
 key_tap space             # pause
 wait_state 2 1 "space did not pause"

@@ -49,6 +49,12 @@ void screen_dump_if_asked(const Picture& picture)
         const ScreenFlags& s = dumpWorld->screen;
         std::fprintf(f, "screenState %d\npaused %d\nmenuCursor %d\n", static_cast<int>(s.screenState),
                      static_cast<int>(s.paused), static_cast<int>(s.menuCursor));
+        // The ship too: a session that steers by key steers by what the ship did, not by frames
+        // counted, as a loaded machine lets the game run on between two looks.
+        const Ship& ship = dumpWorld->ship;
+        std::fprintf(f, "shipAngle %d\nshipX %d\nshipY %d\nlives %d\nscore %d\n", static_cast<int>(ship.angle),
+                     static_cast<int>(ship.x >> 16), static_cast<int>(ship.y >> 16),
+                     static_cast<int>(dumpWorld->gameRecord.lives), static_cast<int>(dumpWorld->gameRecord.score));
         std::fclose(f);
     }
     std::raise(SIGSTOP);

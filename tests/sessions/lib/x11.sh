@@ -226,10 +226,32 @@ key_tap() {   # key_tap KEY: pressed and let go, each seen by the game
   key_up "$1"
 }
 
-hold_key() {   # hold_key KEY FRAMES: held down for FRAMES frames of the game, then let go
-  key_down "$1"
-  game_frames "$2"
-  key_up "$1"
+# hold_key_until KEY NAME TEST VALUE: KEY held until the held game's NAME (shipAngle, shipY, ... as
+# its dump wrote them) passes `[ NAME TEST VALUE ]`, then let go while the game stands, so it acts for
+# no more than the frames run between two looks. A key that steers the ship is held by what the ship
+# did, never by frames counted: on a loaded machine the game runs on a varying number of frames
+# between two looks, and a turn counted in frames once went on until the nose pointed at the ground.
+# Fails after 20 s (what was seen in x11_seen).
+hold_key_until() {
+  local limit=$(( $(x11_now_ms) + 20000 )) v=""
+  x11_key keydown "$1" || return 1
+  while :; do
+    if ! game_hold; then
+      x11_seen="no frame (the game did not stand still)"
+      xdotool keyup "$1"
+      return 1
+    fi
+    v=$(held_value "$2")
+    if { [ -n "$v" ] && [ "$v" "$3" "$4" ]; } || [ "$(x11_now_ms)" -ge "$limit" ]; then
+      xdotool keyup "$1" getmouselocation >/dev/null
+      game_go_on
+      x11_seen="$2 $v"
+      [ -n "$v" ] && [ "$v" "$3" "$4" ] || return 1
+      game_frames 3
+      return
+    fi
+    game_go_on
+  done
 }
 
 shot() {   # shot FILE: the whole screen as PNG
