@@ -178,9 +178,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
                   static_cast<int>(world.gameRecord.playMode), static_cast<int>(world.gameRecord.score),
                   static_cast<int>(world.gameRecord.height), replay_frames, name.c_str(), w.active ? 1 : 0, w.frame,
                   w.endFrame, w.speed, w.held ? 1 : 0, w.barFrames, static_cast<int>(music_track_count),
-                  pad_attached() ? 1 : 0, thrust[0], thrust[1], thrust[2], static_cast<int>(world.gameRecord.recordSlot),
-                  static_cast<int>(world.gameRecord.gameMode), static_cast<int>(world.gameRecord.skill),
-                  flying_ghost() != nullptr ? 1 : 0);
+                  pad_attached() ? 1 : 0, thrust[0], thrust[1], thrust[2],
+                  static_cast<int>(world.gameRecord.recordSlot), static_cast<int>(world.gameRecord.gameMode),
+                  static_cast<int>(world.gameRecord.skill), flying_ghost() != nullptr ? 1 : 0);
     status_text = text;
     return status_text.c_str();
 }

@@ -486,7 +486,12 @@ async function worldTable(browser, root) {
     const context = browser.defaultBrowserContext();
     const page = await newPage(context);
     const consoleErrors = [];
-    page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+    // The page asks once whether its server keeps a world table; a static server's 404 to that is
+    // the answer "no", which the browser logs as it logs any 404.
+    page.on('console', (m) => {
+      if (m.type() === 'error' && !/\/api\/tables\/classic\/easy\?limit=1$/.test(m.location().url || ''))
+        consoleErrors.push(m.text() + ' (' + (m.location().url || 'no address') + ')');
+    });
 
     // --- loading: the favicon, no jump when loading ends, a game started before the music ---
     part('loading');
