@@ -416,7 +416,8 @@ async function worldTable(browser, root) {
     await shot(page, '19-world-race');
     ok('Race starts a Classic Easy game with the entry as its ghost: "' + (await page.$eval('#message', (m) => m.textContent)) + '"');
 
-    // The race flown to its end, named, sent, ranked.
+    // The race flown to its end (or, when the rock ends it before it scores, a game after it), named,
+    // sent, ranked: the server plays it again without the ghost to the same end.
     const end = await flyToTheEnd(page);
     for (const c of ['W', 'e', 'b']) await tap(page, c);
     await tap(page, 'Enter');
@@ -433,7 +434,7 @@ async function worldTable(browser, root) {
     const listed = JSON.parse((await request(port, 'GET', '/api/tables/classic/easy')).text).entries;
     const mine = listed.find((e) => e.name === 'Web');
     if (!mine || mine.rank !== rank || mine.score !== end.score) fail('the table has ' + JSON.stringify(listed) + ', the page said rank ' + rank);
-    ok('the server\'s table has the page\'s game at rank ' + rank + ', score ' + end.score + ', played with the ghost beside it');
+    ok('the server\'s table has the page\'s game at rank ' + rank + ', score ' + end.score);
 
     // Copy link, and the link opened in a page of its own.
     await page.click(row + ' .copy-link');
