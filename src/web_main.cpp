@@ -18,12 +18,14 @@
 #include "game/new_game.h"
 #include "menu/name_entry.h"
 #include "menu/pause_menu.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/display.h"
 #include "render/surface.h"
 #include "replay/replay.h"
 #include "replay/replay_link.h"
 #include "shell/command_line.h"
+#include "shell/ghost.h"
 #include "shell/main_loop.h"
 #include "shell/paths.h"
 #include "shell/replay_watch.h"
@@ -88,18 +90,11 @@ void repaint()
     }
 }
 
-}  // namespace
-
-// Plays a replay file (opened by the player or carried in the page's address) as the desktop plays
-// one it is given, seeded from its own header, with the replay controls and their bar. A game in
-// play is left as the pause menu's "Main Menu" leaves it (the slot keeps its earlier game); a name
-// being given for a table place is taken as it stands, so the place is not lost. 1 when it
-// started; 0 when the file holds no replay the game plays (nothing changes then).
-extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
+// What the page starts (a replay, a race) takes the place of what plays: a game in play is left as
+// the pause menu's "Main Menu" leaves it (the slot keeps its earlier game); a name being given for a
+// table place is taken as it stands, so the place is not lost.
+void leave_what_plays()
 {
-    ReplayHeader header{};
-    if (!replay_load_header(path, header) || !replay_header_playable(header))
-        return 0;
     finish_pending_table_entry(world);
     const bool live_game = world.screen.screenState == SCREEN_PLAYING || world.screen.screenState == SCREEN_SHIP_LOST;
     if (world.gameRecord.playMode == PLAY_MODE_RECORD && live_game)
@@ -108,10 +103,48 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
         replay_end_playback(world);
         watch_end();
     }
+}
+
+}  // namespace
+
+// Plays a replay file (opened by the player or carried in the page's address) as the desktop plays
+// one it is given, seeded from its own header, with the replay controls and their bar. 1 when it
+// started; 0 when the file holds no replay the game plays (nothing changes then).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_play_replay(const char* path)
+{
+    ReplayHeader header{};
+    if (!replay_load_header(path, header) || !replay_header_playable(header))
+        return 0;
+    leave_what_plays();
     seed_streams_for_replay(world.random, header.seed);
     present_frame(screen);
     if (!watch_file(path, false))
         return 0;
+    replay_frames = 0;
+    return 1;
+}
+
+// Race: a new live game of the replay file's mode and skill, the file's game flown beside it as the
+// ghost for this game only. The skill becomes the player's, as if chosen on the options page: the
+// game is theirs, recorded and ranked as any other. 1 when it started; 0 when the file holds no
+// replay the game plays (nothing changes then).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_race(const char* path)
+{
+    ReplayHeader header{};
+    if (!replay_load_header(path, header) || !replay_header_playable(header))
+        return 0;
+    leave_what_plays();
+    world.gameRecord.playMode = PLAY_MODE_RECORD;
+    set_paused(world, false);
+    world.gameRecord.skill = header.skill;
+    // As the start menu starts a game in a frame: seeded and set up at once, heard, the ghost beside
+    // it from its first picture, drawn now and shown by the next frame.
+    ghost_race_next_game(path);
+    world.events.count = 0;
+    start_new_game(world, header.gameMode, ticks_ms());
+    take_world_events(world);
+    ghost_begin(world);
+    draw_screen();
     replay_frames = 0;
     return 1;
 }
@@ -139,12 +172,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_status()
     std::snprintf(text, sizeof text,
                   "{\"screenState\":%d,\"paused\":%d,\"playMode\":%d,\"score\":%d,\"height\":%d,\"frames\":%ld,"
                   "\"name\":\"%s\",\"watching\":%d,\"watchFrame\":%ld,\"watchEnd\":%ld,\"watchSpeed\":%d,"
-                  "\"watchHeld\":%d,\"watchBar\":%d,\"musicTracks\":%d,\"pad\":%d,\"padThrust\":[%d,%d,%d]}",
+                  "\"watchHeld\":%d,\"watchBar\":%d,\"musicTracks\":%d,\"pad\":%d,\"padThrust\":[%d,%d,%d],"
+                  "\"slot\":%d,\"mode\":%d,\"skill\":%d,\"ghost\":%d}",
                   static_cast<int>(world.screen.screenState), static_cast<int>(world.screen.paused),
                   static_cast<int>(world.gameRecord.playMode), static_cast<int>(world.gameRecord.score),
                   static_cast<int>(world.gameRecord.height), replay_frames, name.c_str(), w.active ? 1 : 0, w.frame,
                   w.endFrame, w.speed, w.held ? 1 : 0, w.barFrames, static_cast<int>(music_track_count),
-                  pad_attached() ? 1 : 0, thrust[0], thrust[1], thrust[2]);
+                  pad_attached() ? 1 : 0, thrust[0], thrust[1], thrust[2],
+                  static_cast<int>(world.gameRecord.recordSlot), static_cast<int>(world.gameRecord.gameMode),
+                  static_cast<int>(world.gameRecord.skill), flying_ghost() != nullptr ? 1 : 0);
     status_text = text;
     return status_text.c_str();
 }

@@ -410,6 +410,24 @@ TEST_F(GhostTest, FliesTheBestGameBesideTheLiveOneAndChangesNothingOfIt)
     EXPECT_FALSE(ghost.active);
 }
 
+// A game to race (a world table's entry, say) flies beside the next live game, with the player's
+// ghost choice off, and beside that game only; the live game is recorded as it is without it.
+TEST_F(GhostTest, ARacedGameFliesBesideTheNextGameOnly)
+{
+    const GameCase& c = GUARD_GAMES[0];
+    const Flight alone = fly(c, 0);
+    write_file("raced.rep", alone.replay);
+    ghost_race_next_game("raced.rep");
+    const Flight raced = fly(c, 0);
+    EXPECT_GT(raced.ghostFrames, 1000);
+    EXPECT_EQ(raced.ghostElsewhere, 0);
+    EXPECT_EQ(raced.replay, alone.replay);
+    EXPECT_TRUE(same_log(raced.heard, alone.heard)) << raced.heard.size() << " / " << alone.heard.size();
+    const Flight next = fly(c, 0);
+    EXPECT_EQ(next.ghostFrames, 0);
+    EXPECT_EQ(next.replay, alone.replay);
+}
+
 TEST_F(GhostTest, IsDrawnPaleAndHalfSeenThrough)
 {
     fill_rect(screen, nullptr, 0);

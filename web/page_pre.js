@@ -293,9 +293,14 @@ var Cliffhop = (function() {
   function copyLink(entry) {
     var link = linkFor(entry.path);
     if (!link) { message('That file holds no replay Cliffhop can play.'); return; }
+    shareLink(link, entry.title);
+  }
+
+  // The link copied, and shown in the box below the list for a browser that lets no page copy.
+  function shareLink(link, what) {
     $('link').value = link;
-    var done = function() { message('A link to ' + entry.title + ' is copied.'); };
-    var select = function() { $('link').focus(); $('link').select(); message('Copy the link to ' + entry.title + ' from the box below the list.'); };
+    var done = function() { message('A link to ' + what + ' is copied.'); };
+    var select = function() { $('link').focus(); $('link').select(); message('Copy the link to ' + what + ' from the box below the list.'); };
     if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(link).then(done, select);
     else select();
   }
@@ -358,6 +363,7 @@ var Cliffhop = (function() {
       if (!started) {
         // Played as soon as the game starts: the browser lets it make sound only after a key or click.
         openedBeforeStart = { name: file.name, bytes: new Uint8Array(buffer) };
+        afterStart = null;
         if ($('start').classList.contains('ready')) $('start-text').textContent = 'Press a key or click to play ' + file.name;
         message(file.name + ' plays when the game starts: press a key or click the game.');
         return;
@@ -372,6 +378,23 @@ var Cliffhop = (function() {
     return location.hash.length > 1;
   }
 
+  // A link to a world table's game names it; any other carries its replay.
+  function openHash() {
+    if (/^#world=/.test(location.hash) && window.CliffhopWorld) CliffhopWorld.openLink(location.hash);
+    else playLink(location.hash);
+  }
+
+  // What the player asked of the page before the game started (a world table's game to watch or
+  // race) is done as it starts: the browser lets it make sound only after a key or click.
+  var afterStart = null;
+  function whenStarted(what, act) {
+    if (started) { act(); return; }
+    afterStart = { act: act };
+    openedBeforeStart = null;
+    if ($('start').classList.contains('ready')) $('start-text').textContent = 'Press a key or click to ' + what;
+    message('The game will ' + what + ' when it starts: press a key or click the game.');
+  }
+
   // --- start, focus and keys ---
 
   function start() {
@@ -383,12 +406,15 @@ var Cliffhop = (function() {
     takeKeeping();
     Module.callMain([]);
     canvas.focus();
-    if (openedBeforeStart) {
+    if (afterStart) {
+      afterStart.act();
+      afterStart = null;
+    } else if (openedBeforeStart) {
       FS.writeFile('/tmp/opened-replay', openedBeforeStart.bytes);
       if (playFile('/tmp/opened-replay')) message('Playing ' + openedBeforeStart.name + '.');
       openedBeforeStart = null;
     } else if (hashHoldsLink()) {
-      playLink(location.hash);
+      openHash();
     }
     listFiles();
     lastSignature = '';
@@ -413,6 +439,7 @@ var Cliffhop = (function() {
     saveOnChange();
     touch.follow(s);
     pads.poll(s);
+    if (window.CliffhopWorld) CliffhopWorld.follow(s);
     requestAnimationFrame(everyRepaint);
   }
 
@@ -476,7 +503,7 @@ var Cliffhop = (function() {
       persist();
     }
   });
-  window.addEventListener('hashchange', function() { if (started && hashHoldsLink()) playLink(location.hash); });
+  window.addEventListener('hashchange', function() { if (started && hashHoldsLink()) openHash(); });
   $('start').addEventListener('click', start);
   $('open-button').addEventListener('click', function() { $('open').click(); });
   $('open').addEventListener('change', function() { if (this.files[0]) openFile(this.files[0]); this.value = ''; });
@@ -680,5 +707,8 @@ var Cliffhop = (function() {
   // For the page's own tests and for curious players: the game's state, and saving now.
   return { status: status, persist: persist, replays: replays, linkFor: linkFor, playLink: playLink,
            infoOf: infoOf, touchOn: function() { return touch.enabled(); },
+           playFile: playFile, message: message, whenStarted: whenStarted, withCStrings: withCStrings,
+           button: button, shareLink: shareLink,
+           playerFolder: PLAYER, SCREEN: SCREEN,
            stopAtFrame: function(n) { Module._web_stop_at_frame(n); } };
 })();

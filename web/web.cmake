@@ -47,9 +47,10 @@ target_link_options(cliffhop PRIVATE ${WEB_LINK_FLAGS} -sENVIRONMENT=web -sMODUL
   -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,UTF8ToString,stringToUTF8,lengthBytesUTF8,callMain]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   "SHELL:--preload-file ${WEB_DATA}@/data"
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page_pre.js")
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page_pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/world_pre.js")
 set_target_properties(cliffhop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/page_pre.js;${WEB_DATA}/.stamp")
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/page_pre.js;${CMAKE_SOURCE_DIR}/web/world_pre.js;${WEB_DATA}/.stamp")
 add_dependencies(cliffhop web_data)
 
 # The music, packed apart: the page starts without waiting for it.

@@ -1,4 +1,4 @@
-// The ghost: the best game of the table being played, flown beside a live game and drawn over it.
+// The ghost: the best game of the table being played, or a game to race, flown beside a live game.
 #include "shell/ghost.h"
 
 #include <cstdio>
@@ -19,6 +19,8 @@ Ghost ghost;
 namespace {
 
 int32_t ghostOptionOnFile = 0;
+// The replay the next live game races; empty: the table's best, when the player wants a ghost.
+std::string racedPath;
 
 bool in_game(const World& w)
 {
@@ -27,21 +29,30 @@ bool in_game(const World& w)
 
 }  // namespace
 
+void ghost_race_next_game(const std::string& path)
+{
+    racedPath = path;
+}
+
 void ghost_begin(const World& live)
 {
     ghost_end();
-    if (ghostOption != 1 || live.gameRecord.playMode != PLAY_MODE_RECORD)
+    // A race is for one game: the game that starts now takes it, whatever becomes of it.
+    const std::string raced = racedPath;
+    racedPath.clear();
+    if (live.gameRecord.playMode != PLAY_MODE_RECORD)
         return;
     const int32_t table = table_index(live.gameRecord.gameMode, live.gameRecord.skill);
-    if (table < 0)
+    if (table < 0 || (raced.empty() && ghostOption != 1))
         return;
     // The ghost's world starts as a copy of the live one and is then set up as a replay of the
-    // table's first place: the live world is not touched. Its buffers stay from the last ghost,
-    // so the copy allocates nothing.
+    // game it flies: the live world is not touched. Its buffers stay from the last ghost, so the
+    // copy allocates nothing.
     World& g = ghost.world;
     g = live;
     g.menus.scoreTableIndex = table;
-    const std::string path = std::string(HIGH_SCORE_DIR) + "/" + high_score_file_name(table, 1);
+    const std::string path =
+        !raced.empty() ? raced : std::string(HIGH_SCORE_DIR) + "/" + high_score_file_name(table, 1);
     ghost.active = start_replay(g, path) && g.screen.screenState == SCREEN_PLAYING;
 }
 

@@ -1,4 +1,4 @@
-// The ghost: the best game of the table being played, flown beside a live game and drawn over it.
+// The ghost: the best game of the table being played, or a game to race, flown beside a live game.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +20,9 @@ extern Ghost ghost;
 // Called with a live game just started (its first picture not drawn yet): when the player wants a
 // ghost and the table of the game's mode and skill has a best game, that game starts beside it.
 void ghost_begin(const World& live);
+// A race: the replay file at `path` flies as the ghost of the next live game that starts, and of
+// that game only, whatever the player's ghost choice (a world table entry to beat, say).
+void ghost_race_next_game(const std::string& path);
 // One frame of the ghost beside a frame of live play; it ends with the live game, or its own.
 void ghost_step(const World& live);
 void ghost_end();

@@ -8,7 +8,11 @@
 //  - the replay controls on a replay from a file and from a link; a file opened before the first key;
 //  - touch alone at 390 x 844 and 844 x 390; a gamepad; the keyboard's focus rules, the accessibility
 //    tree and axe-core; loading (a failed file, the music after the game, the favicon, no jump);
-//    sharp pixels at device pixel ratios 1.25 and 1.5, and in full screen.
+//    sharp pixels at device pixel ratios 1.25 and 1.5, and in full screen;
+//  - the world table: from this plain static server none, said in one quiet line; served by a real
+//    cliffhop-server (CLIFFHOP_SERVER, with CLIFFHOP_SERVER_DATA its game data), a game sent by the
+//    desktop (CLIFFHOP_WORLD_GAME, a Classic Easy replay) is in the table, watched, raced and linked;
+//    the race flown to its end, sent and ranked; a game of changed physics refused with the reason.
 //
 //   node page_test.js BUILD_WEB OUT_DIR [LINK FRAME_BMP FRAME]
 //
@@ -21,6 +25,8 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const crypto = require('crypto');
+const { spawn } = require('child_process');
 const puppeteer = require('puppeteer-core');
 
 const [buildWeb, outDir, link, frameBmp, frameNumber] = process.argv.slice(2);
@@ -118,6 +124,18 @@ async function tap(page, key, frames) {
   await waitFrames(page, frames || 3);
   await page.keyboard.up(key);
   await waitFrames(page, 3);
+}
+
+// axe-core's findings on the page as it stands: the serious and critical ones, and the rest named.
+async function axeFindings(page) {
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const all = await page.evaluate(async () => {
+    const r = await axe.run(document, { resultTypes: ['violations'] });
+    return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.length }));
+  });
+  const grave = all.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  const rest = all.filter((v) => !grave.includes(v));
+  return { grave, minor: rest.length ? ' (minor: ' + rest.map((v) => v.id).join(', ') + ')' : '' };
 }
 
 async function shot(page, name) {
@@ -256,6 +274,202 @@ async function checkSharp(page, name) {
   return { k, x0, y0, screenWidth: png.width, screenHeight: png.height };
 }
 
+// --- the world table: a real cliffhop-server on 127.0.0.1, a fresh SQLite table in a temporary folder ---
+
+let worldServer = null;
+// Stopped whatever happens: a failed check ends the test at once.
+process.on('exit', () => { if (worldServer && worldServer.exitCode === null) worldServer.kill('SIGKILL'); });
+
+function startWorldServer(root, folder) {
+  const args = ['--listen', '127.0.0.1:0', '--database', path.join(folder, 'world.sqlite'), '--web', root, '--workers', '1'];
+  if (process.env.CLIFFHOP_SERVER_DATA) args.push('--data', process.env.CLIFFHOP_SERVER_DATA);
+  const child = spawn(process.env.CLIFFHOP_SERVER, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  worldServer = child;
+  let log = '';
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('cliffhop-server did not listen within 30 s: ' + log)), 30000);
+    child.stderr.on('data', (d) => {
+      if (log.length < 100000) log += d;
+      const m = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(log);
+      if (m) { clearTimeout(timer); resolve(Number(m[1])); }
+    });
+    child.on('exit', (code, signal) => { clearTimeout(timer); reject(new Error('cliffhop-server ended (' + (signal || code) + '): ' + log)); });
+  });
+}
+
+async function stopWorldServer() {
+  const child = worldServer;
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const gone = new Promise((r) => child.once('exit', r));
+  child.kill('SIGTERM');
+  const late = setTimeout(() => child.kill('SIGKILL'), 10000);
+  await gone;
+  clearTimeout(late);
+}
+
+// One request to the server, answered within 15 s.
+function request(port, method, url, body) {
+  return new Promise((resolve, reject) => {
+    const headers = body ? { 'Content-Type': 'application/x-cliffhop-replay', 'Content-Length': body.length } : {};
+    const req = http.request({ host: '127.0.0.1', port, method, path: url, headers, timeout: 15000 }, (res) => {
+      const parts = [];
+      res.on('data', (c) => parts.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(parts).toString() }));
+    });
+    req.on('timeout', () => req.destroy(new Error('no answer within 15 s to ' + method + ' ' + url)));
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
+// A game sent as the desktop's tools send one, and what the server made of it once it has played it.
+async function sendAsTheDesktop(port, bytes) {
+  const sent = await request(port, 'POST', '/api/games', bytes);
+  if (sent.status !== 202 && sent.status !== 200) fail('POST /api/games answered ' + sent.status + ': ' + sent.text);
+  const id = JSON.parse(sent.text).id;
+  const started = Date.now();
+  for (;;) {
+    const got = await request(port, 'GET', '/api/games/' + id);
+    const game = JSON.parse(got.text);
+    if (game.state !== 'pending') return game;
+    if (Date.now() - started > 60000) fail('the server did not play game ' + id + ' within 60 s: ' + got.text);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// The page's words for the game sent, every one it showed, until one says it is settled.
+async function sendFromThePage(page, settled) {
+  await page.evaluate(() => {
+    window.sendSaid = [];
+    new MutationObserver(() => sendSaid.push(document.getElementById('send-state').textContent))
+      .observe(document.getElementById('send-state'), { childList: true, characterData: true, subtree: true });
+  });
+  await page.click('#send-button');
+  await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('send-state').textContent),
+                             { timeout: 120000 }, settled.source)
+    .catch(async () => fail('the page never said ' + settled + ': it said ' + JSON.stringify(await page.evaluate(() => sendSaid))));
+  return page.evaluate(() => sendSaid);
+}
+
+async function worldTable(browser, root) {
+  part('the world table, served by cliffhop-server');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'cliffhop-world-'));
+  try {
+    const port = await startWorldServer(root, folder);
+    const base = 'http://127.0.0.1:' + port + '/';
+    ok('cliffhop-server listens on ' + base + ' with a fresh table in ' + folder);
+
+    // The desktop's game, under a name the table shows.
+    const desk = Buffer.from(fs.readFileSync(process.env.CLIFFHOP_WORLD_GAME));
+    if (!/[!-~]/.test(desk.toString('latin1', 16, 24))) Buffer.from('DESK\0\0\0\0').copy(desk, 16);
+    const game = await sendAsTheDesktop(port, desk);
+    if (game.state !== 'verified' || game.mode !== 'classic' || game.skill !== 'easy')
+      fail('the desktop\'s game is not a verified Classic Easy game: ' + JSON.stringify(game));
+    ok('a game sent as the desktop sends one is verified: ' + game.name + ', score ' + game.score + ', height ' + game.height);
+
+    const own = await browser.createBrowserContext();
+    const page = await newPage(own);
+    await start(page, base);
+    await page.waitForSelector('#world:not([hidden]) #world-entries tbody tr[data-id="' + game.id + '"]', { timeout: 30000 });
+    if (!(await page.$eval('#world-none', (n) => n.hidden))) fail('the page says there is no world table, and shows one');
+    // All six tables, one at a time; the desktop's game in its own.
+    const tables = await page.$$eval('#world-table option', (o) => o.map((x) => x.value));
+    if (tables.join(' ') !== 'classic/easy classic/hard arcade/easy arcade/hard adrenaline/easy adrenaline/hard')
+      fail('the tables to choose are ' + tables.join(' '));
+    await page.select('#world-table', 'arcade/hard');
+    await page.waitForFunction(() => /No game in the Arcade Hard table yet/.test(document.getElementById('world-state').textContent),
+                               { timeout: 20000 });
+    await page.select('#world-table', 'classic/easy');
+    const row = '#world-entries tr[data-id="' + game.id + '"]';
+    await page.waitForSelector(row, { timeout: 20000 });
+    const cells = await page.$$eval(row + ' td', (t) => t.map((c) => c.textContent));
+    const year = new Date(game.submitted).getFullYear();
+    if (cells[0] !== '1' || cells[1] !== game.name || cells[2] !== String(game.score) || cells[3] !== String(game.height) ||
+        !cells[4].includes(String(year)))
+      fail('the row does not say rank, name, score, height and date: ' + JSON.stringify(cells) + ' for ' + JSON.stringify(game));
+    const who = 'rank 1, ' + game.name + ', Classic Easy';
+    for (const name of ['Watch ' + who, 'Race ' + who, 'Copy a link to ' + who])
+      if (!(await page.$(row + ' button[aria-label="' + name + '"]'))) fail('the row has no button named "' + name + '"');
+    const world = await page.$('#world');
+    await world.screenshot({ path: path.join(outDir, '17-world.png') });
+    ok('the World part: six tables to choose, the desktop\'s game in Classic Easy as ' + JSON.stringify(cells.slice(0, 5)) +
+       ', its buttons named "Watch/Race/Copy a link to ' + who + '"');
+    const axe = await axeFindings(page);
+    if (axe.grave.length) fail('axe-core finds, with the World part: ' + JSON.stringify(axe.grave));
+    ok('axe-core with the World part: no serious or critical findings' + axe.minor);
+
+    // Watch: the entry's replay, with the replay controls.
+    await page.click(row + ' .watch');
+    await until(page, 'the world entry played', (s) => s.watching === 1 && s.playMode === 2);
+    await tap(page, 'ArrowUp');
+    await until(page, 'the world entry faster', (s) => s.watchSpeed === 3 && s.watchBar > 0);
+    await shot(page, '18-world-watch');
+    const watching = await page.$eval('#message', (m) => m.textContent);
+    if (!/from the world table/.test(watching)) fail('Watch says "' + watching + '"');
+    ok('Watch plays the entry with the replay controls: "' + watching + '"');
+
+    // Race: a new Classic Easy game, the entry beside it as the ghost.
+    await page.click(row + ' .race');
+    const racing = await until(page, 'the race', (s) => s.screenState === SCREEN.PLAYING && s.playMode === 1 && s.ghost === 1);
+    if (racing.mode !== 1 || racing.skill !== 0) fail('the race is not a Classic Easy game: ' + JSON.stringify(racing));
+    await waitFrames(page, 60);
+    await shot(page, '19-world-race');
+    ok('Race starts a Classic Easy game with the entry as its ghost: "' + (await page.$eval('#message', (m) => m.textContent)) + '"');
+
+    // The race flown to its end (or, when the rock ends it before it scores, a game after it), named,
+    // sent, ranked: the server plays it again without the ghost to the same end.
+    const end = await flyToTheEnd(page);
+    for (const c of ['W', 'e', 'b']) await tap(page, c);
+    await tap(page, 'Enter');
+    await until(page, 'the table after the race', (s) => s.screenState === SCREEN.HIGH_SCORES);
+    await page.waitForSelector('#send:not([hidden]) #send-button:not([disabled])', { timeout: 20000 });
+    const offered = await page.$eval('#send-game', (n) => n.textContent);
+    const said = await sendFromThePage(page, /rank \d+|Refused|Not sent/);
+    const final = said[said.length - 1];
+    if (!/pending/.test(said.join(' | ')) || !/^Verified: rank \d+ in the Classic Easy table\.$/.test(final))
+      fail('sending the page\'s game said ' + JSON.stringify(said));
+    await world.screenshot({ path: path.join(outDir, '20-world-sent.png') });
+    ok('"' + offered + '" sent: the page said ' + said.map((t) => '"' + t + '"').join(', then '));
+    const rank = Number(/rank (\d+)/.exec(final)[1]);
+    const listed = JSON.parse((await request(port, 'GET', '/api/tables/classic/easy')).text).entries;
+    const mine = listed.find((e) => e.name === 'Web');
+    if (!mine || mine.rank !== rank || mine.score !== end.score) fail('the table has ' + JSON.stringify(listed) + ', the page said rank ' + rank);
+    ok('the server\'s table has the page\'s game at rank ' + rank + ', score ' + end.score);
+
+    // Copy link, and the link opened in a page of its own.
+    await page.click(row + ' .copy-link');
+    const link = await page.$eval('#link', (l) => l.value);
+    if (link !== base + '#world=' + game.id) fail('Copy link gave "' + link + '"');
+    const linked = await newPage(own);
+    await ready(linked, link);
+    await linked.keyboard.press('Enter');
+    await linked.waitForFunction(() => Module.calledRun && Cliffhop.status().watching === 1, { timeout: 30000 });
+    const linkSaid = await linked.$eval('#message', (m) => m.textContent);
+    ok('Copy link gives ' + link + ', and the link opened plays the entry: "' + linkSaid + '"');
+    await linked.close();
+
+    // A game of changed physics, offered as the page's last game: refused, with the server's reason.
+    const heavier = Buffer.from(desk);
+    heavier.writeInt32LE(heavier.readInt32LE(44) + 1, 44);
+    await page.evaluate((bytes) => {
+      FS.writeFile('/tmp/heavier', new Uint8Array(bytes));
+      CliffhopWorld.offer('/tmp/heavier');
+    }, Array.from(heavier));
+    const refused = await sendFromThePage(page, /Refused|Not sent|rank \d+/);
+    const id = crypto.createHash('sha256').update(heavier).digest('hex');
+    const reason = JSON.parse((await request(port, 'GET', '/api/games/' + id)).text).reason;
+    if (!reason || refused[refused.length - 1] !== 'Refused by the world table: ' + reason + '.')
+      fail('a game of changed physics: the page said ' + JSON.stringify(refused) + ', the server\'s reason is "' + reason + '"');
+    await world.screenshot({ path: path.join(outDir, '21-world-refused.png') });
+    ok('a game of changed physics is refused with the server\'s reason: "' + refused[refused.length - 1] + '"');
+    await page.close();
+    await own.close();
+  } finally {
+    await stopWorldServer();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 (async () => {
   fs.mkdirSync(outDir, { recursive: true });
   const root = path.resolve(buildWeb);
@@ -273,7 +487,12 @@ async function checkSharp(page, name) {
     const context = browser.defaultBrowserContext();
     const page = await newPage(context);
     const consoleErrors = [];
-    page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+    // The page asks once whether its server keeps a world table; a static server's 404 to that is
+    // the answer "no", which the browser logs as it logs any 404.
+    page.on('console', (m) => {
+      if (m.type() === 'error' && !/\/api\/tables\/classic\/easy\?limit=1$/.test(m.location().url || ''))
+        consoleErrors.push(m.text() + ' (' + (m.location().url || 'no address') + ')');
+    });
 
     // --- loading: the favicon, no jump when loading ends, a game started before the music ---
     part('loading');
@@ -292,6 +511,13 @@ async function checkSharp(page, name) {
     await page.keyboard.press('x');
     await until(page, 'the main menu at once, the title skipped by a key', (s) => s.screenState === SCREEN.MAIN_MENU, 20);
     ok('a key skips the title');
+    await page.waitForFunction(() => !document.getElementById('world-none').hidden, { timeout: 20000 });
+    const noWorld = await page.evaluate(() => ({ world: document.getElementById('world').hidden,
+                                                 said: document.getElementById('world-none').textContent,
+                                                 message: document.getElementById('message').textContent }));
+    if (!noWorld.world || !/No world table here/.test(noWorld.said) || /world/i.test(noWorld.message))
+      fail('a plain static server shows a world part, or says so loudly: ' + JSON.stringify(noWorld));
+    ok('from a plain static server: no world part, one quiet line ("' + noWorld.said + '")');
     const scale = await page.evaluate(() => {
       const c = document.getElementById('screen').getBoundingClientRect();
       return { w: c.width, h: c.height };
@@ -509,14 +735,9 @@ async function checkSharp(page, name) {
                         'button:Download Classic Easy, place 1', 'button:Copy a link to Classic Easy, place 1'])
       if (!names.some((n) => n.startsWith(want))) fail('the accessibility tree has no ' + want + ': ' + names.join(' | '));
     ok('the accessibility tree names the game, the headings, the live region and each replay\'s buttons');
-    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
-    const axe = await page.evaluate(async () => {
-      const r = await axe.run(document, { resultTypes: ['violations'] });
-      return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.length }));
-    });
-    const grave = axe.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-    if (grave.length) fail('axe-core finds: ' + JSON.stringify(grave));
-    ok('axe-core: no serious or critical findings' + (axe.length ? ' (minor: ' + axe.map((v) => v.id).join(', ') + ')' : ''));
+    const axe = await axeFindings(page);
+    if (axe.grave.length) fail('axe-core finds: ' + JSON.stringify(axe.grave));
+    ok('axe-core: no serious or critical findings' + axe.minor);
 
     // --- one way to watch: a file opened before the first key plays after it, with the controls ---
     part('replays from files');
@@ -743,10 +964,12 @@ async function checkSharp(page, name) {
       ok('the link\'s replay played to its end: score ' + result.score + ', height ' + result.height);
       await page2.close();
     }
+    if (process.env.CLIFFHOP_SERVER) await worldTable(browser, root);
     part('done');
   } finally {
     await browser.close();
     server.close();
+    await stopWorldServer();
     fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(downloads, { recursive: true, force: true });
   }

@@ -7,7 +7,9 @@
 #     keys, by touch, by a gamepad, from files and links, closing the tab at the worst moments, at
 #     several device pixel ratios, with axe-core's accessibility checks; a replay from a link to the
 #     desktop's end, one frame of it beside the desktop's picture; the game recorded in the page then
-#     verifies with the desktop's tool, and its link equals cliffhop-replay link's.
+#     verifies with the desktop's tool, and its link equals cliffhop-replay link's; the page served
+#     by a real cliffhop-server (a fresh SQLite table) shows the world table, watches, races and
+#     links a game sent as the desktop sends one, sends its own game and shows its rank or reason.
 # Screenshots and results stay in build-web/test-output/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,7 +38,8 @@ fi
 kept="$top/fuzz/corpus/replay/arcade-hard"
 link=$($tool link "$kept")
 $tool frame "$kept" --at 200 "$out/desktop-frame-200.bmp"
-node "$top/tests/web/page_test.js" "$web" "$out/page" "$link" "$out/desktop-frame-200.bmp" 200
+CLIFFHOP_SERVER="$native/cliffhop-server" CLIFFHOP_SERVER_DATA="$native/game" CLIFFHOP_WORLD_GAME="$out/guard/classic_easy" \
+  node "$top/tests/web/page_test.js" "$web" "$out/page" "$link" "$out/desktop-frame-200.bmp" 200
 expected=$($tool verify "$kept" | sed -n 's/.*OK  score \([0-9]*\) .*height \([0-9]*\) .*/\1 \2/p')
 got=$(node -e 'const s=require(process.argv[1]); console.log(s.score + " " + s.height)' "$out/page/link-end.json")
 [ -n "$expected" ] && [ "$expected" = "$got" ] ||
