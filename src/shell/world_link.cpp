@@ -24,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 struct Send {
     int ticket = 0;
     std::string queueFile;   // while it waits to be sent
+    std::string unwritten;   // the game's bytes, until the thread has put them in queueFile
     WorldSendStatus status;
     Clock::time_point nextTry;
     long retryMs = 0;
@@ -291,10 +292,42 @@ void fetch_tables()
     }
 }
 
+// Puts the games handed over by the game into the queue folder, outside the lock: a synced write
+// takes longer than a frame.
+bool write_queue(std::unique_lock<std::mutex>& lock)
+{
+    for (Send& s : worldLink.sends) {
+        if (s.unwritten.empty() || s.busy)
+            continue;
+        s.busy = true;
+        const int ticket = s.ticket;
+        const std::string file = s.queueFile;
+        const std::string bytes = std::move(s.unwritten);
+        s.unwritten.clear();
+        lock.unlock();
+        mkdir(queue_folder().c_str(), 0777);
+        const int err = write_file_safely(file, bytes.data(), bytes.size());
+        lock.lock();
+        Send* now_s = send_of(ticket);
+        if (now_s == nullptr)
+            return true;
+        now_s->busy = false;
+        if (err != 0) {
+            now_s->status.stage = WORLD_SEND_REFUSED;
+            now_s->status.reason = "the game cannot be queued: " + save_problem_words(err);
+            now_s->queueFile.clear();
+        }
+        return true;
+    }
+    return false;
+}
+
 // One piece of work, taken under the lock and done outside it; false when there is none now, with
 // the time the next one is due.
 bool work_once(std::unique_lock<std::mutex>& lock, Clock::time_point& due)
 {
+    if (write_queue(lock))
+        return true;
     const Clock::time_point now = Clock::now();
     due = now + std::chrono::seconds(1);
     for (Send& s : worldLink.sends) {
@@ -360,6 +393,9 @@ void run_link()
         Clock::time_point due;
         if (!work_once(lock, due))
             worldLink.wake.wait_until(lock, due);
+    }
+    // A game handed over just before the end still reaches the queue, for the next run.
+    while (write_queue(lock)) {
     }
     worldLink.running = false;
     worldLink.ended.notify_all();
@@ -453,14 +489,10 @@ int world_send_game(const std::string& replay, std::string& why)
         why = "too many games wait to be sent";
         return 0;
     }
-    mkdir(queue_folder().c_str(), 0777);
-    const std::string file = queue_folder() + "/" + id + ".replay";
-    const int err = write_file_safely(file, replay.data(), replay.size());
-    if (err != 0) {
-        why = "the game cannot be queued: " + save_problem_words(err);
-        return 0;
-    }
-    const int ticket = add_send(id, file).ticket;
+    // The thread writes the file: the game hands it over and goes on.
+    Send& s = add_send(id, queue_folder() + "/" + id + ".replay");
+    s.unwritten = replay;
+    const int ticket = s.ticket;
     worldLink.wake.notify_all();
     return ticket;
 }

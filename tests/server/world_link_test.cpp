@@ -215,6 +215,7 @@ TEST_F(WorldLink, TheGameSideNeverWaitsWhileARequestHangs)
             wait_until(hung, 0.2);
     }
     EXPECT_TRUE(seen_hang) << "the thread never connected";
+    std::printf("the longest game-side call while a request hung: %.3f ms\n", longest * 1000);
     EXPECT_LT(longest, 0.1 * limits.totalMs / 1000.0) << "a game-side call waited " << longest << " s";
     // Stopping ends the hanging request: it does not wait for its timeout.
     const auto stop_start = std::chrono::steady_clock::now();
