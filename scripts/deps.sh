@@ -9,7 +9,7 @@ cliffhop_packages=(
   libgtest-dev fonts-play
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   vorbis-tools zlib1g-dev
-  libmicrohttpd-dev nlohmann-json3-dev libsqlite3-dev libpq-dev nettle-dev
+  libmicrohttpd-dev nlohmann-json3-dev libsqlite3-dev libpq-dev nettle-dev libcurl4-openssl-dev
 )
 # The tests also check the install and the Debian package they make (with its replay file type),
 # fuzz the file readers, and run the game again on the SDL 1.2-on-SDL 2 layer, which Debian installs

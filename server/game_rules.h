@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/net/game_id.h"
 #include "replay/replay.h"
 #include "shell/play_to_end.h"
 
@@ -12,10 +13,6 @@
 // play even with the controls changed every frame. A longer body is refused unread.
 constexpr size_t GAME_BYTES_MAX = 52 + 1048 * 1000;
 
-// The id of a game: the lowercase hex SHA-256 of its file.
-std::string game_id(const std::string& bytes);
-// An id as a client may write it (any case) made the stored form; "" when it is none.
-std::string normal_game_id(const std::string& text);
 
 // Why the body is no Cliffhop replay ("" when it is one), and its header when it is.
 std::string replay_body_problem(const std::string& body, ReplayHeader& header);

@@ -13,6 +13,7 @@
 #include "shell/replay_watch.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
+#include "shell/world_link.h"
 
 int main(int argc, char** argv)
 {
@@ -64,7 +65,10 @@ int main(int argc, char** argv)
         return 1;
     if (!replay.empty())
         watch_file(replay, options.quitAtEnd);
+    // The world table's thread starts only when world.cfg names a server; queued games go first.
+    world_link_start(".");
     main_loop();
+    world_link_stop();
     shutdown_game();
     return 0;
 }

@@ -35,7 +35,7 @@ grep -q 'font/Digirtu_.ttf -> \.\./\.\./\.\./fonts/truetype/play/Play-Bold.ttf$'
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in fonts-play libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libc6 libstdc++6 \
-               libmicrohttpd12 libsqlite3-0 libpq5 libnettle8; do
+               libmicrohttpd12 libsqlite3-0 libpq5 libnettle8 libcurl4; do
   printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends lacks $package: $depends"
 done
 # The shipped game is the SDL 2 one: nothing of SDL 1.2 is needed.

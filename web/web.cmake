@@ -11,7 +11,7 @@ endif()
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.cpp)
-list(FILTER GAME_SOURCES EXCLUDE REGEX "/src/platform/(sdl|sdl12|sdl2)/")
+list(FILTER GAME_SOURCES EXCLUDE REGEX "/src/platform/(sdl|sdl12|sdl2|net)/|/src/shell/world_link\\.cpp$")
 add_library(cliffhop_game STATIC ${GAME_SOURCES})
 target_include_directories(cliffhop_game PUBLIC ${CMAKE_SOURCE_DIR}/src)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/shell/paths.cpp PROPERTIES COMPILE_DEFINITIONS

@@ -30,8 +30,11 @@
 #include "tool_options.h"
 #ifndef CLIFFHOP_REPLAY_NO_VIDEO
 #include "out_file.h"
+#include "platform/net/game_id.h"
+#include "platform/net/http_client.h"
 #include "render.h"
 #include "shot.h"
+#include "world_commands.h"
 #endif
 
 namespace {
@@ -69,6 +72,20 @@ const char* const USAGE =
     "  frame FILE --at F OUT.bmp\n"
     "                    writes the picture the game shows at frame F of the replay, with the\n"
     "                    replay's own lines (render and shot show a video's), as a BMP file\n"
+    "  submit FILE... --server URL [--wait S] [--timeout S]\n"
+    "                    sends each replay to the world table at URL (http:// or https://) and\n"
+    "                    prints a line a file: the file, the game's id and its state, then its\n"
+    "                    rank, or why it was refused or rejected. Waits up to S seconds (120)\n"
+    "                    for each verdict; --wait 0 prints \"pending\" and goes on. A request\n"
+    "                    gives up after --timeout seconds (20). Exit 0 when every file was taken\n"
+    "                    (and, when waiting, verified), 1 when one was refused or rejected, 2\n"
+    "                    when a file cannot be read, the server does not answer or gives no\n"
+    "                    verdict in time\n"
+    "  fetch ID --server URL [OUT] [--timeout S]\n"
+    "                    downloads the world table's game ID (as submit prints it), checks that\n"
+    "                    it is a replay and that ID is its SHA-256, and writes it to OUT (by\n"
+    "                    default the first 12 digits of ID and .cliffhop-replay, here). Exit 2\n"
+    "                    when it cannot be fetched or written\n"
 #endif
     "  --help            this text\n"
     "  --version         the version of the game\n";
@@ -196,6 +213,7 @@ int main(int argc, char** argv)
     const std::string& command = options.command;
 #ifdef CLIFFHOP_REPLAY_NO_VIDEO
     if (command != "info" && command != "verify" && command != "link") {
+        // submit and fetch too: the page sends and fetches games itself.
         std::fprintf(stderr, "cliffhop-replay: %s is not in this build (info, verify and link are)\n", command.c_str());
         return EXIT_UNREADABLE;
     }
@@ -203,7 +221,7 @@ int main(int argc, char** argv)
 
     // Every name is made whole before the game moves to its folder; one that cannot be is refused.
     // (render, shot and frame name a replay and what they write: they make theirs whole below.)
-    const bool pictures = command == "render" || command == "shot" || command == "frame";
+    const bool pictures = command == "render" || command == "shot" || command == "frame" || command == "fetch";
     std::vector<bool> named(files.size());
     bool all_named = true;
     for (size_t i = 0; i < files.size() && !pictures; i++) {
@@ -228,6 +246,33 @@ int main(int argc, char** argv)
 #ifndef CLIFFHOP_REPLAY_NO_VIDEO
     if (command == "bench")
         return all_named ? command_bench(files, options.passes) : EXIT_UNREADABLE;
+    if (command == "submit" || command == "fetch") {
+        const std::string problem = http_url_problem(options.world.server);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "cliffhop-replay: --server: %s\n", problem.c_str());
+            return EXIT_UNREADABLE;
+        }
+    }
+    if (command == "submit")
+        return all_named ? command_submit(files, options.world) : EXIT_UNREADABLE;
+    if (command == "fetch") {
+        // The id goes into the request's path and the file's name: only an id's own digits.
+        const std::string id = normal_game_id(files[0]);
+        if (id.empty()) {
+            std::fprintf(stderr, "cliffhop-replay: \"%s\" is no game id (64 hex digits, as submit prints it)\n",
+                         files[0].c_str());
+            return EXIT_UNREADABLE;
+        }
+        std::string target = files.size() > 1 ? files[1] : fetch_default_name(id);
+        if (!in_start_folder(target, target))
+            return EXIT_UNREADABLE;
+        const std::string refusal = output_refusal(target);
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "cliffhop-replay: cannot write %s: %s\n", target.c_str(), refusal.c_str());
+            return EXIT_UNREADABLE;
+        }
+        return command_fetch(id, target, options.world);
+    }
     if (command == "bench-watch")
         return all_named ? command_bench_watch(files, options.budgetMiB) : EXIT_UNREADABLE;
     if (command == "render") {

@@ -3,7 +3,7 @@
 
 namespace {
 
-const char* const COMMANDS[] = {"info", "verify", "bench", "bench-watch", "render", "shot", "frame", "link"};
+const char* const COMMANDS[] = {"info", "verify", "bench", "bench-watch", "render", "shot", "frame", "link", "submit", "fetch"};
 
 struct ValueOption {
     const char* name;
@@ -12,6 +12,7 @@ struct ValueOption {
 const ValueOption VALUE_OPTIONS[] = {
     {"--data", {}},          {"--passes", {"bench"}}, {"--scale", {"render", "shot"}}, {"--from", {"render"}},
     {"--to", {"render"}},    {"--at", {"shot", "frame"}}, {"--budget", {"bench-watch"}}, {"--base", {"link"}},
+    {"--server", {"submit", "fetch"}}, {"--timeout", {"submit", "fetch"}}, {"--wait", {"submit"}},
 };
 
 bool belongs(const ValueOption& v, const std::string& command)
@@ -62,6 +63,12 @@ std::string take_value(const Given& g, ToolOptions& o)
         o.linkBase = g.value;
         return "";
     }
+    if (g.name == "--server") {
+        if (g.value.empty())
+            return "--server needs the world table's address";
+        o.world.server = g.value;
+        return "";
+    }
     if (!parse_count(g.value, n))
         return g.name + " takes a whole number, not \"" + g.value + "\"";
     if (g.name == "--passes") {
@@ -82,6 +89,14 @@ std::string take_value(const Given& g, ToolOptions& o)
         if (n < 1 || n > 4096)
             return "--budget takes 1 to 4096 (MiB)";
         o.budgetMiB = n;
+    } else if (g.name == "--timeout") {
+        if (n < 1 || n > 600)
+            return "--timeout takes 1 to 600 (seconds)";
+        o.world.timeoutSeconds = n;
+    } else if (g.name == "--wait") {
+        if (n > 3600)
+            return "--wait takes 0 to 3600 (seconds)";
+        o.world.waitSeconds = n;
     } else if (g.name == "--from") {
         o.render.from = n;
     } else {
@@ -109,6 +124,12 @@ std::string check_files(const ToolOptions& o)
         return "frame needs --at F, the frame to show";
     if (o.command == "link" && n != 1)
         return "link takes one replay file";
+    if (o.command == "submit" && n == 0)
+        return "submit needs at least one replay file";
+    if (o.command == "fetch" && n != 1 && n != 2)
+        return "fetch takes a game's id and, if you like, the file to write";
+    if ((o.command == "submit" || o.command == "fetch") && o.world.server.empty())
+        return o.command + " needs --server URL, the world table's address";
     return "";
 }
 

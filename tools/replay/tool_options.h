@@ -5,12 +5,14 @@
 
 #include "render.h"
 #include "shot.h"
+#include "world_commands.h"
 
 // Where scripts/web.sh's page is served by python3 -m http.server in build-web/.
 #define DEFAULT_LINK_BASE "http://127.0.0.1:8000/"
 
 struct ToolOptions {
-    std::string command;              // info, verify, bench, bench-watch, render, shot, frame or link; empty with --help or --version
+    std::string command;              // info, verify, bench, bench-watch, render, shot, frame, link, submit or fetch;
+                                      // empty with --help or --version
     std::vector<std::string> files;   // the command's files (render: the replay, then the video)
     std::string dataDir;              // --data DIR
     bool help = false;                // --help, -h (with bench: bench's own help)
@@ -19,6 +21,7 @@ struct ToolOptions {
     RenderRequest render;             // render's files and --scale, --from, --to
     ShotRequest shot;                 // shot's (and frame's) files and --at, --scale
     std::string linkBase = DEFAULT_LINK_BASE;   // link --base URL: where the page is served
+    WorldOptions world;               // submit's and fetch's --server, --timeout, --wait
     long budgetMiB = -1;              // bench-watch --budget: the snapshots' memory, in MiB (-1: the game's own)
     std::string error;                // not empty: the command line is wrong, and this says how
 };
