@@ -261,7 +261,7 @@ TEST_F(WorldClient, AServerThatRefusesOrNeverAnswersEndsTheCommandWithAMessage)
     for (const Case& c : {Case{refusing.url(), "no answer: "}, Case{silent.url(), "no answer: nothing came within 2.0 s"}}) {
         const ToolRun sent = run_tool(folder, {"submit", "good", "--server", c.url, "--timeout", "2"});
         EXPECT_EQ(sent.status, 2) << c.url << ": " << sent.output;
-        EXPECT_NE(sent.output.find(std::string("good: refused: ") + c.says), std::string::npos) << sent.output;
+        EXPECT_NE(sent.output.find(std::string("good: not sent: ") + c.says), std::string::npos) << sent.output;
         const ToolRun fetched =
             run_tool(folder, {"fetch", std::string(64, 'b'), "--server", c.url, "--timeout", "2", "out.replay"});
         EXPECT_EQ(fetched.status, 2) << c.url << ": " << fetched.output;

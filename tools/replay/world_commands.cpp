@@ -76,8 +76,11 @@ int submit_one(const std::string& file, const WorldOptions& o)
     WorldGame g;
     WorldCall call = world_send(o.server, bytes, limits_of(o), g);
     if (!world_call_ok(call)) {
-        std::fprintf(out, "%s: refused: %s\n", file.c_str(), call_words(call).c_str());
-        return call.status >= 400 && call.status < 500 && call.status != 429 ? EXIT_MISMATCH : EXIT_UNREADABLE;
+        // Refused only when the server said no to this file; no answer, a busy or a failing server
+        // leave the game unsent, for another try.
+        const bool refused = call.status >= 400 && call.status < 500 && call.status != 429;
+        std::fprintf(out, "%s: %s: %s\n", file.c_str(), refused ? "refused" : "not sent", call_words(call).c_str());
+        return refused ? EXIT_MISMATCH : EXIT_UNREADABLE;
     }
     if (o.waitSeconds > 0 && g.state == "pending") {
         call = wait_for_verdict(o, g);
